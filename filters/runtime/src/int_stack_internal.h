@@ -1,0 +1,5 @@
+#pragma once
+
+namespace pvx::detail {
+void IntStackReset();
+}

@@ -1,0 +1,30 @@
+// PVX49T: the intermediate format to Word for Windows 6.
+#include "pvx/runtime.h"
+
+namespace {
+
+// The texts are the filter's own 8-bit code page (Windows Latin 1).
+constexpr plat::StringResource kStrings[] = {
+    {20, "MS Word for Windows 6.0-7.0"},
+    {21, "0"},
+    {22, "MS Word for Macintosh 6.0"},
+    {23, "0M"},
+    {60, "DOC"},
+    {98, "0"},
+    {99, "Word"},
+    {100, "Word"},
+    {101, "MS Word f\xFCr Windows 6.0-7.0"},
+};
+
+// The format side arrives later; until then the filter answers that it cannot convert.
+int WriteWord6Document(int, char**) {
+    return pvx::kExitSeparate;
+}
+
+}  // namespace
+
+const pvx::FilterDescriptor& pvx::ThisFilter() {
+    static const FilterDescriptor descriptor{
+        "PVX49T", 49, Direction::To, false, WriteWord6Document, nullptr, kStrings};
+    return descriptor;
+}

@@ -1,0 +1,41 @@
+// PVX97F: the test pair's "from" filter. Plain text in, intermediate format out, through the
+// real run wrapper, file layer and byte streams.
+#include "pvx/runtime.h"
+#include "testpair_copy.h"
+
+namespace {
+
+constexpr plat::StringResource kStrings[] = {
+    {20, "Plain text (test pair)"},
+    {21, "0"},
+    {60, "TXT"},
+    {98, "0"},
+    {99, "Test pair"},
+};
+
+int TextToIntermediate(int argc, char** argv) {
+    using namespace pvx;
+    ParseOptions(argc - 2, argv + 2);
+    if (int check = CheckFormatName(argv[1], "plain text"); check != 0) ExitConverter(check);
+    testpair::Forcing forcing = testpair::ReadForcing(argc, argv);
+    FileHandle in = FileOpenMode(argv[1], 1);
+    if (in == kNoFile) AbortConverter(kExitCannotOpen);
+    FileHandle out = FileOpenMode(Options().intermediate_name.c_str(), 2);
+    if (out == kNoFile) AbortConverter(kExitCannotCreate);
+    ProgressInit(static_cast<uint32_t>(FileSizeByName(argv[1])), 0, 1);
+    if (int open = StreamOpen(in, out, 4096); open != 0) AbortConverter(open);
+    testpair::CopyStream(forcing);
+    StreamClose();
+    ProgressDone();
+    FileClose(in);
+    FileClose(out);
+    return testpair::Finish(forcing);
+}
+
+}  // namespace
+
+const pvx::FilterDescriptor& pvx::ThisFilter() {
+    static const FilterDescriptor descriptor{"PVX97F", 97, Direction::From, false,
+                                             TextToIntermediate, nullptr, kStrings};
+    return descriptor;
+}
