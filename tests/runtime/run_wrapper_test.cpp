@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "info_internal.h"
 #include "memory_internal.h"
 #include "run_state.h"
 #include "test_filter.h"
@@ -106,6 +107,31 @@ TEST(RunWrapper, FormatNamesBecomeVersionCodes) {
         });
         EXPECT_EQ(version, c.version) << c.format;
     }
+}
+
+TEST(RunWrapper, FormatNamesAreMatchedInTheCurrentLanguage) {
+    testfilter::SetStrings({{20, "Word for Windows"}, {21, "0"}, {22, "Mac Word"}, {23, "1"},
+                            {101, "Word f\xFCr Windows"}});
+    pvx::detail::GetInfo(8, 1, nullptr);
+    auto version_for = [](const char* format) {
+        RunSpec spec;
+        spec.first = "a.int";
+        spec.second = "b.out";
+        spec.format = format;
+        std::string version;
+        RunFilter(spec, [&](int, char** argv) {
+            version = argv[2];
+            return 0;
+        });
+        return version;
+    };
+    EXPECT_EQ(version_for("Word f\xFCr Windows"), "/V0");
+    EXPECT_EQ(version_for("Word for Windows"), "/VWord for Windows");
+    EXPECT_EQ(version_for("Mac Word"), "/V1");  // no name of its own in language 1
+    pvx::detail::GetInfo(8, 0, nullptr);
+    EXPECT_EQ(version_for("Word for Windows"), "/V0");
+    testfilter::SetStrings({{20, "Test format one"}, {21, "1"}, {22, "Test format two"},
+                            {23, "2x"}, {60, "TST"}, {98, "7"}, {99, "Test family"}});
 }
 
 TEST(RunWrapper, AnEmptyFormatKeepsTheFieldAndAnEmptyIntermediateIsNone) {

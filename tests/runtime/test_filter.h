@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "pvx/runtime.h"
 #include "run_internal.h"
+#include "test_files.h"
 
 namespace testfilter {
 
@@ -29,30 +31,34 @@ int RunFilter(const RunSpec& spec, Body body);
 // The same with a "to" run on dummy paths, for tests that only need to be inside a run.
 int RunInside(Body body);
 
+// Bodies that return nothing (they may use ASSERT_*) end their routine with 0.
+template <typename F>
+    requires std::is_void_v<std::invoke_result_t<F&, int, char**>>
+int RunFilter(const RunSpec& spec, F body) {
+    return RunFilter(spec, Body([body](int argc, char** argv) mutable {
+                         body(argc, argv);
+                         return 0;
+                     }));
+}
+template <typename F>
+    requires std::is_void_v<std::invoke_result_t<F&, int, char**>>
+int RunInside(F body) {
+    return RunInside(Body([body](int argc, char** argv) mutable {
+        body(argc, argv);
+        return 0;
+    }));
+}
+
 // The Tarnly writer's later runtime (instance values, wider code pages) for the next runs.
 void SetLaterRuntime(bool later);
 void SetCleanupHook(pvx::CleanupHook hook);
 // The filter's string table for the next runs and queries (the default has two variants).
 void SetStrings(std::vector<plat::StringResource> strings);
 
-// A fresh directory for one test, removed with everything in it when the object dies.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    // The names of the files in the directory, sorted.
-    std::vector<std::string> List() const;
-
-private:
-    std::string path_;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool Exists(const std::string& path);
+// Scratch files for tests.
+using testfiles::Exists;
+using testfiles::ReadFile;
+using testfiles::TempDir;
+using testfiles::WriteFile;
 
 }  // namespace testfilter
