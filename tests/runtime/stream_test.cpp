@@ -275,6 +275,35 @@ TEST(Stream, ReadErrors) {
     g_read_result = 0;
 }
 
+int32_t FullDiskWrite(intptr_t, const void*, int32_t) {
+    return 0;
+}
+
+TEST(Stream, OutputLeftBufferedIsWrittenAtTheEndAndItsFailureFailsTheRun) {
+    TempDir dir;
+    // A routine that returns without closing its stream still has its output written.
+    RunInside([&](int, char**) {
+        Open(dir, "", 64);
+        for (char c : std::string("kept")) pvx::OutByte(c);
+        return 0;
+    });
+    EXPECT_EQ(ReadFile(dir.File("out.bin")), "kept");
+    // A disk that stores nothing turns that last write into the run's result.
+    PvxCallback table[] = {reinterpret_cast<PvxCallback>(&RecordingOpen),
+                           reinterpret_cast<PvxCallback>(&RecordingRead),
+                           reinterpret_cast<PvxCallback>(&FullDiskWrite), nullptr};
+    testfilter::RunSpec spec;
+    spec.first = "x.int";
+    spec.second = "y.doc";
+    spec.callbacks = table;
+    int result = testfilter::RunFilter(spec, [](int, char**) {
+        pvx::StreamOpen(pvx::kNoFile, pvx::FileOpenMode("y.doc", 2), 64);
+        pvx::OutByte('x');
+        return 0;
+    });
+    EXPECT_EQ(result, 10);
+}
+
 std::string g_got;
 int g_source_left = 0;
 int Source() {

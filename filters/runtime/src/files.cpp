@@ -172,17 +172,15 @@ void ForgetCreatedName(const char* name) {
 
 void CloseAllFiles() {
     FileTables& t = Tables();
-    // Copies: FileClose and FileDelete edit the tables as they go.
+    // By index: FileClose and FileDelete edit the entries as they go.
     for (size_t i = 0; i < t.created.size(); ++i) {
-        CreatedFile entry = t.created[i];
-        if (entry.handle != kNoFile) FileClose(entry.handle);
-        if (!entry.name.empty() && !IsIntermediate(entry.name.c_str())) {
-            FileDelete(entry.name.c_str());
-        }
+        if (t.created[i].handle != kNoFile) FileClose(t.created[i].handle);
+        std::string name = std::move(t.created[i].name);
+        t.created[i].name.clear();
+        if (!name.empty() && !IsIntermediate(name.c_str())) FileDelete(name.c_str());
     }
     for (size_t i = 0; i < t.opened.size(); ++i) {
-        FileHandle h = t.opened[i];
-        if (h != kNoFile) FileClose(h);
+        if (t.opened[i] != kNoFile) FileClose(t.opened[i]);
     }
     t.created.clear();
     t.opened.clear();

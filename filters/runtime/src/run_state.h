@@ -44,8 +44,8 @@ extern RunState g_run;
 
 // Everything a run starts from: state, options, files, streams, progress.
 void BeginRun(Direction direction);
-// Frees what the run held; keep_output says whether buffered output is still to be written.
-void EndRun(bool keep_output);
+// Frees what the run held: buffers, queues, handles, temporaries, run memory, callbacks.
+void EndRun();
 // The cleanup of a failed run without the unwind (steps of AbortConverter before the exit).
 void AbortCleanup();
 

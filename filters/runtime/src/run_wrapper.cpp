@@ -185,9 +185,19 @@ int RunInProcess(Direction direction, const RunRequest& request) {
     }
     if (code == kExitInternalSuccess) code = kExitSuccess;
     bool good = code == kExitSuccess || IsWarning(code);
+    if (good) {
+        // A routine that left output buffered still has it written; a write that fails now
+        // fails the run like any other.
+        try {
+            StreamFinishRun(true);
+        } catch (const RunExit& exit) {
+            code = exit.code;
+            good = false;
+        }
+    }
     // However the routine failed (a return, an exit, an abort), what it wrote is removed.
     if (!good) AbortCleanup();
-    EndRun(good);
+    EndRun();
     g_run_thread = std::thread::id{};
     return code;
 }
@@ -207,8 +217,8 @@ void BeginRun(Direction direction) {
     QueueFreeAll();
 }
 
-void EndRun(bool keep_output) {
-    StreamFinishRun(keep_output);
+void EndRun() {
+    StreamFinishRun(false);
     QueueFreeAll();
     CloseAllFiles();
     FreeFormatTable();
