@@ -77,12 +77,14 @@ TEST(RunWrapper, ArgumentVectorOfAFromRun) {
     spec.direction = pvx::Direction::From;
     spec.first = "doc.rtf";
     spec.second = "out.int";
+    spec.format = "Test format one";
     spec.options = {"/N", "-Q5"};
     RunFilter(spec, [&](int argc, char** argv) {
         seen = Args(argc, argv);
         return 0;
     });
-    EXPECT_EQ(seen, (std::vector<std::string>{"", "doc.rtf", "/V0", "/B", "/T=out.int", "/N", "-Q5"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"", "doc.rtf", "/V1", "/B", "/T=out.int", "/N", "-Q5"}));
 }
 
 TEST(RunWrapper, FormatNamesBecomeVersionCodes) {

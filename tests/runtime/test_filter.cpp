@@ -6,7 +6,6 @@ namespace testfilter {
 namespace {
 
 Body g_body;
-pvx::FilterDescriptor g_descriptor;
 std::vector<plat::StringResource> g_strings = {
     {20, "Test format one"}, {21, "1"}, {22, "Test format two"}, {23, "2x"},
     {60, "TST"},             {98, "7"}, {99, "Test family"},
@@ -15,6 +14,14 @@ std::vector<plat::StringResource> g_strings = {
 int Trampoline(int argc, char** argv) {
     return g_body ? g_body(argc, argv) : 0;
 }
+
+}  // namespace
+
+// Set up before any test runs, so that what a test sets stays set.
+pvx::FilterDescriptor g_descriptor{"PVXTEST",  97,         pvx::Direction::To, false,
+                                   Trampoline, nullptr,    g_strings};
+
+namespace {
 
 }  // namespace
 
@@ -61,12 +68,5 @@ void SetStrings(std::vector<plat::StringResource> strings) {
 }  // namespace testfilter
 
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static bool initialised = [] {
-        testfilter::g_descriptor = pvx::FilterDescriptor{
-            "PVXTEST", 97, pvx::Direction::To, false, testfilter::Trampoline, nullptr,
-            testfilter::g_strings};
-        return true;
-    }();
-    (void)initialised;
     return testfilter::g_descriptor;
 }

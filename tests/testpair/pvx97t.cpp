@@ -1,15 +1,78 @@
-// PVX97T: the test pair's "to" filter. Intermediate format in, plain text out.
+// PVX97T: the test pair's "to" filter. Intermediate format in, plain text out in the Windows
+// character set.
+//
+// It acts on the character records and the paragraph end and skips every other record whole;
+// text between records is code page 437.
+#include <cstring>
+
 #include "pvx/runtime.h"
 #include "testpair_copy.h"
 
 namespace {
 
+void WriteChar(int c) {
+    if (c >= 0) pvx::OutByte(c);
+}
+
+// A code page 437 character in the target's character set ("_" when it has none there).
+void Write437(int c) {
+    if (c < 0) return;
+    int t = pvx::CodePageTranslate(pvx::kCodePage437, pvx::kCodePageWindows, c);
+    WriteChar(t >= 1 ? t : '_');
+}
+
+void ConvertRecord(int code) {
+    using namespace pvx;
+    switch (code) {
+        case codes::CodePageCharacter:
+            WriteChar(ReadForeignChar(code, kCodePageWindows));
+            return;
+        case codes::ExtendedCharacter: {
+            int c = ParamHexRead();
+            CodeSkip();
+            if (c >= 128 && c <= 255) Write437(c);
+            return;
+        }
+        case codes::ControlCharacter: {
+            int c = ParamHexRead();
+            CodeSkip();
+            if (c >= 1 && c <= 31) WriteChar(c);
+            return;
+        }
+        case codes::HardReturn:
+            CodeSkip();
+            OutByte('\n');
+            return;
+        default: {
+            // Not ours: the exception list reports or marks it, as the options say.
+            char letters[4];
+            std::memcpy(letters, CodeUnpack(code), 4);
+            ExceptionListNote(kNoFile, kNoFile, letters);
+            return;
+        }
+    }
+}
+
+// Converts the next record or character; false at the end of the input.
+bool ConvertNext() {
+    using namespace pvx;
+    if (int code = CodeRead(); code >= 0) {
+        ConvertRecord(code);
+        return true;
+    }
+    int b = InByte();
+    if (b == -1) return false;
+    if (b >= 128) {
+        Write437(b);
+    } else if (!IsFrameByte(b)) {
+        // A frame byte outside a record carries nothing; other bytes stand for themselves.
+        WriteChar(b);
+    }
+    return true;
+}
+
 constexpr plat::StringResource kStrings[] = {
-    {20, "Plain text (test pair)"},
-    {21, "0"},
-    {60, "TXT"},
-    {98, "0"},
-    {99, "Test pair"},
+    {20, "Plain text (test pair)"}, {21, "0"}, {60, "TXT"}, {98, "0"}, {99, "Test pair"},
 };
 
 int IntermediateToText(int argc, char** argv) {
@@ -17,6 +80,10 @@ int IntermediateToText(int argc, char** argv) {
     ParseOptions(argc - 2, argv + 2);
     if (int check = CheckFormatName(argv[1], "plain text"); check != 0) ExitConverter(check);
     testpair::Forcing forcing = testpair::ReadForcing(argc, argv);
+    // A list that cannot be opened does not stop the conversion; its reports are lost.
+    if ((Options().option_word & kOptExceptionList) != 0) {
+        ExceptionListOpen(Options().exception_list_name.c_str());
+    }
     const char* intermediate = Options().intermediate_name.c_str();
     FileHandle in = FileOpenMode(intermediate, 1);
     if (in == kNoFile) AbortConverterTo(kExitCannotCreate);
@@ -24,7 +91,13 @@ int IntermediateToText(int argc, char** argv) {
     if (out == kNoFile) AbortConverterTo(kExitCannotOpen);
     ProgressInit(static_cast<uint32_t>(FileSizeByName(intermediate)), 0, 2);
     if (int open = StreamOpen(in, out, 4096); open != 0) AbortConverterTo(open);
-    testpair::CopyStream(forcing);
+    testpair::ForcedRun run(forcing);
+    ReadSourceFilterCode();
+    run.Check();
+    while (ConvertNext())
+        run.Check();
+    run.Flush();
+    ExceptionListClose();
     StreamClose();
     FileClose(in);
     FileClose(out);
@@ -37,7 +110,7 @@ int IntermediateToText(int argc, char** argv) {
 }  // namespace
 
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{"PVX97T", 97, Direction::To, false,
+    static const FilterDescriptor descriptor{"PVX97T",           97,      Direction::To, false,
                                              IntermediateToText, nullptr, kStrings};
     return descriptor;
 }

@@ -122,6 +122,31 @@ TEST(Pvxhost, RepeatedRunsInOneProcess) {
     EXPECT_TRUE(Exists(dir.File("a.int")));  // kept by "/DT"
 }
 
+TEST(Pvxhost, RecordsTheToFilterDoesNotHandleGoToTheExceptionList) {
+    TempDir dir;
+    const std::string esc_gs = "\x1b\x1d";
+    // Filter 97, "ab", BoldOn, "c", a DocumentSummary (in the ignore set), BoldOff.
+    const std::string stream = esc_gs + "DID97\x1f\x1e" + "ab" + esc_gs + "BBT\x1e" + "c" +
+                               esc_gs + "SSI12\x1f\x1e" + esc_gs + "EBT\x1e";
+    const std::string block = std::string("PALVEX Exception List \0\r\nFor file ==> \0", 39) +
+                              "b.txt\r\n\r\n<BBT>\r\n<EBT>\r\n";
+    for (int run = 1; run <= 2; ++run) {
+        WriteFile(dir.File("x.int"), stream);
+        Outcome t = Host(dir, {"to", "PVX97T", "x.int", "b.txt", "-o", "/PE=ex.lst"});
+        EXPECT_EQ(t.status, 0) << t.err;
+        EXPECT_EQ(ReadFile(dir.File("b.txt")), "abc");
+        std::string expected;
+        for (int i = 0; i < run; ++i) expected += block;
+        EXPECT_EQ(ReadFile(dir.File("ex.lst")), expected) << "run " << run;
+    }
+    // Marked in the text instead, and no list written.
+    WriteFile(dir.File("x.int"), stream);
+    Outcome marked = Host(dir, {"to", "PVX97T", "x.int", "m.txt", "-o", "/PC"});
+    EXPECT_EQ(marked.status, 0);
+    EXPECT_EQ(ReadFile(dir.File("m.txt")), "ab<BBT> c<EBT> ");
+    EXPECT_FALSE(Exists(dir.File("except.lst")));
+}
+
 TEST(Pvxhost, UsageAndLoadErrors) {
     TempDir dir;
     EXPECT_EQ(Host(dir, {}).status, 64);

@@ -5,7 +5,8 @@
 //   pvxhost [flags] info FILTER TYPE [ARG]
 //
 // Flags: --ifs (serve files through host callbacks), --repeat N (N runs in one process),
-// --progress (print every progress report), --language L (info type 8 first).
+// --progress (print every progress report as "progress=N"), --stop-at P (answer -1, stop, to
+// the report of P percent), --language L (info type 8 first).
 // The last line is "result=N"; the exit status is N. A command line that cannot be used
 // exits with 64, a filter that cannot be loaded or lacks the export with 69.
 #include <cstdint>
@@ -32,13 +33,14 @@ struct Command {
     std::vector<std::string> options;
     bool ifs = false;
     bool progress = false;
+    int stop_at = -1;
     int repeat = 1;
     int language = -1;
 };
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: pvxhost [--ifs] [--repeat N] [--progress] [--language L]\n"
+                 "usage: pvxhost [--ifs] [--repeat N] [--progress] [--stop-at P] [--language L]\n"
                  "         from FILTER SOURCE INTERMEDIATE [-f FORMAT] [-o OPTION]...\n"
                  "       pvxhost ... to FILTER INTERMEDIATE TARGET [-f FORMAT] [-o OPTION]...\n"
                  "       pvxhost ... info FILTER TYPE [ARG]\n");
@@ -60,6 +62,9 @@ bool ParseCommandLine(int argc, char** argv, Command& cmd) {
             cmd.ifs = true;
         } else if (a == "--progress") {
             cmd.progress = true;
+        } else if (a == "--stop-at") {
+            if (!next(v) || v < 0 || v > 100) return false;
+            cmd.stop_at = static_cast<int>(v);
         } else if (a == "--repeat") {
             if (!next(v) || v < 1) return false;
             cmd.repeat = static_cast<int>(v);
@@ -82,20 +87,23 @@ bool ParseCommandLine(int argc, char** argv, Command& cmd) {
 }
 
 bool g_print_progress = false;
+int g_stop_at = -1;
 
 int32_t OnProgress(int32_t percent) {
     if (g_print_progress) std::printf("progress=%d\n", percent);
-    return 0;
+    return percent == g_stop_at ? -1 : 0;
 }
 
 int RunConversion(const Command& cmd, const pvxhost::FilterLibrary& filter) {
     if (cmd.positional.size() != 3) return Usage();
     const bool from = cmd.verb == "from";
     std::vector<const char*> options;
-    for (const std::string& o : cmd.options) options.push_back(o.c_str());
+    for (const std::string& o : cmd.options)
+        options.push_back(o.c_str());
     options.push_back(nullptr);
     g_print_progress = cmd.progress;
-    PvxProgressFn progress = cmd.progress ? &OnProgress : nullptr;
+    g_stop_at = cmd.stop_at;
+    PvxProgressFn progress = cmd.progress || cmd.stop_at >= 0 ? &OnProgress : nullptr;
 
     int result = 0;
     for (int run = 0; run < cmd.repeat; ++run) {

@@ -112,7 +112,8 @@ int ProgressPercentGet() {
 }
 
 int ProgressTotalAdd(int32_t n) {
-    P().total += n;
+    // A 32-bit sum that wraps, as the format sides that keep it expect; never an overflow.
+    P().total = static_cast<int32_t>(static_cast<uint32_t>(P().total) + static_cast<uint32_t>(n));
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,9 @@ namespace {
 
 constexpr int32_t kSizeStep = 128;
 constexpr int32_t kMinSize = 2;
+// A larger block would only delay the spill; the bound also keeps the retry loop below short
+// when memory is tight.
+constexpr int32_t kMaxSize = 1 << 20;
 
 struct ByteQueue {
     uint8_t* block = nullptr;
@@ -98,6 +102,10 @@ void DeleteSpill(int queue, ByteQueue& q) {
 }
 
 void SpillWindow(int queue, ByteQueue& q) {
+    // File offsets are 32-bit: a spill file cannot take more than 2 GiB.
+    if ((int64_t{q.spilled} + 1) * q.half > INT32_MAX - q.block_size) {
+        AbortConverter(kExitDiskFull);
+    }
     if (q.spilled == 0) {
         CloseOpenSpill();
         q.spill_handle = TempCreate(Options().intermediate_name.c_str(), q.spill_name);
@@ -109,8 +117,9 @@ void SpillWindow(int queue, ByteQueue& q) {
         SeekSpill(q, q.spilled * q.half);
     }
     int32_t n = FileWrite(q.spill_handle, q.block + q.half, q.half);
-    if (n == 0) AbortConverter(kExitDiskFull);
     if (n < 0) AbortConverter(kExitWriteError);
+    // Part of a half-block stored is as bad as none: the rest of the bytes would be lost.
+    if (n < q.half) AbortConverter(kExitDiskFull);
     g_q.open_position += n;
     ++q.spilled;
 }
@@ -123,16 +132,15 @@ int QueueNew(int32_t size) {
 
 int QueueCreate(int32_t size) {
     if (g_q.live >= kMaxQueues) return -1;
-    size = std::max(size, kMinSize);
+    size = std::clamp(size, kMinSize, kMaxSize);
     auto* record = static_cast<ByteQueue*>(MemAlloc(sizeof(ByteQueue)));
     if (record == nullptr) return -1;
     uint8_t* block = nullptr;
-    for (; size > 0; size -= kSizeStep) {
+    for (; size >= kMinSize; size -= kSizeStep) {
         block = static_cast<uint8_t*>(MemAlloc(static_cast<size_t>(size)));
         if (block != nullptr) break;
     }
-    if (block == nullptr || size < kMinSize) {
-        MemFree(block);
+    if (block == nullptr) {
         MemFree(record);
         return -1;
     }
@@ -236,6 +244,7 @@ int QueueUnget(int byte, int queue) {
 }
 
 int32_t QueueGetBytes(int queue, uint8_t* buffer, int32_t count) {
+    if (buffer == nullptr) return 0;
     int32_t n = 0;
     while (n < count) {
         int b = QueueGet(queue);
@@ -246,11 +255,14 @@ int32_t QueueGetBytes(int queue, uint8_t* buffer, int32_t count) {
 }
 
 int QueuePutBytes(int queue, const uint8_t* buffer, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) QueuePut(buffer[i], queue);
+    if (buffer == nullptr) return 0;
+    for (int32_t i = 0; i < count; ++i)
+        QueuePut(buffer[i], queue);
     return 0;
 }
 
 int QueuePopBytes(int queue, uint8_t* buffer, int32_t count) {
+    if (buffer == nullptr) return 0;
     for (int32_t i = 0; i < count; ++i) {
         int b = QueuePop(queue);
         buffer[i] = static_cast<uint8_t>(b == -1 ? 0 : b);
@@ -292,8 +304,12 @@ int QueueFreeAll() {
 }
 
 int QueueFreeAllExcept(int keep) {
+    // The kept queue's bytes given back live in its unget queue, which must stay too.
+    const ByteQueue* kept = Q(keep);
+    int kept_unget = kept != nullptr ? kept->unget_queue : -1;
     for (int i = 0; i < kMaxQueues && g_q.live > 0; ++i) {
-        if (i != keep && g_q.slots[static_cast<size_t>(i)] != nullptr) QueueFree(i);
+        if (i == keep || i == kept_unget) continue;
+        if (g_q.slots[static_cast<size_t>(i)] != nullptr) QueueFree(i);
     }
     return 0;
 }

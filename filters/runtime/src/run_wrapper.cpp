@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "exception_list_internal.h"
 #include "files_internal.h"
 #include "format_table_internal.h"
 #include "int_stack_internal.h"
@@ -23,6 +24,7 @@
 #include "run_internal.h"
 #include "run_state.h"
 #include "stream_internal.h"
+#include "tabs_internal.h"
 
 namespace pvx::detail {
 
@@ -215,6 +217,8 @@ void BeginRun(Direction direction) {
     ProgressReset();
     IntStackReset();
     QueueFreeAll();
+    ResetTabsForRun();
+    ResetExceptionListForRun();
 }
 
 void EndRun() {

@@ -6,14 +6,23 @@
 // through ExitConverter / AbortConverter from any depth.
 #pragma once
 
+#include "pvx/align.h"
 #include "pvx/byte_order.h"
+#include "pvx/cache.h"
+#include "pvx/catalogue.h"
+#include "pvx/char_widths.h"
+#include "pvx/codepage.h"
+#include "pvx/exception_list.h"
 #include "pvx/exit_code.h"
 #include "pvx/files.h"
 #include "pvx/filter.h"
 #include "pvx/format_table.h"
+#include "pvx/lookahead.h"
 #include "pvx/memory.h"
 #include "pvx/options.h"
 #include "pvx/progress.h"
 #include "pvx/queue.h"
+#include "pvx/records.h"
 #include "pvx/run.h"
 #include "pvx/stream.h"
+#include "pvx/tabs.h"
