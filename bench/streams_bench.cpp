@@ -17,7 +17,8 @@ struct Files {
     std::string out = dir.File("out.bin");
     Files() {
         std::string data(kBytes, '\0');
-        for (size_t i = 0; i < kBytes; ++i) data[i] = static_cast<char>((i * 131) ^ (i >> 7));
+        for (size_t i = 0; i < kBytes; ++i)
+            data[i] = static_cast<char>((i * 131) ^ (i >> 7));
         testfilter::WriteFile(in, data);
     }
 };
@@ -34,7 +35,8 @@ void BM_StreamCopy(benchmark::State& state) {
             pvx::FileHandle in = pvx::FileOpenMode(f.in.c_str(), 1);
             pvx::FileHandle out = pvx::FileOpenMode(f.out.c_str(), 2);
             pvx::StreamOpen(in, out, 4096);
-            for (int b; (b = pvx::InByte()) != -1;) pvx::OutByte(b);
+            for (int b; (b = pvx::InByte()) != -1;)
+                pvx::OutByte(b);
             pvx::StreamClose();
             return 0;
         });
@@ -48,7 +50,8 @@ void BM_StdioCopy(benchmark::State& state) {
     for (auto _ : state) {
         FILE* in = std::fopen(f.in.c_str(), "rb");
         FILE* out = std::fopen(f.out.c_str(), "wb");
-        for (int c; (c = std::getc(in)) != EOF;) std::putc(c, out);
+        for (int c; (c = std::getc(in)) != EOF;)
+            std::putc(c, out);
         std::fclose(in);
         std::fclose(out);
     }
@@ -61,7 +64,8 @@ void BM_StdioUnlockedCopy(benchmark::State& state) {
     for (auto _ : state) {
         FILE* in = std::fopen(f.in.c_str(), "rb");
         FILE* out = std::fopen(f.out.c_str(), "wb");
-        for (int c; (c = getc_unlocked(in)) != EOF;) putc_unlocked(c, out);
+        for (int c; (c = getc_unlocked(in)) != EOF;)
+            putc_unlocked(c, out);
         std::fclose(in);
         std::fclose(out);
     }

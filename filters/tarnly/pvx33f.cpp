@@ -22,7 +22,7 @@ int TarnlyReaderMain(int, char**) {
 }  // namespace
 
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{
-        "PVX33F", 33, Direction::From, false, TarnlyReaderMain, nullptr, kStrings};
+    static const FilterDescriptor descriptor{"PVX33F",         33,      Direction::From, false,
+                                             TarnlyReaderMain, nullptr, kStrings};
     return descriptor;
 }

@@ -22,7 +22,7 @@ int TarnlyWriterMain(int, char**) {
 }  // namespace
 
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{
-        "PVX33T", 33, Direction::To, true, TarnlyWriterMain, nullptr, kStrings};
+    static const FilterDescriptor descriptor{"PVX33T",         33,      Direction::To, true,
+                                             TarnlyWriterMain, nullptr, kStrings};
     return descriptor;
 }

@@ -24,7 +24,7 @@ int WriteWord6Document(int, char**) {
 }  // namespace
 
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{
-        "PVX49T", 49, Direction::To, false, WriteWord6Document, nullptr, kStrings};
+    static const FilterDescriptor descriptor{"PVX49T",           49,      Direction::To, false,
+                                             WriteWord6Document, nullptr, kStrings};
     return descriptor;
 }

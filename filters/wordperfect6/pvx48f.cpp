@@ -29,7 +29,7 @@ int ConvertWp6Document(int, char**) {
 }  // namespace
 
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{
-        "PVX48F", 48, Direction::From, false, ConvertWp6Document, nullptr, kStrings};
+    static const FilterDescriptor descriptor{"PVX48F",           48,      Direction::From, false,
+                                             ConvertWp6Document, nullptr, kStrings};
     return descriptor;
 }

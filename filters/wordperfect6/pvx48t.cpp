@@ -35,7 +35,7 @@ int WriteWp6Document(int, char**) {
 }  // namespace
 
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{
-        "PVX48T", 48, Direction::To, false, WriteWp6Document, nullptr, kStrings};
+    static const FilterDescriptor descriptor{"PVX48T",         48,      Direction::To, false,
+                                             WriteWp6Document, nullptr, kStrings};
     return descriptor;
 }

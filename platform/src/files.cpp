@@ -1,11 +1,11 @@
 #include "platform/files.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 
 namespace plat {
 namespace {
@@ -100,12 +100,12 @@ int32_t lclose(int32_t handle) {
 }
 
 bool FileExists(const char* name) {
-    struct stat st{};
+    struct stat st {};
     return name != nullptr && *name != '\0' && ::stat(name, &st) == 0;
 }
 
 int64_t FileSize(const char* name) {
-    struct stat st{};
+    struct stat st {};
     if (name == nullptr || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<int64_t>(st.st_size);
 }

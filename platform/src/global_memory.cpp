@@ -27,8 +27,8 @@ GlobalHeader* FromHandle(GlobalHandle handle) {
 
 GlobalHandle GlobalAlloc(uint32_t flags, size_t size) {
     if (size > (size_t{1} << 40)) return 0;
-    void* raw = std::aligned_alloc(alignof(GlobalHeader),
-                                   (sizeof(GlobalHeader) + size + 15) / 16 * 16);
+    void* raw =
+        std::aligned_alloc(alignof(GlobalHeader), (sizeof(GlobalHeader) + size + 15) / 16 * 16);
     if (raw == nullptr) return 0;
     auto* header = new (raw) GlobalHeader{kLiveMagic, size, 0, flags};
     // Blocks are always cleared: what a host reads from one never depends on old heap bytes.

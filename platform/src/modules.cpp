@@ -32,9 +32,12 @@ std::string LibraryFileName(std::string_view product_name) {
     auto slash = name.find_last_of("/\\");
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
         std::string ext = name.substr(dot + 1);
-        for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (ext == "DLL" || ext == "EXE") name.erase(dot);
-        else if (ext == "SO") return name;
+        for (char& c : ext)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ext == "DLL" || ext == "EXE")
+            name.erase(dot);
+        else if (ext == "SO")
+            return name;
     }
     return name + ".so";
 }

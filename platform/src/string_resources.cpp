@@ -4,8 +4,7 @@
 
 namespace plat {
 
-int32_t LoadString(std::span<const StringResource> table, uint32_t id, char* buffer,
-                   int32_t size) {
+int32_t LoadString(std::span<const StringResource> table, uint32_t id, char* buffer, int32_t size) {
     if (buffer == nullptr || size <= 0) return 0;
     buffer[0] = '\0';
     for (const StringResource& entry : table) {

@@ -380,8 +380,8 @@ TEST_F(Cache, Model) {
             for (auto& b : data)
                 b = static_cast<uint8_t>(below(256));
             ASSERT_EQ(pvx::CacheWrite(m.slot, data.data(), n), n) << "step " << step;
-            if (m.bytes.size() < static_cast<size_t>(m.position + n)) {
-                m.bytes.resize(static_cast<size_t>(m.position + n));
+            if (m.bytes.size() < static_cast<size_t>(m.position) + static_cast<size_t>(n)) {
+                m.bytes.resize(static_cast<size_t>(m.position) + static_cast<size_t>(n));
             }
             std::copy(data.begin(), data.end(), m.bytes.begin() + m.position);
             m.position += n;

@@ -46,7 +46,8 @@ intptr_t HostOpen(const char* name, int32_t mode, int32_t tag) {
 int32_t HostRead(intptr_t h, void* buffer, int32_t count) {
     auto& f = g_host->open.at(h);
     const std::string& data = g_host->files[f.name];
-    size_t n = std::min(static_cast<size_t>(count), data.size() - std::min(f.position, data.size()));
+    size_t n =
+        std::min(static_cast<size_t>(count), data.size() - std::min(f.position, data.size()));
     std::memcpy(buffer, data.data() + f.position, n);
     f.position += n;
     return static_cast<int32_t>(n);
@@ -84,8 +85,7 @@ TEST(FileLayer, HostServedFilesGoThroughTheCallbacks) {
     PvxCallback table[] = {reinterpret_cast<PvxCallback>(&HostOpen),
                            reinterpret_cast<PvxCallback>(&HostRead),
                            reinterpret_cast<PvxCallback>(&HostWrite),
-                           reinterpret_cast<PvxCallback>(&HostClose),
-                           nullptr};
+                           reinterpret_cast<PvxCallback>(&HostClose), nullptr};
     testfilter::RunSpec spec;
     spec.first = "out.int";
     spec.second = "target.doc";
@@ -197,7 +197,8 @@ TEST(FileLayer, TemporariesAreDeletedAtTheEndOfTheRunHoweverMany) {
         EXPECT_EQ(pvx::detail::CreatedFileCount(), 60u);
         return 0;
     });
-    for (const std::string& name : names) EXPECT_FALSE(Exists(name)) << name;
+    for (const std::string& name : names)
+        EXPECT_FALSE(Exists(name)) << name;
     EXPECT_TRUE(Exists(dir.File("kept")));
 }
 
@@ -224,7 +225,7 @@ TEST(FileLayer, TemporariesAreCreatedFreshAndPrivate) {
         std::string name;
         pvx::FileHandle h = pvx::TempCreate(dir.File("doc.int").c_str(), name);
         EXPECT_NE(h, pvx::kNoFile);
-        struct stat st{};
+        struct stat st {};
         EXPECT_EQ(::stat(name.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         return 0;
@@ -271,9 +272,9 @@ TEST(FileLayer, NamesFromADocumentAreLookedForBesideIt) {
             std::string name;
             std::string expected;
         } cases[] = {
-            {"sub.doc", in.File("sub.doc")},                        // bare name beside
-            {"missing.doc", "missing.doc"},                         // not there: as given
-            {"Z:\\old\\sub.doc", in.File("sub.doc")},               // dead path: beside
+            {"sub.doc", in.File("sub.doc")},                             // bare name beside
+            {"missing.doc", "missing.doc"},                              // not there: as given
+            {"Z:\\old\\sub.doc", in.File("sub.doc")},                    // dead path: beside
             {elsewhere.File("other.doc"), elsewhere.File("other.doc")},  // exists: unchanged
         };
         for (auto& c : cases) {

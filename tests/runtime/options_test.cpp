@@ -307,7 +307,7 @@ TEST(Options, OptionFiles) {
         {"two lines", "/N\r\n/PE\r\n", 0x88},
         {"text after ^Z is not read", "/N\r\n\x1A/PE\r\n", 0x80},
         {"runs of line ends, no final line end", "\r\n\r\n  /A\n\n\r/TW", 0x5000},
-        {"a NUL ends the text", std::string("/N\n\0/PE\n", 9), 0x80},
+        {"a NUL ends the text", std::string("/N\n\0/PE\n", 8), 0x80},
         {"empty", "", 0},
     };
     for (const Case& c : cases) {

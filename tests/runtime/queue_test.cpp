@@ -127,7 +127,7 @@ TEST(Queue, PopTakesBackNewestFirstThroughTheSpillFile) {
 TEST(Queue, UngetGivesBytesBackInFront) {
     RunInside([](int, char**) {
         int q = pvx::QueueNew(64);
-        for (int b : {'a', 'b', 'c'})
+        for (int b : {int{'a'}, int{'b'}, int{'c'}})
             pvx::QueuePut(b, q);
         EXPECT_EQ(pvx::QueueGet(q), 'a');
         pvx::QueueUnget('a', q);
@@ -151,6 +151,7 @@ TEST(Queue, UngetGivesBytesBackInFront) {
 TEST(Queue, NumbersAreLimitedAndReused) {
     RunInside([](int, char**) {
         std::vector<int> numbers;
+        numbers.reserve(pvx::kMaxQueues);
         for (int i = 0; i < pvx::kMaxQueues; ++i)
             numbers.push_back(pvx::QueueNew(16));
         for (int i = 0; i < pvx::kMaxQueues; ++i)

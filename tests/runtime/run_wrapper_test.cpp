@@ -30,7 +30,8 @@ TEST(RunWrapper, EveryNormalEndIsSuccess) {
         {"exits with 0", [](int, char**) -> int { pvx::ExitConverter(0); }},
         {"exits with 99", [](int, char**) -> int { pvx::ExitConverter(99); }},
     };
-    for (auto& c : cases) EXPECT_EQ(RunInside(c.body), 0) << c.name;
+    for (auto& c : cases)
+        EXPECT_EQ(RunInside(c.body), 0) << c.name;
 }
 
 TEST(RunWrapper, WarningsAreRecordedAndTheFirstFailureStays) {
@@ -112,7 +113,10 @@ TEST(RunWrapper, FormatNamesBecomeVersionCodes) {
 }
 
 TEST(RunWrapper, FormatNamesAreMatchedInTheCurrentLanguage) {
-    testfilter::SetStrings({{20, "Word for Windows"}, {21, "0"}, {22, "Mac Word"}, {23, "1"},
+    testfilter::SetStrings({{20, "Word for Windows"},
+                            {21, "0"},
+                            {22, "Mac Word"},
+                            {23, "1"},
                             {101, "Word f\xFCr Windows"}});
     pvx::detail::GetInfo(8, 1, nullptr);
     auto version_for = [](const char* format) {
@@ -132,8 +136,13 @@ TEST(RunWrapper, FormatNamesAreMatchedInTheCurrentLanguage) {
     EXPECT_EQ(version_for("Mac Word"), "/V1");  // no name of its own in language 1
     pvx::detail::GetInfo(8, 0, nullptr);
     EXPECT_EQ(version_for("Word for Windows"), "/V0");
-    testfilter::SetStrings({{20, "Test format one"}, {21, "1"}, {22, "Test format two"},
-                            {23, "2x"}, {60, "TST"}, {98, "7"}, {99, "Test family"}});
+    testfilter::SetStrings({{20, "Test format one"},
+                            {21, "1"},
+                            {22, "Test format two"},
+                            {23, "2x"},
+                            {60, "TST"},
+                            {98, "7"},
+                            {99, "Test family"}});
 }
 
 TEST(RunWrapper, AnEmptyFormatKeepsTheFieldAndAnEmptyIntermediateIsNone) {
@@ -156,7 +165,8 @@ TEST(RunWrapper, AtMostTwentyFiveCallerOptions) {
     RunSpec spec;
     spec.first = "a.int";
     spec.second = "b.out";
-    for (int i = 0; i < 30; ++i) spec.options.push_back("/Q" + std::to_string(i));
+    for (int i = 0; i < 30; ++i)
+        spec.options.push_back("/Q" + std::to_string(i));
     int argc_seen = 0;
     std::string last;
     RunFilter(spec, [&](int argc, char** argv) {
@@ -236,7 +246,8 @@ TEST(RunWrapper, CallbackTableIsCopiedUpToTheFirstNullAndAtMostEight) {
         size_t copied = 0;
         RunFilter(spec, [&](int, char**) {
             ifs = pvx::detail::g_run.ifs_mode;
-            for (auto slot : pvx::detail::g_run.ifs) copied += slot != nullptr;
+            for (auto slot : pvx::detail::g_run.ifs)
+                copied += slot != nullptr;
             return 0;
         });
         EXPECT_EQ(ifs, c.ifs);
@@ -266,10 +277,10 @@ TEST(RunWrapper, ARunWithoutADocumentPathEndsAtOnce) {
     spec.second = "";
     bool ran = false;
     EXPECT_EQ(RunFilter(spec,
-                  [&](int, char**) {
-                      ran = true;
-                      return 0;
-                  }),
+                        [&](int, char**) {
+                            ran = true;
+                            return 0;
+                        }),
               1);
     EXPECT_FALSE(ran);
 }
@@ -280,7 +291,8 @@ TEST(RunWrapper, MemoryRunningOutEndsTheRunWithEight) {
 
 TEST(RunWrapper, RunMemoryIsFreedAtTheEndOfEveryRun) {
     RunInside([](int, char**) {
-        for (int i = 0; i < 100; ++i) pvx::MemAlloc(64);
+        for (int i = 0; i < 100; ++i)
+            pvx::MemAlloc(64);
         return 0;
     });
     EXPECT_EQ(pvx::detail::MemBlockCount(), 0u);
@@ -288,7 +300,8 @@ TEST(RunWrapper, RunMemoryIsFreedAtTheEndOfEveryRun) {
 
 TEST(RunWrapper, IntStackHoldsFortyNine) {
     RunInside([](int, char**) {
-        for (int i = 0; i < 49; ++i) EXPECT_EQ(pvx::IntStackPush(i), 0);
+        for (int i = 0; i < 49; ++i)
+            EXPECT_EQ(pvx::IntStackPush(i), 0);
         EXPECT_EQ(pvx::IntStackPush(49), -1);
         pvx::IntStackRemove(10);
         pvx::IntStackRemove(1000);  // absent: nothing happens

@@ -21,7 +21,8 @@ using testfilter::WriteFile;
 
 std::string Pattern(size_t n) {
     std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>((i * 37 + 11) & 0xFF);
     return s;
 }
 
@@ -40,7 +41,7 @@ Streams Open(const TempDir& dir, const std::string& data, int32_t size, bool out
 }
 
 off_t SizeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
@@ -49,8 +50,10 @@ TEST(Stream, PushBackBeyondTheStoreComesBackNewestFirst) {
     RunInside([&](int, char**) {
         Open(dir, "", 4096, false);
         EXPECT_EQ(pvx::detail::PushBackSize(), 1024);
-        for (int i = 0; i < 1030; ++i) pvx::UnreadByte(i & 0xFF);
-        for (int i = 1029; i >= 0; --i) ASSERT_EQ(pvx::InByte(), i & 0xFF) << i;
+        for (int i = 0; i < 1030; ++i)
+            pvx::UnreadByte(i & 0xFF);
+        for (int i = 1029; i >= 0; --i)
+            ASSERT_EQ(pvx::InByte(), i & 0xFF) << i;
         // The overflow queue is gone once used up: more pushing and reading still works.
         pvx::UnreadByte('z');
         EXPECT_EQ(pvx::InByte(), 'z');
@@ -128,13 +131,16 @@ TEST(Stream, TakeBackServedFromTheHalvesInMemory) {
     RunInside([&](int, char**) {
         Open(dir, "", 100);
         EXPECT_EQ(pvx::OutUnbyte(), -1);  // nothing written yet
-        for (int i = 0; i < 100; ++i) pvx::OutByte('a' + i % 26);  // exactly one half
+        for (int i = 0; i < 100; ++i)
+            pvx::OutByte('a' + i % 26);  // exactly one half
         EXPECT_EQ(pvx::OutUnbyte(), 'a' + 99 % 26);
         EXPECT_EQ(SizeOf(dir.File("out.bin")), 0);  // the file was not touched
-        for (int i = 99; i < 250; ++i) pvx::OutByte('a' + i % 26);  // two and a half halves
+        for (int i = 99; i < 250; ++i)
+            pvx::OutByte('a' + i % 26);               // two and a half halves
         EXPECT_EQ(SizeOf(dir.File("out.bin")), 100);  // the first half reached the file
         // The current half, then the pending half, then the written one read back.
-        for (int i = 249; i >= 0; --i) ASSERT_EQ(pvx::OutUnbyte(), 'a' + i % 26) << i;
+        for (int i = 249; i >= 0; --i)
+            ASSERT_EQ(pvx::OutUnbyte(), 'a' + i % 26) << i;
         EXPECT_EQ(pvx::OutUnbyte(), -1);
         pvx::OutByte('Z');
         pvx::StreamClose();
@@ -146,14 +152,17 @@ TEST(Stream, TheEndOfTheInputIsWarnedAboutAndThenEndsTheRun) {
     TempDir dir;
     int result = RunInside([&](int, char**) {
         Open(dir, "0123456789", 4096);
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(pvx::InByte(), '0' + i);
-        for (int past = 1; past <= 24; ++past) EXPECT_EQ(pvx::InByte(), -1);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(pvx::InByte(), '0' + i);
+        for (int past = 1; past <= 24; ++past)
+            EXPECT_EQ(pvx::InByte(), -1);
         EXPECT_FALSE(pvx::WarningFlag());  // 24 reads past the end are still quiet
         EXPECT_EQ(pvx::InByte(), -1);
         EXPECT_TRUE(pvx::WarningFlag());
         EXPECT_EQ(pvx::RecordedExitCode(), 5);
         pvx::OutByte('k');
-        for (int past = 26; past <= 50; ++past) EXPECT_EQ(pvx::InByte(), -1);
+        for (int past = 26; past <= 50; ++past)
+            EXPECT_EQ(pvx::InByte(), -1);
         pvx::InByte();  // the 51st: a loop that never stops reading is ended
         ADD_FAILURE() << "the run went on";
         return 0;
@@ -166,7 +175,8 @@ TEST(Stream, AnEmptyInputEndsAtTheFirstRead) {
     TempDir dir;
     RunInside([&](int, char**) {
         Open(dir, "", 100, false);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(pvx::InByte(), -1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(pvx::InByte(), -1);
         EXPECT_EQ(pvx::InByteCount(), 3);
         pvx::StreamClose();
         return 0;
@@ -177,7 +187,8 @@ TEST(Stream, CountsStayExactAcrossTheInlinePath) {
     TempDir dir;
     RunInside([&](int, char**) {
         Open(dir, Pattern(10000), 700);
-        for (int i = 0; i < 5000; ++i) pvx::OutByte(pvx::InByte());
+        for (int i = 0; i < 5000; ++i)
+            pvx::OutByte(pvx::InByte());
         EXPECT_EQ(pvx::InByteCount(), 5000);
         EXPECT_EQ(pvx::OutByteCount(), 5000);
         pvx::UnreadByte(pvx::InByte());
@@ -268,7 +279,8 @@ TEST(Stream, ReadErrors) {
     int result = testfilter::RunFilter(spec, [&](int, char**) {
         pvx::StreamOpen(pvx::FileOpenMode("in", 1), pvx::kNoFile, 64);
         g_read_result = -1;
-        for (int i = 0; i < 65; ++i) pvx::InByte();
+        for (int i = 0; i < 65; ++i)
+            pvx::InByte();
         return 0;
     });
     EXPECT_EQ(result, 2);  // a later read failed: the run ends
@@ -284,7 +296,8 @@ TEST(Stream, OutputLeftBufferedIsWrittenAtTheEndAndItsFailureFailsTheRun) {
     // A routine that returns without closing its stream still has its output written.
     RunInside([&](int, char**) {
         Open(dir, "", 64);
-        for (char c : std::string("kept")) pvx::OutByte(c);
+        for (char c : std::string("kept"))
+            pvx::OutByte(c);
         return 0;
     });
     EXPECT_EQ(ReadFile(dir.File("out.bin")), "kept");
@@ -382,7 +395,8 @@ TEST(Stream, RewindAndSeek) {
     TempDir dir;
     RunInside([&](int, char**) {
         Open(dir, "0123456789", 4, false);
-        for (int i = 0; i < 6; ++i) pvx::InByte();
+        for (int i = 0; i < 6; ++i)
+            pvx::InByte();
         pvx::UnreadByte('x');
         EXPECT_EQ(pvx::InputRewind(), 0);
         EXPECT_EQ(pvx::InByte(), '0');
@@ -400,8 +414,8 @@ TEST(Stream, FindNoCase) {
         const char* pattern;
         int at;  // -1: no match
     } cases[] = {
-        {"/tOpt", "/T", 0},     {"xx/TOPT", "/topt", 2}, {"", "", -1},
-        {"abc", "", 0},         {"ab\xE4", "AB\xC4", -1},  // only a-z fold
+        {"/tOpt", "/T", 0},       {"xx/TOPT", "/topt", 2},  {"", "", -1},
+        {"abc", "", 0},           {"ab\xE4", "AB\xC4", -1},  // only a-z fold
         {"short", "shorter", -1},
     };
     for (auto& c : cases) {

@@ -46,10 +46,12 @@ std::vector<std::string> Zeros(int n) {
 // Emits the table as loaded: every run starts with an empty table, so it is put back inside.
 std::string Emitted(int32_t offset) {
     const pvx::TabTable loaded = pvx::Tabs();
-    return WithStreams("", [&] {
-               pvx::Tabs() = loaded;
-               pvx::EmitTabStops(offset);
-           }).written;
+    return WithStreams("",
+                       [&] {
+                           pvx::Tabs() = loaded;
+                           pvx::EmitTabStops(offset);
+                       })
+        .written;
 }
 
 // The parameters of one record as text, split at US.
@@ -92,6 +94,7 @@ TEST(TabStopTable, ColumnModeWritesKindNibblesAndNoLeaderGroupWithoutLeaders) {
 
 TEST(TabStopTable, KindsAndLeadersCoverTheFirstFortyAndTheExactListAll) {
     std::vector<Stop> stops;
+    stops.reserve(41);
     for (int i = 0; i < 41; ++i)
         stops.push_back({i * 1000, i % 2 ? 'C' : 'V', 0});
     stops[0].leader = '-';

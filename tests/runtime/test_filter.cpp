@@ -7,8 +7,8 @@ namespace {
 
 Body g_body;
 std::vector<plat::StringResource> g_strings = {
-    {20, "Test format one"}, {21, "1"}, {22, "Test format two"}, {23, "2x"},
-    {60, "TST"},             {98, "7"}, {99, "Test family"},
+    {20, "Test format one"}, {21, "1"}, {22, "Test format two"}, {23, "2x"}, {60, "TST"}, {98, "7"},
+    {99, "Test family"},
 };
 
 int Trampoline(int argc, char** argv) {
@@ -18,18 +18,17 @@ int Trampoline(int argc, char** argv) {
 }  // namespace
 
 // Set up before any test runs, so that what a test sets stays set.
-pvx::FilterDescriptor g_descriptor{"PVXTEST",  97,         pvx::Direction::To, false,
-                                   Trampoline, nullptr,    g_strings};
+pvx::FilterDescriptor g_descriptor{"PVXTEST",  97,      pvx::Direction::To, false,
+                                   Trampoline, nullptr, g_strings};
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int RunFilter(const RunSpec& spec, Body body) {
     g_body = std::move(body);
     g_descriptor.direction = spec.direction;
     std::vector<const char*> options;
-    for (const std::string& o : spec.options) options.push_back(o.c_str());
+    for (const std::string& o : spec.options)
+        options.push_back(o.c_str());
     options.push_back(nullptr);
     pvx::detail::RunRequest request{spec.first.c_str(),
                                     spec.second.c_str(),

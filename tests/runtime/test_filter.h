@@ -33,7 +33,7 @@ int RunInside(Body body);
 
 // Bodies that return nothing (they may use ASSERT_*) end their routine with 0.
 template <typename F>
-    requires std::is_void_v<std::invoke_result_t<F&, int, char**>>
+requires std::is_void_v<std::invoke_result_t<F&, int, char**>>
 int RunFilter(const RunSpec& spec, F body) {
     return RunFilter(spec, Body([body](int argc, char** argv) mutable {
                          body(argc, argv);
@@ -41,7 +41,7 @@ int RunFilter(const RunSpec& spec, F body) {
                      }));
 }
 template <typename F>
-    requires std::is_void_v<std::invoke_result_t<F&, int, char**>>
+requires std::is_void_v<std::invoke_result_t<F&, int, char**>>
 int RunInside(F body) {
     return RunInside(Body([body](int argc, char** argv) mutable {
         body(argc, argv);

@@ -18,10 +18,14 @@ void RemoveTree(const std::string& path) {
         while (dirent* e = ::readdir(dir)) {
             std::string name = e->d_name;
             if (name == "." || name == "..") continue;
-            std::string child = path + "/" + name;
-            struct stat st{};
-            if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) RemoveTree(child);
-            else ::unlink(child.c_str());
+            std::string child = path;
+            child += '/';
+            child += name;
+            struct stat st {};
+            if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                RemoveTree(child);
+            else
+                ::unlink(child.c_str());
         }
         ::closedir(dir);
     }
@@ -67,7 +71,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 bool Exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 

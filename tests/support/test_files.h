@@ -8,7 +8,7 @@ namespace testfiles {
 
 // A fresh directory for one test, removed with everything in it when the object dies.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -18,7 +18,7 @@ public:
     // The names of the files in the directory, sorted.
     std::vector<std::string> List() const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -28,11 +28,16 @@ inline Forcing ReadForcing(int argc, char** argv) {
         const char* eq = std::strchr(a, '=');
         if (eq == nullptr) continue;
         long v = std::strtol(eq + 1, nullptr, 10);
-        if (std::strncmp(a + 2, "return", 6) == 0) f.return_code = static_cast<int>(v);
-        else if (std::strncmp(a + 2, "exit", 4) == 0) f.exit_code = static_cast<int>(v);
-        else if (std::strncmp(a + 2, "abort", 5) == 0) f.abort_code = static_cast<int>(v);
-        else if (std::strncmp(a + 2, "at", 2) == 0) f.at = v;
-        else if (std::strncmp(a + 2, "spill", 5) == 0) f.spill = static_cast<int>(v);
+        if (std::strncmp(a + 2, "return", 6) == 0)
+            f.return_code = static_cast<int>(v);
+        else if (std::strncmp(a + 2, "exit", 4) == 0)
+            f.exit_code = static_cast<int>(v);
+        else if (std::strncmp(a + 2, "abort", 5) == 0)
+            f.abort_code = static_cast<int>(v);
+        else if (std::strncmp(a + 2, "at", 2) == 0)
+            f.at = v;
+        else if (std::strncmp(a + 2, "spill", 5) == 0)
+            f.spill = static_cast<int>(v);
     }
     return f;
 }

@@ -1,24 +1,25 @@
 // Each filter exports exactly its direction's entry points and nothing of the runtime.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <set>
-#include <unistd.h>
 #include <string>
 
 #include "host_process.h"
 
 namespace {
 
-const std::set<std::string> kCommon = {"PLXGetInfo", "FilterGetDescriptor", "FilterCleanup",
-                                       "FilterRun", "WEP", "StartPLXConverter",
-                                       "StopPLXConverter"};
-const std::set<std::string> kFrom = {"pvxf", "PLXfrom", "PLXfromIFS", "PLXFOEMalloc",
-                                     "FilterFrom", "GetPLXTempBlock"};
-const std::set<std::string> kTo = {"pvxt", "PLXto", "PLXtoIFS", "PLXTOEMalloc", "FilterTo",
-                                   "PutPLXTempBlock"};
-const std::set<std::string> kInstance = {"iPLXto", "iPLXtoIFS", "iStartPLXConverter",
-                                         "iPutPLXTempBlock", "iStopPLXConverter", "iPLXGetInfo"};
+const std::set<std::string> kCommon = {
+    "PLXGetInfo", "FilterGetDescriptor", "FilterCleanup",   "FilterRun",
+    "WEP",        "StartPLXConverter",   "StopPLXConverter"};
+const std::set<std::string> kFrom = {"pvxf",         "PLXfrom",    "PLXfromIFS",
+                                     "PLXFOEMalloc", "FilterFrom", "GetPLXTempBlock"};
+const std::set<std::string> kTo = {"pvxt",         "PLXto",    "PLXtoIFS",
+                                   "PLXTOEMalloc", "FilterTo", "PutPLXTempBlock"};
+const std::set<std::string> kInstance = {
+    "iPLXto",           "iPLXtoIFS",         "iStartPLXConverter",
+    "iPutPLXTempBlock", "iStopPLXConverter", "iPLXGetInfo"};
 
 std::set<std::string> DefinedDynamicSymbols(const std::string& library) {
     hosttest::Outcome nm = hosttest::RunProgram("/usr/bin/nm", {"-D", "--defined-only", library});
@@ -32,7 +33,8 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& library) {
 
 std::set<std::string> Union(std::initializer_list<std::set<std::string>> sets) {
     std::set<std::string> all;
-    for (const auto& s : sets) all.insert(s.begin(), s.end());
+    for (const auto& s : sets)
+        all.insert(s.begin(), s.end());
     return all;
 }
 
@@ -42,11 +44,16 @@ TEST(Exports, EveryFilterExportsItsEntryPointsAndNothingElse) {
         const char* filter;
         std::set<std::string> expected;
     } cases[] = {
-        {"PVX19F", Union({kCommon, kFrom})}, {"PVX49F", Union({kCommon, kFrom})},
-        {"PVX48F", Union({kCommon, kFrom})}, {"PVX33F", Union({kCommon, kFrom})},
-        {"PVX21F", Union({kCommon, kFrom})}, {"PVX97F", Union({kCommon, kFrom})},
-        {"PVX19T", Union({kCommon, kTo})},   {"PVX49T", Union({kCommon, kTo})},
-        {"PVX48T", Union({kCommon, kTo})},   {"PVX97T", Union({kCommon, kTo})},
+        {"PVX19F", Union({kCommon, kFrom})},
+        {"PVX49F", Union({kCommon, kFrom})},
+        {"PVX48F", Union({kCommon, kFrom})},
+        {"PVX33F", Union({kCommon, kFrom})},
+        {"PVX21F", Union({kCommon, kFrom})},
+        {"PVX97F", Union({kCommon, kFrom})},
+        {"PVX19T", Union({kCommon, kTo})},
+        {"PVX49T", Union({kCommon, kTo})},
+        {"PVX48T", Union({kCommon, kTo})},
+        {"PVX97T", Union({kCommon, kTo})},
         {"PVX33T", Union({kCommon, kTo, kInstance})},
     };
     for (auto& c : cases) {

@@ -14,10 +14,11 @@ namespace {
 
 // One loaded filter: each test loads its own, so a language set by one test never leaks.
 class Filter {
-public:
+  public:
     explicit Filter(const std::string& name)
         : module_(plat::LoadLibrary((hosttest::BinDir() + "/" + name + ".so").c_str())) {
-        info_ = reinterpret_cast<decltype(&PLXGetInfo)>(plat::GetProcAddress(module_, "PLXGetInfo"));
+        info_ =
+            reinterpret_cast<decltype(&PLXGetInfo)>(plat::GetProcAddress(module_, "PLXGetInfo"));
     }
     ~Filter() { plat::FreeLibrary(module_); }
     bool ok() const { return info_ != nullptr; }
@@ -33,7 +34,7 @@ public:
         return buffer[0] == '#' ? std::string("<untouched>") : std::string(buffer);
     }
 
-private:
+  private:
     plat::ModuleHandle module_;
     decltype(&PLXGetInfo) info_ = nullptr;
 };

@@ -22,7 +22,7 @@ std::string BigText() {
     return s;
 }
 
-Outcome Host(const TempDir& dir, std::vector<std::string> args) {
+Outcome Host(const TempDir& dir, const std::vector<std::string>& args) {
     return hosttest::RunProgram(hosttest::Pvxhost(), args, dir.path());
 }
 

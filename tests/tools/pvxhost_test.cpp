@@ -20,14 +20,15 @@ using testfiles::WriteFile;
 
 const std::string kText = "First line.\nSecond line, a little longer.\n\nFourth.\n";
 
-Outcome Host(const TempDir& dir, std::vector<std::string> args) {
+Outcome Host(const TempDir& dir, const std::vector<std::string>& args) {
     return hosttest::RunProgram(hosttest::Pvxhost(), args, dir.path());
 }
 
 // A text long enough that the runs below spill byte queues and fill several buffers.
 std::string LongText() {
     std::string s;
-    for (int i = 0; i < 2000; ++i) s += "Line " + std::to_string(i) + " of the long text.\n";
+    for (int i = 0; i < 2000; ++i)
+        s += "Line " + std::to_string(i) + " of the long text.\n";
     return s;
 }
 
@@ -126,8 +127,8 @@ TEST(Pvxhost, RecordsTheToFilterDoesNotHandleGoToTheExceptionList) {
     TempDir dir;
     const std::string esc_gs = "\x1b\x1d";
     // Filter 97, "ab", BoldOn, "c", a DocumentSummary (in the ignore set), BoldOff.
-    const std::string stream = esc_gs + "DID97\x1f\x1e" + "ab" + esc_gs + "BBT\x1e" + "c" +
-                               esc_gs + "SSI12\x1f\x1e" + esc_gs + "EBT\x1e";
+    const std::string stream = esc_gs + "DID97\x1f\x1e" + "ab" + esc_gs + "BBT\x1e" + "c" + esc_gs +
+                               "SSI12\x1f\x1e" + esc_gs + "EBT\x1e";
     const std::string block = std::string("PALVEX Exception List \0\r\nFor file ==> \0", 39) +
                               "b.txt\r\n\r\n<BBT>\r\n<EBT>\r\n";
     for (int run = 1; run <= 2; ++run) {
@@ -136,7 +137,8 @@ TEST(Pvxhost, RecordsTheToFilterDoesNotHandleGoToTheExceptionList) {
         EXPECT_EQ(t.status, 0) << t.err;
         EXPECT_EQ(ReadFile(dir.File("b.txt")), "abc");
         std::string expected;
-        for (int i = 0; i < run; ++i) expected += block;
+        for (int i = 0; i < run; ++i)
+            expected += block;
         EXPECT_EQ(ReadFile(dir.File("ex.lst")), expected) << "run " << run;
     }
     // Marked in the text instead, and no list written.

@@ -9,7 +9,7 @@
 namespace pvxhost {
 
 class FilterLibrary {
-public:
+  public:
     // A name without a directory ("PVX19F", "PVX19F.DLL") is looked for beside this program.
     explicit FilterLibrary(const std::string& name_or_path);
     ~FilterLibrary();
@@ -26,7 +26,7 @@ public:
         return reinterpret_cast<Fn>(plat::GetProcAddress(module_, name));
     }
 
-private:
+  private:
     std::string path_;
     std::string error_;
     plat::ModuleHandle module_ = nullptr;

@@ -1,9 +1,9 @@
 #include "host_files.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <atomic>
 
@@ -21,11 +21,20 @@ intptr_t Open(const char* name, int32_t mode, int32_t tag) {
     ++g_calls;
     int flags;
     switch (mode) {
-        case 1: flags = O_RDONLY; break;
-        case 2: flags = O_RDWR | O_CREAT | O_TRUNC; break;
-        case 3: flags = O_RDWR | O_CREAT; break;
-        case 4: flags = O_RDWR | O_CREAT | O_APPEND; break;
-        default: return -1;
+        case 1:
+            flags = O_RDONLY;
+            break;
+        case 2:
+            flags = O_RDWR | O_CREAT | O_TRUNC;
+            break;
+        case 3:
+            flags = O_RDWR | O_CREAT;
+            break;
+        case 4:
+            flags = O_RDWR | O_CREAT | O_APPEND;
+            break;
+        default:
+            return -1;
     }
     mode_t perms = 0666;
     if (tag == 3 && mode == 2) {
@@ -73,25 +82,28 @@ int32_t Delete(const char* name) {
 
 int32_t Size(const char* name) {
     ++g_calls;
-    struct stat st{};
+    struct stat st {};
     return ::stat(name, &st) == 0 ? static_cast<int32_t>(st.st_size) : 0;
 }
 
 int32_t Exists(const char* name, int32_t) {
     ++g_calls;
-    struct stat st{};
+    struct stat st {};
     return ::stat(name, &st) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 const PvxCallback* HostFileTable() {
-    static const PvxCallback table[] = {
-        reinterpret_cast<PvxCallback>(&Open),   reinterpret_cast<PvxCallback>(&Read),
-        reinterpret_cast<PvxCallback>(&Write),  reinterpret_cast<PvxCallback>(&Close),
-        reinterpret_cast<PvxCallback>(&Seek),   reinterpret_cast<PvxCallback>(&Delete),
-        reinterpret_cast<PvxCallback>(&Size),   reinterpret_cast<PvxCallback>(&Exists),
-        nullptr};
+    static const PvxCallback table[] = {reinterpret_cast<PvxCallback>(&Open),
+                                        reinterpret_cast<PvxCallback>(&Read),
+                                        reinterpret_cast<PvxCallback>(&Write),
+                                        reinterpret_cast<PvxCallback>(&Close),
+                                        reinterpret_cast<PvxCallback>(&Seek),
+                                        reinterpret_cast<PvxCallback>(&Delete),
+                                        reinterpret_cast<PvxCallback>(&Size),
+                                        reinterpret_cast<PvxCallback>(&Exists),
+                                        nullptr};
     return table;
 }
 

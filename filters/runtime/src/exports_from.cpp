@@ -22,8 +22,8 @@ int32_t pvxf(const char* source, const char* intermediate, const char* format, c
                                    nullptr, nullptr, nullptr});
 }
 
-int32_t PLXFOEMalloc(const char* source, const char* intermediate, const char* format,
-                     const void*, PvxProgressFn progress, PvxAllocFn alloc) {
+int32_t PLXFOEMalloc(const char* source, const char* intermediate, const char* format, const void*,
+                     PvxProgressFn progress, PvxAllocFn alloc) {
     return RunConverter(RunRequest{source, intermediate, format, nullptr, AsCallback(progress),
                                    nullptr, alloc, nullptr});
 }
@@ -42,16 +42,16 @@ int32_t PLXfromIFS(const char* source, const char* intermediate, const char* for
 }
 
 int32_t FilterFrom(const char* source, const char* intermediate, const char* format,
-                   const char* const* options, PvxProgressFn progress,
-                   const PvxCallback* callbacks, const void*) {
+                   const char* const* options, PvxProgressFn progress, const PvxCallback* callbacks,
+                   const void*) {
     return RunConverter(RunRequest{source, intermediate, format, options, AsCallback(progress),
                                    callbacks, nullptr, nullptr});
 }
 
 intptr_t StartPLXConverter(const char* source, const char* intermediate, const char* format,
                            const char* const* options, const PvxCallback* callbacks) {
-    return pvx::detail::BlockStart(RunRequest{source, intermediate, format, options, nullptr,
-                                              callbacks, nullptr, nullptr});
+    return pvx::detail::BlockStart(
+        RunRequest{source, intermediate, format, options, nullptr, callbacks, nullptr, nullptr});
 }
 
 int32_t GetPLXTempBlock(void* buffer, int32_t size, intptr_t handle) {

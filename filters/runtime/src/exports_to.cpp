@@ -24,40 +24,39 @@ extern "C" {
 
 int32_t pvxt(const char* intermediate, const char* document, const char* format, const void*,
              PvxProgressFn progress) {
-    return RunTo(RunRequest{intermediate, document, format, nullptr, AsCallback(progress),
-                            nullptr, nullptr, nullptr});
+    return RunTo(RunRequest{intermediate, document, format, nullptr, AsCallback(progress), nullptr,
+                            nullptr, nullptr});
 }
 
 int32_t PLXTOEMalloc(const char* intermediate, const char* document, const char* format,
                      const void*, PvxProgressFn progress, PvxAllocFn alloc) {
-    return RunTo(RunRequest{intermediate, document, format, nullptr, AsCallback(progress),
-                            nullptr, alloc, nullptr});
+    return RunTo(RunRequest{intermediate, document, format, nullptr, AsCallback(progress), nullptr,
+                            alloc, nullptr});
 }
 
 int32_t PLXto(const char* intermediate, const char* document, const char* format,
               const char* const* options, PvxProgressFn progress) {
-    return RunTo(RunRequest{intermediate, document, format, options, AsCallback(progress),
-                            nullptr, nullptr, nullptr});
+    return RunTo(RunRequest{intermediate, document, format, options, AsCallback(progress), nullptr,
+                            nullptr, nullptr});
 }
 
 int32_t PLXtoIFS(const char* intermediate, const char* document, const char* format,
-                 const char* const* options, PvxProgressFn progress,
-                 const PvxCallback* callbacks) {
+                 const char* const* options, PvxProgressFn progress, const PvxCallback* callbacks) {
     return RunTo(RunRequest{intermediate, document, format, options, AsCallback(progress),
                             callbacks, nullptr, nullptr});
 }
 
 int32_t FilterTo(const char* intermediate, const char* document, const char* format,
-                 const char* const* options, PvxProgressFn progress,
-                 const PvxCallback* callbacks, const void*) {
+                 const char* const* options, PvxProgressFn progress, const PvxCallback* callbacks,
+                 const void*) {
     return RunTo(RunRequest{intermediate, document, format, options, AsCallback(progress),
                             callbacks, nullptr, nullptr});
 }
 
 intptr_t StartPLXConverter(const char* intermediate, const char* document, const char* format,
                            const char* const* options, const PvxCallback* callbacks) {
-    return pvx::detail::BlockStart(RunRequest{intermediate, document, format, options, nullptr,
-                                              callbacks, nullptr, nullptr});
+    return pvx::detail::BlockStart(
+        RunRequest{intermediate, document, format, options, nullptr, callbacks, nullptr, nullptr});
 }
 
 int32_t PutPLXTempBlock(const void* block, int32_t length, intptr_t handle) {

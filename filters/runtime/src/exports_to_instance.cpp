@@ -9,27 +9,26 @@ using pvx::detail::RunRequest;
 
 extern "C" {
 
-int32_t iPLXto(void* instance, const char* intermediate, const char* document,
-               const char* format, const char* const* options, PvxProgressInstFn progress) {
-    return pvx::detail::RunConverterToEx(
-        RunRequest{intermediate, document, format, options,
-                   reinterpret_cast<PvxCallback>(progress), nullptr, nullptr, instance});
+int32_t iPLXto(void* instance, const char* intermediate, const char* document, const char* format,
+               const char* const* options, PvxProgressInstFn progress) {
+    return pvx::detail::RunConverterToEx(RunRequest{intermediate, document, format, options,
+                                                    reinterpret_cast<PvxCallback>(progress),
+                                                    nullptr, nullptr, instance});
 }
 
 int32_t iPLXtoIFS(void* instance, const char* intermediate, const char* document,
                   const char* format, const char* const* options, PvxProgressInstFn progress,
                   const PvxCallback* callbacks) {
-    return pvx::detail::RunConverterToEx(
-        RunRequest{intermediate, document, format, options,
-                   reinterpret_cast<PvxCallback>(progress), callbacks, nullptr, instance});
+    return pvx::detail::RunConverterToEx(RunRequest{intermediate, document, format, options,
+                                                    reinterpret_cast<PvxCallback>(progress),
+                                                    callbacks, nullptr, instance});
 }
 
 intptr_t iStartPLXConverter(void* instance, const char* intermediate, const char* document,
                             const char* format, const char* const* options,
                             const PvxCallback* callbacks) {
     return pvx::detail::BlockStart(
-        RunRequest{intermediate, document, format, options, nullptr, callbacks, nullptr,
-                   instance});
+        RunRequest{intermediate, document, format, options, nullptr, callbacks, nullptr, instance});
 }
 
 int32_t iPutPLXTempBlock(void*, const void* block, int32_t length, intptr_t handle) {

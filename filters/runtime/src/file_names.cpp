@@ -93,8 +93,10 @@ char* ResolveBesideFile(const char* name, const char* reference) {
         return result;
     }
     std::string beside = DirectoryOf(reference) + base;
-    if (FileMissing(beside.c_str()) == 0) std::strcpy(result, beside.c_str());
-    else std::strcpy(result, name);
+    if (FileMissing(beside.c_str()) == 0)
+        std::strcpy(result, beside.c_str());
+    else
+        std::strcpy(result, name);
     return result;
 }
 
@@ -119,7 +121,8 @@ int KeyboardCodePage() {
 void StrReverse(char* text) {
     if (text == nullptr) return;
     size_t n = std::strlen(text);
-    for (size_t i = 0; i < n / 2; ++i) std::swap(text[i], text[n - 1 - i]);
+    for (size_t i = 0; i < n / 2; ++i)
+        std::swap(text[i], text[n - 1 - i]);
 }
 
 std::string PathPart(const char* path, int which) {

@@ -42,7 +42,7 @@ HandleKind KindOf(FileHandle handle) {
     }
     if (handle >= 0 && handle < kCallerHandleCount) {
         return Tables().caller[static_cast<size_t>(handle)] != 0 ? HandleKind::Caller
-                                                                  : HandleKind::Invalid;
+                                                                 : HandleKind::Invalid;
     }
     if (handle >= plat::kFileHandleBase) return HandleKind::Platform;
     return HandleKind::Invalid;
@@ -145,8 +145,10 @@ void RecordOpenedHandle(FileHandle handle) {
     auto& opened = Tables().opened;
     if (std::find(opened.begin(), opened.end(), handle) != opened.end()) return;
     auto free_entry = std::find(opened.begin(), opened.end(), kNoFile);
-    if (free_entry != opened.end()) *free_entry = handle;
-    else opened.push_back(handle);
+    if (free_entry != opened.end())
+        *free_entry = handle;
+    else
+        opened.push_back(handle);
 }
 
 void ForgetHandle(FileHandle handle) {
@@ -289,8 +291,10 @@ int FileDelete(const char* name) {
     if (IsIntermediate(name) && (detail::g_run.temp_block_mode || Options().keep_intermediate)) {
         return 0;
     }
-    if (detail::HostHas(detail::kIfsDelete)) detail::HostDelete(name);
-    else plat::DeleteFile(name);
+    if (detail::HostHas(detail::kIfsDelete))
+        detail::HostDelete(name);
+    else
+        plat::DeleteFile(name);
     detail::ForgetCreatedName(name);
     return 0;
 }

@@ -16,8 +16,7 @@ auto CallSlot(int slot, Args... args) {
 }  // namespace
 
 intptr_t HostOpen(const char* name, int mode, int tag) {
-    return CallSlot<PvxIfsOpenFn, PvxIfsOpenInstFn>(kIfsOpen, name, int32_t{mode},
-                                                     int32_t{tag});
+    return CallSlot<PvxIfsOpenFn, PvxIfsOpenInstFn>(kIfsOpen, name, int32_t{mode}, int32_t{tag});
 }
 
 int32_t HostRead(intptr_t handle, void* buffer, int32_t count) {

@@ -20,7 +20,8 @@ int32_t CopyOut(const std::string& text, char* buffer) {
 
 size_t BlockSize(const FormatList& formats) {
     size_t size = 4 + 8 * formats.size();
-    for (const FormatEntry& f : formats) size += f.name.size() + f.code.size() + 2;
+    for (const FormatEntry& f : formats)
+        size += f.name.size() + f.code.size() + 2;
     return size;
 }
 
@@ -99,8 +100,9 @@ int32_t GetInfo(int32_t type, intptr_t argument, char* buffer) {
             return CopyOut(LoadFilterString(80 + static_cast<unsigned>(argument), 9), buffer);
         case 11:
             if (!later || argument <= 0) return later ? 0 : -1;
-            return CopyOut(LoadFilterString(90, static_cast<int>(std::min<intptr_t>(argument, 4096)) - 1),
-                           buffer);
+            return CopyOut(
+                LoadFilterString(90, static_cast<int>(std::min<intptr_t>(argument, 4096)) - 1),
+                buffer);
         case 12:
             if (!later) return -1;
             if (argument < 0 || argument > 0xFFFF) return 0;

@@ -70,8 +70,10 @@ void* MemAlloc(size_t size) {
     header->tag_m = 'm';
     header->tag_i = 'i';
     header->prev = memory.last;
-    if (memory.last != nullptr) memory.last->next = header;
-    else memory.first = header;
+    if (memory.last != nullptr)
+        memory.last->next = header;
+    else
+        memory.first = header;
     memory.last = header;
     return header + 1;
 }
@@ -84,10 +86,14 @@ void MemFree(void* block) {
     if (it == memory.live.end()) return;
     if (header->tag_m != 'm' || header->tag_i != 'i') return;
     memory.live.erase(it);
-    if (header->prev != nullptr) header->prev->next = header->next;
-    else memory.first = header->next;
-    if (header->next != nullptr) header->next->prev = header->prev;
-    else memory.last = header->prev;
+    if (header->prev != nullptr)
+        header->prev->next = header->next;
+    else
+        memory.first = header->next;
+    if (header->next != nullptr)
+        header->next->prev = header->prev;
+    else
+        memory.last = header->prev;
     std::free(header);
 }
 

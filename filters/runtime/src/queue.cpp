@@ -192,7 +192,7 @@ int QueueGet(int queue) {
             q->get = 0;
             if (q->read_back == q->spilled) DeleteSpill(queue, *q);
         } else {
-            std::memmove(q->block, q->block + q->get, static_cast<size_t>(q->put - q->get + 1));
+            std::memmove(q->block, q->block + q->get, static_cast<size_t>(q->put - q->get) + 1);
             q->put -= q->get;
             q->get = 0;
         }

@@ -1,10 +1,10 @@
 // The error exit of a run and its recorded result.
-#include "pvx/queue.h"
-#include "pvx/run.h"
-#include "run_state.h"
 #include "pvx/files.h"
 #include "pvx/options.h"
+#include "pvx/queue.h"
+#include "pvx/run.h"
 #include "pvx/stream.h"
+#include "run_state.h"
 #include "stream_internal.h"
 
 namespace pvx {

@@ -17,8 +17,16 @@ struct RunExit {
 };
 
 inline constexpr int kIfsSlots = 8;
-enum IfsSlot { kIfsOpen, kIfsRead, kIfsWrite, kIfsClose, kIfsSeek, kIfsDelete, kIfsSize,
-               kIfsExists };
+enum IfsSlot {
+    kIfsOpen,
+    kIfsRead,
+    kIfsWrite,
+    kIfsClose,
+    kIfsSeek,
+    kIfsDelete,
+    kIfsSize,
+    kIfsExists
+};
 
 struct RunState {
     bool active = false;

@@ -169,8 +169,8 @@ int RunInProcess(Direction direction, const RunRequest& request) {
         if (code == 0) {
             // The name the run deletes on failure is right even before the routine has
             // parsed its options.
-            const char* intermediate = direction == Direction::From ? request.second
-                                                                     : request.first;
+            const char* intermediate =
+                direction == Direction::From ? request.second : request.first;
             if (!Empty(intermediate)) Options().intermediate_name = intermediate;
             ArgFields& f = Fields();
             int argc = static_cast<int>(f.argv.size()) - 1;

@@ -114,8 +114,10 @@ void OpenInputWindow() {
     if (p.step != 0) {
         // The byte that completes a step is taken by the slow path, which reports it.
         uint32_t left = p.step - p.counter;
-        if (left <= 1) end = w.in_pos;
-        else if (static_cast<uint32_t>(end - w.in_pos) >= left) end = w.in_pos + (left - 1);
+        if (left <= 1)
+            end = w.in_pos;
+        else if (static_cast<uint32_t>(end - w.in_pos) >= left)
+            end = w.in_pos + (left - 1);
     }
     w.in_end = end;
 }
@@ -469,7 +471,8 @@ int32_t InBytes(FileHandle, uint8_t* buffer, int32_t count) {
 }
 
 int32_t OutBytes(FileHandle, const uint8_t* buffer, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) OutByte(buffer[i]);
+    for (int32_t i = 0; i < count; ++i)
+        OutByte(buffer[i]);
     return count;
 }
 

@@ -22,7 +22,8 @@ const char* StrFindNoCase(const char* text, const char* pattern) {
     auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     for (const char* t = text; *t != '\0'; ++t) {
         size_t i = 0;
-        while (pattern[i] != '\0' && t[i] != '\0' && fold(t[i]) == fold(pattern[i])) ++i;
+        while (pattern[i] != '\0' && t[i] != '\0' && fold(t[i]) == fold(pattern[i]))
+            ++i;
         if (pattern[i] == '\0') return t;
     }
     return nullptr;

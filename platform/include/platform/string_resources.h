@@ -13,7 +13,6 @@ struct StringResource {
 
 // Copies at most size - 1 bytes of string id into buffer and terminates it; returns the
 // number of bytes copied, 0 when the string is missing (the buffer then holds "").
-int32_t LoadString(std::span<const StringResource> table, uint32_t id, char* buffer,
-                   int32_t size);
+int32_t LoadString(std::span<const StringResource> table, uint32_t id, char* buffer, int32_t size);
 
 }  // namespace plat

@@ -41,10 +41,8 @@ typedef int32_t (*PvxIfsDeleteFn)(const char* name);
 typedef int32_t (*PvxIfsSizeFn)(const char* name);
 typedef int32_t (*PvxIfsExistsFn)(const char* name, int32_t zero);
 
-typedef intptr_t (*PvxIfsOpenInstFn)(void* instance, const char* name, int32_t mode,
-                                     int32_t tag);
-typedef int32_t (*PvxIfsReadInstFn)(void* instance, intptr_t handle, void* buffer,
-                                    int32_t count);
+typedef intptr_t (*PvxIfsOpenInstFn)(void* instance, const char* name, int32_t mode, int32_t tag);
+typedef int32_t (*PvxIfsReadInstFn)(void* instance, intptr_t handle, void* buffer, int32_t count);
 typedef int32_t (*PvxIfsWriteInstFn)(void* instance, intptr_t handle, const void* buffer,
                                      int32_t count);
 typedef int32_t (*PvxIfsCloseInstFn)(void* instance, intptr_t handle);
@@ -57,44 +55,39 @@ typedef int32_t (*PvxIfsExistsInstFn)(void* instance, const char* name, int32_t 
 /* "From" filters: foreign document -> intermediate format. */
 PVX_EXPORT int32_t pvxf(const char* source, const char* intermediate, const char* format,
                         const void* ignored, PvxProgressFn progress);
-PVX_EXPORT int32_t PLXFOEMalloc(const char* source, const char* intermediate,
-                                const char* format, const void* ignored,
-                                PvxProgressFn progress, PvxAllocFn alloc);
+PVX_EXPORT int32_t PLXFOEMalloc(const char* source, const char* intermediate, const char* format,
+                                const void* ignored, PvxProgressFn progress, PvxAllocFn alloc);
 PVX_EXPORT int32_t PLXfrom(const char* source, const char* intermediate, const char* format,
                            const char* const* options, PvxProgressFn progress);
-PVX_EXPORT int32_t PLXfromIFS(const char* source, const char* intermediate,
-                              const char* format, const char* const* options,
-                              PvxProgressFn progress, const PvxCallback* callbacks);
-PVX_EXPORT int32_t FilterFrom(const char* source, const char* intermediate,
-                              const char* format, const char* const* options,
-                              PvxProgressFn progress, const PvxCallback* callbacks,
-                              const void* ignored);
+PVX_EXPORT int32_t PLXfromIFS(const char* source, const char* intermediate, const char* format,
+                              const char* const* options, PvxProgressFn progress,
+                              const PvxCallback* callbacks);
+PVX_EXPORT int32_t FilterFrom(const char* source, const char* intermediate, const char* format,
+                              const char* const* options, PvxProgressFn progress,
+                              const PvxCallback* callbacks, const void* ignored);
 PVX_EXPORT int32_t GetPLXTempBlock(void* buffer, int32_t size, intptr_t handle);
 
 /* "To" filters: intermediate format -> foreign document. */
 PVX_EXPORT int32_t pvxt(const char* intermediate, const char* document, const char* format,
                         const void* ignored, PvxProgressFn progress);
-PVX_EXPORT int32_t PLXTOEMalloc(const char* intermediate, const char* document,
-                                const char* format, const void* ignored,
-                                PvxProgressFn progress, PvxAllocFn alloc);
+PVX_EXPORT int32_t PLXTOEMalloc(const char* intermediate, const char* document, const char* format,
+                                const void* ignored, PvxProgressFn progress, PvxAllocFn alloc);
 PVX_EXPORT int32_t PLXto(const char* intermediate, const char* document, const char* format,
                          const char* const* options, PvxProgressFn progress);
-PVX_EXPORT int32_t PLXtoIFS(const char* intermediate, const char* document,
-                            const char* format, const char* const* options,
-                            PvxProgressFn progress, const PvxCallback* callbacks);
-PVX_EXPORT int32_t FilterTo(const char* intermediate, const char* document,
-                            const char* format, const char* const* options,
-                            PvxProgressFn progress, const PvxCallback* callbacks,
-                            const void* ignored);
+PVX_EXPORT int32_t PLXtoIFS(const char* intermediate, const char* document, const char* format,
+                            const char* const* options, PvxProgressFn progress,
+                            const PvxCallback* callbacks);
+PVX_EXPORT int32_t FilterTo(const char* intermediate, const char* document, const char* format,
+                            const char* const* options, PvxProgressFn progress,
+                            const PvxCallback* callbacks, const void* ignored);
 PVX_EXPORT int32_t PutPLXTempBlock(const void* block, int32_t length, intptr_t handle);
 
 /* Both directions. A "from" filter's StartPLXConverter takes (source, intermediate, format,
  * options, callbacks), a "to" filter's (intermediate, document, format, options, callbacks).
  * The result is 1 for an in-process run, another non-zero handle for a run in the separate
  * converter program, 0 when the start fails. */
-PVX_EXPORT intptr_t StartPLXConverter(const char* first, const char* second,
-                                      const char* format, const char* const* options,
-                                      const PvxCallback* callbacks);
+PVX_EXPORT intptr_t StartPLXConverter(const char* first, const char* second, const char* format,
+                                      const char* const* options, const PvxCallback* callbacks);
 PVX_EXPORT int32_t StopPLXConverter(intptr_t handle);
 /* Information queries; argument is an index, a language or a global-memory handle. */
 PVX_EXPORT int32_t PLXGetInfo(int32_t type, intptr_t argument, char* buffer);
@@ -112,8 +105,7 @@ PVX_EXPORT int32_t iPLXtoIFS(void* instance, const char* intermediate, const cha
                              PvxProgressInstFn progress, const PvxCallback* callbacks);
 PVX_EXPORT intptr_t iStartPLXConverter(void* instance, const char* intermediate,
                                        const char* document, const char* format,
-                                       const char* const* options,
-                                       const PvxCallback* callbacks);
+                                       const char* const* options, const PvxCallback* callbacks);
 PVX_EXPORT int32_t iPutPLXTempBlock(void* instance, const void* block, int32_t length,
                                     intptr_t handle);
 PVX_EXPORT int32_t iStopPLXConverter(void* instance, intptr_t handle);

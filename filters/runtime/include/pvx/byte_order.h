@@ -26,10 +26,9 @@ inline int16_t GetInt16(const void* bytes, int order) {
 
 inline int32_t GetInt32(const void* bytes, int order) {
     auto* p = static_cast<const uint8_t*>(bytes);
-    uint32_t v = order == 1 ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 |
-                               uint32_t{p[2]} << 8 | p[3])
-                            : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 |
-                               uint32_t{p[1]} << 8 | p[0]);
+    uint32_t v = order == 1
+                     ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
+                     : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
     return static_cast<int32_t>(v);
 }
 

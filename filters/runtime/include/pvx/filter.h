@@ -20,8 +20,8 @@ using DocumentRoutine = int (*)(int argc, char** argv);
 using CleanupHook = int (*)();
 
 struct FilterDescriptor {
-    const char* name;      // "PVX19F"
-    int filter_number;     // written into the leading SourceFilterId record
+    const char* name;   // "PVX19F"
+    int filter_number;  // written into the leading SourceFilterId record
     Direction direction;
     // The later runtime build of the Tarnly Pro writer: instance exports, its "to" runs take
     // the in-process claim, EndRunCleanup at the "to" exit, info types 11 and 12, the host's

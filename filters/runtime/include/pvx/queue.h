@@ -12,8 +12,8 @@ inline constexpr int kMaxQueues = 500;
 int QueueNew(int32_t size);     // queue number, or -1
 int QueueCreate(int32_t size);  // the same
 int QueuePut(int byte, int queue);
-int QueueGet(int queue);        // 0-255, or -1 when empty
-int QueuePop(int queue);        // the newest unread byte, or -1
+int QueueGet(int queue);  // 0-255, or -1 when empty
+int QueuePop(int queue);  // the newest unread byte, or -1
 int QueueUnget(int byte, int queue);
 int32_t QueueGetBytes(int queue, uint8_t* buffer, int32_t count);
 int QueuePutBytes(int queue, const uint8_t* buffer, int32_t count);

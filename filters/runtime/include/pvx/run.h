@@ -30,7 +30,7 @@ void* CallerAlloc(size_t size);
 int CallerFree(void* address);
 
 // A small stack of ints shared by format sides.
-int IntStackPush(int value);  // 0, or -1 when 49 values are held
+int IntStackPush(int value);    // 0, or -1 when 49 values are held
 int IntStackRemove(int value);  // removes the first equal entry; 0
 int IntStackCount();
 int IntStackAt(int index);

@@ -13,10 +13,10 @@
 
 namespace pvx {
 
-using GetByteFn = int (*)();           // next byte 0-255, or -1
+using GetByteFn = int (*)();  // next byte 0-255, or -1
 using UngetByteFn = void (*)(int byte);
 using PutByteFn = void (*)(int byte);
-using TakeBackFn = int (*)();          // the last byte put, or -1
+using TakeBackFn = int (*)();  // the last byte put, or -1
 using TapFn = void (*)(int byte);
 
 namespace detail {
@@ -42,7 +42,8 @@ int StreamClose();
 
 inline int InByte() {
     auto& w = detail::g_windows;
-    if (w.in_pos < w.in_end) [[likely]] return *w.in_pos++;
+    if (w.in_pos < w.in_end) [[likely]]
+        return *w.in_pos++;
     return detail::InByteSlow();
 }
 
@@ -71,7 +72,7 @@ void InputFromFile();
 void SetByteTaps(TapFn read_tap, TapFn unread_tap);
 void ClearByteTaps();
 
-int InputRewind();                       // 0, or 2 on a read error
+int InputRewind();  // 0, or 2 on a read error
 int InputSeek(int32_t offset, int clear);
 int64_t InputFilePosition();
 int64_t InByteCount();
