@@ -1,5 +1,6 @@
 // PVX19F: RTF to the intermediate format.
 #include "pvx/runtime.h"
+#include "reader/rtf_reader.h"
 
 namespace {
 
@@ -11,15 +12,10 @@ constexpr plat::StringResource kStrings[] = {
     {98, "0"},
 };
 
-// The format side arrives later; until then the filter answers that it cannot convert.
-int RtfToIntermediate(int, char**) {
-    return pvx::kExitSeparate;
-}
-
 }  // namespace
 
 const pvx::FilterDescriptor& pvx::ThisFilter() {
     static const FilterDescriptor descriptor{
-        "PVX19F", 19, Direction::From, false, RtfToIntermediate, nullptr, kStrings};
+        "PVX19F", 19, Direction::From, false, pvx::RtfToIntermediate, nullptr, kStrings};
     return descriptor;
 }

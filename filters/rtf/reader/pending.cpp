@@ -1,0 +1,46 @@
+#include "reader/pending.h"
+
+#include "reader/attribute_flush.h"
+#include "reader/later_hooks.h"
+#include "reader/paragraph_layout.h"
+
+namespace pvx::rtf {
+
+// The order matters: attributes end before any paragraph, section or table code and begin
+// after them all, so that every attribute pair encloses text and never a paragraph code.
+void FlushPendingChanges(RtfReader& r) {
+    if (r.later.in_index_entry) return;
+    if (IsPending(r, pending::kAttributes)) FlushAttributesOff(r);
+    if (IsPending(r, pending::kSection)) FlushSection(r);
+    if (IsPending(r, pending::kTableRow)) StartTableRow(r);
+    if (IsPending(r, pending::kLeaveTable)) LeaveTable(r);
+    EndWaitingStyle(r);
+    if (IsPending(r, pending::kFrameEnd)) CloseFrame(r);
+    if (IsPending(r, pending::kFrameStart)) WriteFrameBegin(r);
+    if (IsPending(r, pending::kStyleStart) && StyleInForce(r)) WriteStyleStart(r);
+    if (IsPending(r, pending::kLayout)) WriteParagraphLayout(r, false);
+    if (IsPending(r, pending::kIndents) && !StyleIndentsMatch(r)) WriteIndentSteps(r);
+    if (IsPending(r, pending::kAlignment)) WriteJustification(r, false);
+    if (IsPending(r, pending::kAttributes)) FlushAttributesOn(r);
+    r.doc.pending_changes = 0;
+}
+
+void SetAttributeBits(RtfReader& r, int32_t bits) {
+    if ((r.chars.requested & bits) == bits) return;
+    r.chars.requested |= bits;
+    MarkPending(r, pending::kAttributes);
+}
+
+void ClearAttributeBits(RtfReader& r, int32_t bits) {
+    if ((r.chars.requested & bits) != bits) return;
+    r.chars.requested &= ~bits;
+    MarkPending(r, pending::kAttributes);
+}
+
+int AddParaFlags(RtfReader& r, int32_t bits) {
+    if ((r.doc.paragraph_flags & bits) == bits) return 0;
+    r.doc.paragraph_flags |= bits;
+    return 1;
+}
+
+}  // namespace pvx::rtf

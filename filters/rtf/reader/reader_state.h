@@ -1,0 +1,204 @@
+// The run state of the RTF reader.
+//
+// One RtfReader lives for one conversion run, on the stack of the document routine, and
+// every handler receives it. It starts from the values below in every run: nothing that one
+// document sets can reach the next.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shared/rtf_charset.h"
+#include "shared/rtf_document_state.h"
+
+namespace pvx::rtf {
+
+// The control-word areas hold 79 letters and a terminator. A longer run of letters is read
+// on but not stored; such a word is never in the keyword table.
+inline constexpr int kControlWordArea = 80;
+
+struct ControlWordArea {
+    char letters[kControlWordArea] = {};
+    int length = 0;         // letters stored
+    bool overlong = false;  // more letters came than the area holds
+};
+
+// Paragraph state beside the fields of RtfDocumentState.
+struct ParagraphState {
+    int32_t left_indent = 0;
+    int32_t first_indent = 0;  // relative to the left indent
+    int32_t right_indent = 0;
+    int32_t space_before = 0;
+    bool centre_open = false;
+    bool flush_right_open = false;
+    bool right_tab_open = false;
+    bool full_justification = false;
+    bool continuation_line = false;
+    bool indent_written = false;
+    bool margins_written = false;
+    bool indent_run_written = false;
+    bool tabs_defined = false;
+    int32_t shading = 0;
+    int32_t last_shading_written = 0;
+    int32_t border = 0;
+    int32_t last_border_written = 0;
+    int32_t default_tab_width = 720;
+    int32_t saved_line_width = 0;
+};
+
+// Tab stops: positions in twips from the left margin, kinds 'N' left, 'R' right, 'C' centre,
+// 'D' decimal, leaders '.', '-', '_', '=' or 0.
+inline constexpr int kMaxTabStops = 50;
+
+struct TabList {
+    int count = 0;
+    int32_t positions[kMaxTabStops] = {};
+    char kinds[kMaxTabStops] = {};
+    uint8_t leaders[kMaxTabStops] = {};
+};
+
+struct TabState {
+    TabList current;
+    TabList written;  // the stops as last written, compared before writing again
+    // Set aside around headers, footers and footnotes.
+    TabList saved_current;
+    TabList saved_written;
+    bool saved_tabs_defined = false;
+};
+
+// Character attribute bits (RtfCharAttributes).
+namespace attr {
+inline constexpr int32_t kBold = 0x1;
+inline constexpr int32_t kItalic = 0x2;
+inline constexpr int32_t kUnderline = 0x4;
+inline constexpr int32_t kStrikeout = 0x8;
+inline constexpr int32_t kDoubleUnderline = 0x10;
+inline constexpr int32_t kAllCaps = 0x20;
+inline constexpr int32_t kSmallCaps = 0x40;
+inline constexpr int32_t kSuperscript = 0x80;
+inline constexpr int32_t kSubscript = 0x100;
+inline constexpr int32_t kStyleFont = 0x200;  // marker: a style's font was applied
+inline constexpr int32_t kHidden = 0x400;
+inline constexpr int32_t kRevised = 0x1000;
+inline constexpr int32_t kShadow = 0x2000;
+inline constexpr int32_t kStyleSize = 0x4000;  // marker: a style's size was applied
+inline constexpr int32_t kOutline = 0x8000;
+inline constexpr int32_t kDeleted = 0x10000;
+inline constexpr int32_t kMarkers = kStyleFont | kStyleSize;
+}  // namespace attr
+
+struct CharacterState {
+    int32_t requested = 0;
+    int32_t written = 0;
+    int32_t size = 24;  // half points
+    int32_t written_size = 0;
+    int32_t rtf_font = 0;
+    int32_t mapped_font = 0;
+    int32_t default_font = 0;
+    bool line_draw = false;
+    int32_t language = -1;
+    int32_t underline_mode = 2;
+    bool hidden_open = false;
+    bool deleted_open = false;
+    bool annotation_mode = false;
+    bool annotation_ended = false;
+    bool table_aside = false;
+    // \ucN: the stand-in characters that follow each \uN.
+    int32_t unicode_skip = 1;
+};
+
+inline constexpr int kColorEntries = 32;
+
+struct RtfColor {
+    int32_t red = 0;
+    int32_t green = 0;
+    int32_t blue = 0;
+};
+
+struct RtfColorTable {
+    RtfColor entries[kColorEntries];
+    int count = 0;  // closed entries
+    int32_t requested = -1;
+    int32_t written = -1;
+};
+
+// What a brace saves and the matching brace restores.
+struct GroupSlot {
+    int32_t requested;
+    int32_t size;
+    int32_t mapped_font;
+    int32_t written_size;
+    int32_t rtf_font;
+    int32_t color;
+    int32_t paragraph_flags;
+    int32_t left_indent;
+    int32_t first_indent;
+    int32_t right_indent;
+    bool annotation_mode;
+    bool in_table;
+    int32_t language;
+    int32_t unicode_skip;
+};
+
+// The group stack grows as deep as the document nests, so a closing brace always restores
+// the state of its own opening brace.
+struct RtfGroupState {
+    std::vector<GroupSlot> slots;
+};
+
+inline constexpr int kMaxDocumentFonts = 149;
+inline constexpr int kFontEntries = 150;
+inline constexpr int kFontNamePool = 3000;
+
+struct RtfFontEntry {
+    int32_t rtf_number = 0;
+    int32_t mapped_number = -1;  // -1 without a font map
+    int32_t name = 0;            // offset of the face name in the name pool
+};
+
+struct RtfFontTable {
+    int count = 0;
+    RtfFontEntry entries[kFontEntries];
+    char name_pool[kFontNamePool] = {};
+    int map_entry_count = 0;
+    // The RTF font number of the last document font named exactly "MS LineDraw"; -1 none.
+    int32_t line_draw_font = -1;
+};
+
+// State the parts of the reader that are still placeholders read or keep: tables, frames,
+// styles, sections and columns, sub-documents and index entries. Their handlers never turn
+// these on yet, so every test on them takes the plain path.
+struct LaterPartState {
+    bool in_table = false;
+    bool in_frame = false;
+    bool frame_open = false;
+    bool header_mode = false;
+    bool footnote_mode = false;
+    bool in_index_entry = false;
+    int32_t style_in_force = -1;
+    int32_t style_waiting = -1;
+};
+
+struct RtfReader {
+    RtfDocumentState doc;
+    ControlWordArea word;
+    ParagraphState para;
+    TabState tabs;
+    CharacterState chars;
+    RtfColorTable colors;
+    RtfGroupState groups;
+    RtfFontTable fonts;
+    LaterPartState later;
+
+    int charset = kRtfCharsetWindows;
+    // 2 when the run's version code asks for it, or a font table or numbering text raised it.
+    int input_level = 0;
+    std::string font_map_name = "rtf-xxx.dat";
+    std::string source_path;
+    // The font table has just been read: the closing brace's restore looks the current font
+    // up again.
+    bool font_table_just_read = false;
+};
+
+}  // namespace pvx::rtf

@@ -1,0 +1,167 @@
+// Real RTF: the sample corpus read in place, RTF written by pandoc, AbiWord and LibreOffice,
+// and the deliverable driven through pvxhost and checked by pvxdump.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host_process.h"
+#include "rtf_test_support.h"
+#include "test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rtftest::ConvertFile;
+
+// The sample corpus, read in place.
+const char kCorpus[] = VORLIN_CORPUS_DIR;
+
+void ExpectClean(const rtftest::Converted& c, const std::string& what) {
+    EXPECT_TRUE(c.result == 0 || c.result == 5 || c.result == 12) << what << ": " << c.result;
+    EXPECT_TRUE(c.problems.empty()) << what << ": " << c.problems.front();
+}
+
+std::vector<std::string> CorpusRtfFiles() {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(kCorpus, error), end; !error && it != end;
+         it.increment(error)) {
+        std::string ext = it->path().extension().string();
+        for (char& c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (it->is_regular_file() && ext == ".rtf") files.push_back(it->path().string());
+    }
+    return files;
+}
+
+TEST(RtfCorpus, EveryRtfFileConvertsCleanly) {
+    std::vector<std::string> files = CorpusRtfFiles();
+    if (files.empty()) GTEST_SKIP() << "no RTF files under " << kCorpus;
+    for (const std::string& file : files) {
+        auto c = ConvertFile(file);
+        ExpectClean(c, file);
+        EXPECT_FALSE(rtftest::PlainText(c).empty()) << file;
+    }
+}
+
+TEST(RtfCorpus, KnownTextsArrive) {
+    struct Case {
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"opf-format-corpus/testRTF.rtf", "Sluwe Sjaantje sloeg de slome slager"},
+        {"tika/testRTFTableCellSeparation.rtf", "\x84\n\x89\n\x94\n\x81"},  // umlauts, a cell each
+        {"tika/testRTF.rtf", "Test d'indexation Word"},
+        {"tika/testRTFListMicrosoftWord.rtf", "A nested list:"},
+    };
+    for (const Case& c : cases) {
+        std::string path = std::string(kCorpus) + "/" + c.file;
+        if (!fs::exists(path)) GTEST_SKIP() << path << " is absent";
+        auto out = ConvertFile(path);
+        ExpectClean(out, c.file);
+        EXPECT_NE(rtftest::PlainText(out).find(c.text), std::string::npos)
+            << c.file << ":\n"
+            << rtftest::PlainText(out);
+    }
+}
+
+std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+const char kMarkdown[] =
+    "# Heading One\n\n"
+    "Plain paragraph with **bold**, *italic* and a [link](http://example.com).\n"
+    "Accents: caf\xc3\xa9 na\xc3\xafve.\n\n"
+    "- item one\n- item two\n\n"
+    "| A | B |\n|---|---|\n| cell1 | cell2 |\n";
+
+// The text every writer's version of the sample must bring through.
+void ExpectSampleText(const rtftest::Converted& c, const std::string& writer) {
+    ExpectClean(c, writer);
+    std::string text = rtftest::PlainText(c);
+    for (const char* word :
+         {"Heading One", "bold", "italic", "link", "caf\x82", "item two", "cell1", "cell2"}) {
+        EXPECT_NE(text.find(word), std::string::npos) << writer << " lost '" << word << "':\n"
+                                                      << text;
+    }
+}
+
+TEST(RtfOracles, RtfFromPandocAbiWordAndLibreOffice) {
+    std::string pandoc = FindProgram("pandoc");
+    if (pandoc.empty()) GTEST_SKIP() << "pandoc is not installed";
+    testfiles::TempDir dir;
+    testfiles::WriteFile(dir.File("sample.md"), kMarkdown);
+    auto run = [&](const std::string& program, std::vector<std::string> args) {
+        return hosttest::RunProgram(program, args, dir.path()).status == 0;
+    };
+    ASSERT_TRUE(run(pandoc, {"-s", "sample.md", "-o", "pandoc.rtf"}));
+    ExpectSampleText(ConvertFile(dir.File("pandoc.rtf")), "pandoc");
+
+    int others = 0;
+    if (std::string abiword = FindProgram("abiword"); !abiword.empty()) {
+        ASSERT_TRUE(
+            run(pandoc, {"-s", "sample.md", "-o", "sample.html", "--metadata", "title=Sample"}));
+        if (run(abiword, {"--to=rtf", "-o", "abiword.rtf", "sample.html"})) {
+            ExpectSampleText(ConvertFile(dir.File("abiword.rtf")), "AbiWord");
+            ++others;
+        }
+    }
+    if (std::string soffice = FindProgram("soffice"); !soffice.empty()) {
+        ASSERT_TRUE(run(pandoc, {"sample.md", "-o", "sample.docx"}));
+        // A profile of its own, so that other instances running at the same time do not meet.
+        std::string profile = "-env:UserInstallation=file://" + dir.File("profile");
+        if (run(soffice,
+                {profile, "--headless", "--convert-to", "rtf", "--outdir", "lo", "sample.docx"})) {
+            ExpectSampleText(ConvertFile(dir.File("lo/sample.rtf")), "LibreOffice");
+            ++others;
+        }
+    }
+    if (others < 2) GTEST_SKIP() << "only " << others << " of AbiWord and LibreOffice ran";
+}
+
+TEST(RtfDeliverable, PvxhostAndPvxdumpSeeTheConversion) {
+    testfiles::TempDir dir;
+    testfiles::WriteFile(dir.File("x.rtf"), "{\\rtf1\\ansi Hello world\\par}");
+    auto from =
+        hosttest::RunProgram(hosttest::Pvxhost(), {"from", "PVX19F", "x.rtf", "x.int"}, dir.path());
+    ASSERT_EQ(from.status, 0) << from.out << from.err;
+    auto dump =
+        hosttest::RunProgram(hosttest::BinDir() + "/pvxdump", {"--check", "x.int"}, dir.path());
+    EXPECT_EQ(dump.status, 0) << dump.out << dump.err;
+    auto listing = hosttest::RunProgram(hosttest::BinDir() + "/pvxdump", {"x.int"}, dir.path());
+    std::vector<std::string> lines = hosttest::Lines(listing.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines.front().find("SourceFilterId filter=19"), std::string::npos) << lines.front();
+    EXPECT_NE(listing.out.find("\"Hello world\""), std::string::npos) << listing.out;
+    EXPECT_NE(lines.back().find("HardReturn"), std::string::npos) << lines.back();
+
+    struct Refusal {
+        std::vector<std::string> args;
+        int status;
+    } refusals[] = {
+        {{"from", "PVX19F", "missing.rtf", "y.int"}, 1},
+        {{"from", "PVX19F", "x.int", "y.int"}, 9},
+        {{"from", "PVX19F", "x.rtf", "no/such/dir/y.int"}, 3},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_EQ(hosttest::RunProgram(hosttest::Pvxhost(), r.args, dir.path()).status, r.status)
+            << r.args[2];
+    }
+}
+
+}  // namespace

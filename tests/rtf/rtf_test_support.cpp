@@ -1,0 +1,127 @@
+#include "rtf_test_support.h"
+
+#include "pvx/catalogue.h"
+#include "reader/rtf_reader.h"
+#include "stream_check.h"
+#include "test_filter.h"
+
+namespace rtftest {
+namespace {
+
+std::string Name(const pvxdump::Entry& e) {
+    if (e.letters.size() == 3) {
+        const char* name = pvx::CodeName(pvx::CodePack(e.letters.c_str()));
+        if (name != nullptr) return name;
+    }
+    return "?" + e.letters;
+}
+
+void RenderEntry(const pvxdump::Parsed& p, size_t index, std::string& out) {
+    const pvxdump::Entry& e = p.entries[index];
+    if (!e.is_record) {
+        out += e.text;
+        return;
+    }
+    std::string name = Name(e);
+    out += "<" + name;
+    if (name != "TabStopTable") {
+        bool first = true;
+        for (const pvxdump::Param& param : e.params) {
+            if (!param.terminated && param.bytes.empty() && param.nested.empty()) continue;
+            out += first ? " " : ",";
+            first = false;
+            size_t at = 0;
+            for (const pvxdump::NestedMark& mark : param.nested) {
+                out += param.bytes.substr(at, mark.at - at);
+                at = mark.at;
+                RenderEntry(p, mark.entry, out);
+            }
+            out += param.bytes.substr(at);
+        }
+    }
+    out += ">";
+}
+
+Converted Finish(int result, const std::string& bytes) {
+    Converted c;
+    c.result = result;
+    c.bytes = bytes;
+    c.parsed = pvxdump::ParseStream(c.bytes);
+    pvxdump::CheckRecords(c.parsed);
+    for (const pvxdump::Problem& problem : c.parsed.problems) {
+        c.problems.push_back(std::to_string(problem.offset) + ": " + problem.message);
+    }
+    bool in_body = false;
+    for (size_t i = 0; i < c.parsed.entries.size(); ++i) {
+        const pvxdump::Entry& e = c.parsed.entries[i];
+        if (e.depth != 0) continue;
+        std::string one;
+        RenderEntry(c.parsed, i, one);
+        c.all += one;
+        if (in_body) c.body += one;
+        if (e.is_record && Name(e) == "TabStopTable") in_body = true;
+    }
+    return c;
+}
+
+int RunReader(const std::string& source, const std::string& intermediate, const Setup& setup) {
+    testfilter::RunSpec run;
+    run.direction = pvx::Direction::From;
+    run.first = source;
+    run.second = intermediate;
+    run.options = setup.options;
+    run.format = setup.format;
+    return testfilter::RunFilter(run, testfilter::Body(pvx::RtfToIntermediate));
+}
+
+}  // namespace
+
+Converted ConvertRtf(const std::string& rtf, const Setup& setup) {
+    testfilter::TempDir dir;
+    testfilter::WriteFile(dir.File("doc.rtf"), rtf);
+    for (const auto& [name, contents] : setup.files)
+        testfilter::WriteFile(dir.File(name), contents);
+    std::string intermediate = dir.File("doc.int");
+    int result = RunReader(dir.File("doc.rtf"), intermediate, setup);
+    std::string bytes = testfilter::Exists(intermediate) ? testfilter::ReadFile(intermediate) : "";
+    return Finish(result, bytes);
+}
+
+Converted ConvertFile(const std::string& path) {
+    testfilter::TempDir dir;
+    std::string intermediate = dir.File("doc.int");
+    int result = RunReader(path, intermediate, Setup{});
+    std::string bytes = testfilter::Exists(intermediate) ? testfilter::ReadFile(intermediate) : "";
+    return Finish(result, bytes);
+}
+
+std::string PlainText(const Converted& c) {
+    std::string out;
+    for (const pvxdump::Entry& e : c.parsed.entries) {
+        if (e.depth != 0) continue;
+        if (!e.is_record) {
+            out += e.text;
+            continue;
+        }
+        std::string name = Name(e);
+        if (name == "HardReturn" && (e.params.empty() || e.params[0].bytes.empty())) {
+            out += "\n";
+        } else if (name == "ExtendedCharacter" && !e.params.empty()) {
+            out += static_cast<char>(std::stoi(e.params[0].bytes, nullptr, 16));
+        } else if (name == "AdvanceToNextStop" && e.params.empty()) {
+            out += "\t";
+        }
+    }
+    return out;
+}
+
+int Count(const std::string& haystack, const std::string& needle) {
+    int n = 0;
+    for (size_t at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + needle.size())) {
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace rtftest

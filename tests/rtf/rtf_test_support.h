@@ -1,0 +1,45 @@
+// Running the RTF reader on a document inside a real "from" run, and reading what it wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "stream_parser.h"
+
+namespace rtftest {
+
+struct Converted {
+    int result = -1;
+    std::string bytes;  // the intermediate stream
+    pvxdump::Parsed parsed;
+    // The stream as text: document text as it stands, each record as <Name p1,p2,...> with
+    // its nested records inside; TabStopTable without its parameters.
+    std::string all;
+    // The same from the first record behind the page defaults and default tab stops that
+    // every stream begins with.
+    std::string body;
+    // The checker's problems (an unknown code, a bad parameter list, a broken frame).
+    std::vector<std::string> problems;
+};
+
+struct Setup {
+    std::vector<std::string> options;
+    // The format variant; its version code reaches the reader as /V. A run without one would
+    // keep the last run's.
+    std::string format = "0";
+    // Further files beside the document: {name, contents}.
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+Converted ConvertRtf(const std::string& rtf, const Setup& setup = {});
+// The same for a document on disk, read in place.
+Converted ConvertFile(const std::string& path);
+
+// The document text of a stream: text outside records, ExtendedCharacter as its code page
+// 437 character byte, HardReturn as "\n", SoftReturn as nothing; every other record dropped.
+std::string PlainText(const Converted& c);
+
+// How often `needle` occurs in `haystack`.
+int Count(const std::string& haystack, const std::string& needle);
+
+}  // namespace rtftest
