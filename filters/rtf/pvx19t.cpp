@@ -1,5 +1,6 @@
 // PVX19T: the intermediate format to RTF.
 #include "pvx/runtime.h"
+#include "writer/writer_main.h"
 
 namespace {
 
@@ -33,15 +34,15 @@ constexpr plat::StringResource kStrings[] = {
     {106, "Microsoft RTF (Macintosh)"},
 };
 
-// The format side arrives later; until then the filter answers that it cannot convert.
-int RtfWriterMain(int, char**) {
-    return pvx::kExitSeparate;
+// The document routine: the conversion's result ends the run.
+int RtfWriterMain(int argc, char** argv) {
+    pvx::ExitConverterTo(pvx::IntermediateToRtf(argc, argv));
 }
 
 }  // namespace
 
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{
-        "PVX19T", 19, Direction::To, false, RtfWriterMain, nullptr, kStrings};
+    static const FilterDescriptor descriptor{"PVX19T",      19,      Direction::To, false,
+                                             RtfWriterMain, nullptr, kStrings};
     return descriptor;
 }

@@ -1,0 +1,234 @@
+// Characters outside plain text: code page 437 characters 128-255 and 1-31, characters of
+// other code pages, and the control symbols.
+#include <string>
+
+#include "pvx/catalogue.h"
+#include "pvx/codepage.h"
+#include "pvx/records.h"
+#include "pvx/stream.h"
+#include "shared/rtf_charset.h"
+#include "shared/rtf_keywords.h"
+#include "writer/handlers.h"
+#include "writer/paragraph_props.h"
+#include "writer/rtf_output.h"
+#include "writer/writer_state.h"
+
+namespace pvx {
+
+namespace {
+
+constexpr int kLastCharLineEnd = 255;
+
+struct MacSymbol {
+    uint8_t mac;
+    uint8_t symbol;
+};
+// Macintosh characters that only the Symbol font has in the other character sets.
+constexpr MacSymbol kMacToSymbol[] = {
+    {0xC6, 0x44}, {0xB8, 0x50}, {0xA7, 0x62}, {0xB6, 0x64}, {0xB9, 0x70},
+    {0xB2, 0xA3}, {0xB0, 0xA5}, {0xC4, 0xA6}, {0xB3, 0xB3}, {0xE1, 0xB7},
+    {0xAD, 0xB9}, {0xC5, 0xBB}, {0xD7, 0xE0}, {0xBA, 0xF2},
+};
+
+// What a code page 437 control-range glyph becomes, by output character set.
+struct ControlGlyph {
+    int value;
+    const char* mac;
+    const char* pc;
+    const char* ansi;  // null: the Symbol field for the bullet
+};
+constexpr ControlGlyph kControlGlyphs[] = {
+    {7, "\\'a5", "\\'07", nullptr},
+    {9, "\\'a1", "\\'09", "\\'b0"},
+    {20, "\\'a6", "\\'14", "\\'b6"},
+    {21, "\\'a4", "\\'15", "\\'a7"},
+};
+
+constexpr int kCodePageOfSet[] = {kCodePageWindows, kCodePage437, kCodePage850, kCodePageMac};
+
+void WritePendingProps() {
+    if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
+}
+
+void WriteHexEscape(int value) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    OutRtfByte('\\');
+    OutRtfByte('\'');
+    OutRtfText(kHex[(value >> 4) & 15]);
+    OutRtfText(kHex[value & 15]);
+}
+
+void WriteSymbolField(int value) {
+    OutRtfString("{\\field{\\*\\fldinst SYMBOL ");
+    OutRtfString(std::to_string(value).c_str());
+    OutRtfString(" \\\\f \"Symbol\"}{\\fldrslt }}");
+}
+
+// One character of the output set: "_" for what no set has, escapes for RTF's own bytes,
+// "\'" and two hex digits from 128 on.
+void WriteOutputChar(int c) {
+    if (c >= 128 && c <= 255) {
+        WriteHexEscape(c);
+    } else if (c <= 0 || c == ' ' || c > 255) {
+        OutRtfText('_');
+    } else {
+        if (c == '\\' || c == '{' || c == '}') OutRtfByte('\\');
+        OutRtfText(c);
+    }
+    ++Writer().doc.line_width;
+}
+
+void WriteControlGlyph(int value) {
+    const RtfWriterState& w = Writer();
+    for (const ControlGlyph& g : kControlGlyphs) {
+        if (g.value != value) continue;
+        if (w.char_set == kRtfMac) {
+            OutRtfString(g.mac);
+        } else if (w.char_set == kRtfPc437 || w.char_set == kRtfPc850) {
+            OutRtfString(g.pc);
+        } else if (g.ansi != nullptr) {
+            OutRtfString(g.ansi);
+        } else {
+            WriteSymbolField(183);
+        }
+        return;
+    }
+    if (w.char_set == kRtfPc437 || w.char_set == kRtfPc850) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        OutRtfByte('\\');
+        OutRtfByte('\'');
+        OutRtfByte(kHex[(value >> 4) & 15]);
+        OutRtfByte(kHex[value & 15]);
+    } else {
+        OutRtfByte('_');
+    }
+}
+
+bool IsBoxDrawing(int page, int c) {
+    switch (page) {
+        case kCodePage437:
+            return c >= 0xB0 && c <= 0xDF;
+        case kCodePage850:
+            return (c >= 0xB0 && c <= 0xB4) || (c >= 0xB9 && c <= 0xBC) ||
+                   (c >= 0xBF && c <= 0xC5) || (c >= 0xC8 && c <= 0xCE) ||
+                   (c >= 0xD9 && c <= 0xDC) || c == 0xDF;
+        case kCodePageLatin1:
+            return c >= 0x92 && c <= 0x9C;
+        default:
+            return false;
+    }
+}
+
+// The code page 437 form that follows a CodePageCharacter the writer has written itself.
+void TakeFallback() {
+    if (CodeTakeIf(codes::ExtendedCharacter) == 0) return;
+    if (CodeTakeIf(codes::ControlCharacter) == 0) return;
+    int byte = InByte();
+    if (byte != -1 && byte < 32) UnreadByte(byte);
+}
+
+}  // namespace
+
+int ExtendedCharWriter(int, int) {
+    RtfWriterState& w = Writer();
+    WritePendingProps();
+    int value;
+    for (;;) {
+        value = ParamHexRead();
+        if (value < 32) break;
+        value &= 0xFF;
+        if (w.add_line_draw && value >= 0xB0 && value <= 0xDF) {
+            OutRtfByte('{');
+            WriteKeyword(kw::kF, w.line_draw_font);
+            WriteHexEscape(value);
+            OutRtfByte('}');
+            ++w.doc.line_width;
+            continue;
+        }
+        int c = value < 128 ? value : ConvertCodePageChar(kCodePage437, w.char_set, value);
+        WriteOutputChar(c);
+    }
+    CodeSkip();
+    if (value >= 1 && value <= 31) {
+        WriteControlGlyph(value);
+        ++w.doc.line_width;
+    }
+    return 0;
+}
+
+int CodePageCharWriter(int, int) {
+    RtfWriterState& w = Writer();
+    // The PC 437 set writes the code page 437 form that follows as it stands.
+    if (w.char_set == kRtfPc437) return CodeSkip();
+    int page = ParamDecRead();
+    int c = ParamHexRead();
+    CodeSkip();
+    WritePendingProps();
+    if (c < 0 || c > 255) c = 0;
+    if (w.add_line_draw && IsBoxDrawing(page, c)) return 0;  // the fallback is drawn instead
+
+    if (w.char_set != kRtfPc850 && page == kCodePage850 && c == 0xF5) {
+        page = kCodePageWindows;
+        c = 0xA7;
+    }
+    if (w.char_set == kRtfAnsi && w.output_level == 1 && page == kCodePageWindows && c == 0x99) {
+        page = kCodePageSymbol;
+        c = 0xD4;
+    }
+    if (w.char_set != kRtfMac && page == kCodePageMac) {
+        for (const MacSymbol& m : kMacToSymbol) {
+            if (m.mac == c) {
+                page = kCodePageSymbol;
+                c = m.symbol;
+                break;
+            }
+        }
+    }
+    if (page == kCodePageSymbol) {
+        if (w.add_symbol) {
+            WriteSymbolField(c);
+        } else {
+            OutRtfText('_');
+        }
+        SkipCharFallback();
+        return 0;
+    }
+
+    int out;
+    const bool native = (page == kCodePage850 && w.char_set == kRtfPc850) ||
+                        (page == kCodePageWindows && w.char_set == kRtfAnsi) ||
+                        (page == kCodePageMac && w.char_set == kRtfMac);
+    if (native) {
+        out = c;
+    } else if (page == kCodePageMac) {
+        out = CodePageTranslate(kCodePageMac, kCodePageOfSet[w.char_set], c);
+    } else {
+        out = ConvertCodePageChar(page, w.char_set, c);
+    }
+    if (out < 1 && w.add_symbol) {
+        int symbol = CodePageTranslate(page, kCodePageSymbol, c);
+        if (symbol >= 1) {
+            WriteSymbolField(symbol);
+        } else {
+            OutRtfText('_');
+        }
+        SkipCharFallback();
+        return 0;
+    }
+    WriteOutputChar(out);
+    TakeFallback();
+    return 0;
+}
+
+int ControlSymbol(int parameter, int) {
+    const char* word = RtfKeywordName(parameter);
+    if (word != nullptr) {
+        WritePendingProps();
+        OutRtfByte('\\');
+        OutRtfString(word);
+        Writer().doc.writer_last_character = kLastCharLineEnd;
+    }
+    return CodeSkip();
+}
+
+}  // namespace pvx

@@ -1,0 +1,23 @@
+// Entries of the RTF font table and the map from intermediate font numbers to them.
+#pragma once
+
+#include "writer/writer_state.h"
+
+namespace pvx {
+
+// 0 when text begins with prefix, letters compared after upper-casing; -1 otherwise.
+int PrefixEqualNoCase(const char* text, const char* prefix);
+
+// One font-table entry: "{\f" n "\f" family " " name ";}", the name and family rewritten for
+// the variant, and CR LF after every fifth entry.
+int WriteFontEntry(int number, const char* name, const char* family);
+
+// Writes the next font entry and gives it the map row `range`; returns its RTF number, or -1
+// when the map is full.
+int AddRtfFont(RtfFontRange range, const char* name, const char* family);
+
+// The RTF font of an intermediate font number: the first map row that holds it, 0 when none
+// does; the added line-draw and symbol fonts are never chosen this way.
+int RtfFontForNumber(int number);
+
+}  // namespace pvx

@@ -1,0 +1,97 @@
+// Characters outside plain text, fonts, sizes, language and orientation.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "intermediate.h"
+#include "writer_harness.h"
+
+namespace {
+
+using namespace pvx::codes;
+using rtfwtest::Body;
+using rtfwtest::Convert;
+using rtfwtest::Stream;
+
+std::string BodyOf(const Stream& s, const std::string& version = "2") {
+    return Body(Convert(Stream().Source().bytes() + s.bytes(), version).rtf);
+}
+
+const std::string kSymbolBullet = "{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt }}";
+
+TEST(RtfWriterCharacters, CodePage437CharactersByOutputSet) {
+    struct Case {
+        const char* version;
+        Stream in;
+        std::string body;
+    } cases[] = {
+        {"2", Stream().Rec(ExtendedCharacter, {"82"}), "\\pard \\'e9"},
+        {"1p", Stream().Rec(ExtendedCharacter, {"82"}), "\\pard \\'82"},
+        {"2m", Stream().Rec(ExtendedCharacter, {"82"}), "\\pard \\'8e"},
+        {"2", Stream().Rec(ExtendedCharacter, {"C4"}), "\\pard {\\f3 \\'c4}"},
+        // Without the line-draw font a box-drawing line becomes its replacement.
+        {"0", Stream().Rec(ExtendedCharacter, {"C4"}), "\\pard -"},
+        {"2", Stream().Rec(ControlCharacter, {"07"}), "\\pard " + kSymbolBullet},
+        {"2m", Stream().Rec(ControlCharacter, {"07"}), "\\pard \\'a5"},
+        {"1p", Stream().Rec(ControlCharacter, {"14"}), "\\pard \\'14"},
+        {"2", Stream().Rec(ControlCharacter, {"15"}), "\\pard \\'a7"},
+        {"2", Stream().Rec(ControlCharacter, {"03"}), "\\pard _"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BodyOf(c.in, c.version), c.body) << c.version;
+}
+
+TEST(RtfWriterCharacters, CharactersOfOtherCodePagesAndTheirFallback) {
+    struct Case {
+        const char* version;
+        Stream in;
+        std::string body;
+    } cases[] = {
+        {"2",
+         Stream().Rec(CodePageCharacter, {"819", "E9"}).Rec(ExtendedCharacter, {"82"}).Text("x"),
+         "\\pard \\'e9x"},
+        {"2", Stream().Rec(CodePageCharacter, {"850", "41"}).Text("Ax"), "\\pard Ax"},
+        // The PC 437 set writes the fallback as it stands.
+        {"1p",
+         Stream().Rec(CodePageCharacter, {"819", "E9"}).Rec(ExtendedCharacter, {"82"}).Text("x"),
+         "\\pard \\'82x"},
+        {"2", Stream().Rec(CodePageCharacter, {"9999", "B9"}).Text("p").Text("x"),
+         "\\pard {\\field{\\*\\fldinst SYMBOL 112 \\\\f \"Symbol\"}{\\fldrslt }}x"},
+        {"0", Stream().Rec(CodePageCharacter, {"9999", "B9"}).Text("p").Text("x"), "\\pard _x"},
+        {"2", Stream().Rec(CodePageCharacter, {"819", "7B"}).Text("{x"), "\\pard \\{x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BodyOf(c.in, c.version), c.body) << c.version;
+}
+
+TEST(RtfWriterCharacters, ControlSymbols) {
+    Stream s;
+    s.Text("a").Rec(HardSpace).Text("b").Rec(HardHyphen).Text("c");
+    EXPECT_EQ(BodyOf(s), "\\pard a\\~b\\_c");
+}
+
+TEST(RtfWriterCharacters, FontsAndSizes) {
+    Stream s;
+    s.Rec(FontTable, {"2", "3", "00", "3", "Arial", "00", "5", "Courier New", "00"})
+        .Rec(FontChange, {"10", "0", "10", "5", "240", "Courier New"})
+        .Text("a")
+        .Rec(FontChange, {"10", "5", "12", "7"})
+        .Text("b")
+        .Rec(SizeLargeToggle)
+        .Text("c")
+        .Rec(SizeFineToggle)
+        .Text("d");
+    EXPECT_EQ(BodyOf(s), "\\fs24 \\f1 \\pard a\\fs20 \\f0 b\\fs28 c\\fs20 d");
+}
+
+TEST(RtfWriterCharacters, LanguageKeepAndOrientation) {
+    Stream s;
+    s.Text("a").Rec(Language, {"1033"}).Rec(BlockProtect, {"0"}).Text("b");
+    EXPECT_EQ(BodyOf(s), "\\pard a\\lang1033 \\keep \\keepn b");
+    Stream o;
+    o.Rec(PageOrientation, {"1"}).Text("a");
+    EXPECT_EQ(BodyOf(o, "0"), "\\landscape \\pard a");
+    EXPECT_EQ(BodyOf(o, "2"), "\\lndscpsxn \\pard a");
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// PVX19T as a host runs it: through pvxhost, alone and after PVX19F, and what LibreOffice
+// reads from what it wrote.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_process.h"
+#include "intermediate.h"
+#include "libreoffice.h"
+#include "test_filter.h"
+#include "writer_harness.h"
+
+namespace {
+
+using namespace pvx::codes;
+using rtfwtest::Stream;
+using testfilter::TempDir;
+
+int ToRtf(const std::string& intermediate, const std::string& target,
+          const std::vector<std::string>& flags = {}) {
+    std::vector<std::string> args = flags;
+    for (const char* a : {"to", "PVX19T"})
+        args.push_back(a);
+    args.push_back(intermediate);
+    args.push_back(target);
+    for (const char* a : {"-f", "Microsoft RTF (WinWord 6)", "-o", "/DT"})
+        args.push_back(a);
+    return hosttest::RunProgram(hosttest::Pvxhost(), args).status;
+}
+
+int FromRtf(const std::string& source, const std::string& intermediate) {
+    return hosttest::RunProgram(hosttest::Pvxhost(), {"from", "PVX19F", source, intermediate})
+        .status;
+}
+
+std::string Trimmed(std::string text) {
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text = text.substr(3);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// A document that sets much of the writer's state and leaves some of it set at the end.
+std::string RichStream() {
+    Stream s;
+    s.Source()
+        .Rec(FontTable, {"2", "3", "00", "0", "Arial", "00", "1", "Courier New", "00"})
+        .Rec(LeftRightMargins, {"0", "0", "10", "75", "1440", "10800"})
+        .Rec(FirstLineIndent, {"10", "15", "1440", "2160"})
+        .Text("     Indented")
+        .Rec(BoldOn)
+        .Rec(FontChange, {"10", "0", "12", "1", "200", "Courier New"})
+        .Text(" bold")
+        .Par()
+        .Rec(CenterBegin, {"0", "40", "35"})
+        .Rec(UnderlineMode, {"2", "0"})
+        .Rec(UnderlineOn)
+        .Text("Centred")
+        .Rec(CenterEnd)
+        .Par()
+        .Rec(SizeLargeToggle)
+        .Rec(ColorOn, {"12", "255", "0", "0"})
+        .Text("left set");
+    return s.bytes();
+}
+
+TEST(RtfWriterDeliverable, AMinimalStreamReadsBackInLibreOffice) {
+    TempDir dir;
+    testfilter::WriteFile(dir.File("hello.int"), Stream().Source().Text("Hello").Par().bytes());
+    ASSERT_EQ(ToRtf(dir.File("hello.int"), dir.File("hello.rtf")), 0);
+    const std::string rtf = testfilter::ReadFile(dir.File("hello.rtf"));
+    EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi \\deff0 {\\fonttbl {\\f0\\froman Tms Rmn;}\r\n"
+                        "{\\f1\\fswiss Helv;}{\\f2\\fmodern Courier;}",
+                        0),
+              0u)
+        << rtf;
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    lotest::ConvertAll({dir.File("hello.rtf")}, "txt:Text", dir.path(), dir.File("profile"));
+    EXPECT_EQ(Trimmed(testfilter::ReadFile(dir.File("hello.txt"))), "Hello");
+}
+
+TEST(RtfWriterDeliverable, EveryRunStartsFromTheInitialState) {
+    TempDir dir;
+    testfilter::WriteFile(dir.File("rich.int"), RichStream());
+    ASSERT_EQ(ToRtf(dir.File("rich.int"), dir.File("once.rtf")), 0);
+    ASSERT_EQ(ToRtf(dir.File("rich.int"), dir.File("twice.rtf"), {"--repeat", "2"}), 0);
+    const std::string once = testfilter::ReadFile(dir.File("once.rtf"));
+    EXPECT_FALSE(once.empty());
+    EXPECT_EQ(testfilter::ReadFile(dir.File("twice.rtf")), once);
+    // The same inside one process of the tests.
+    rtfwtest::Converted first = rtfwtest::Convert(RichStream());
+    rtfwtest::Converted second = rtfwtest::Convert(RichStream());
+    EXPECT_EQ(first.rtf, second.rtf);
+}
+
+// What LibreOffice reads from a source RTF and from our RTF after the round trip through the
+// intermediate format.
+struct RoundTrip {
+    std::vector<lotest::Word> source;
+    std::vector<lotest::Word> ours;
+    bool source_read = false;
+    bool ours_read = false;
+};
+
+std::vector<RoundTrip> RoundTrips(const TempDir& dir, const std::vector<std::string>& sources) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(FromRtf(sources[i], dir.File(n + ".int")), 0) << sources[i];
+        EXPECT_EQ(ToRtf(dir.File(n + ".int"), dir.File("ours" + n + ".rtf")), 0) << sources[i];
+        // LibreOffice names its output after the input, so the sources go under numbers too.
+        testfilter::WriteFile(dir.File("source" + n + ".rtf"), testfilter::ReadFile(sources[i]));
+        files.push_back(dir.File("source" + n + ".rtf"));
+        files.push_back(dir.File("ours" + n + ".rtf"));
+    }
+    lotest::ConvertAll(files, "html", dir.File("html"), dir.File("profile"));
+    std::vector<RoundTrip> trips(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::string n = std::to_string(i);
+        const std::string source_html = dir.File("html/source" + n + ".html");
+        const std::string ours_html = dir.File("html/ours" + n + ".html");
+        trips[i].source_read = testfilter::Exists(source_html);
+        trips[i].ours_read = testfilter::Exists(ours_html);
+        if (trips[i].source_read) {
+            trips[i].source = lotest::WordsOfHtml(testfilter::ReadFile(source_html));
+        }
+        if (trips[i].ours_read)
+            trips[i].ours = lotest::WordsOfHtml(testfilter::ReadFile(ours_html));
+    }
+    return trips;
+}
+
+// Every word of the source, with its attributes and font, stands in our output in the same
+// order; our output may hold more (text the source keeps out of sight, numbers of lists).
+void ExpectSourceWordsKept(const RoundTrip& t, const std::string& name) {
+    size_t at = 0;
+    for (const lotest::Word& w : t.source) {
+        size_t same = at;
+        while (same < t.ours.size() && !(t.ours[same] == w))
+            ++same;
+        if (same < t.ours.size()) {
+            at = same + 1;
+            continue;
+        }
+        // Not there as it was: the same text with other attributes, or nothing.
+        size_t text = at;
+        while (text < t.ours.size() && t.ours[text].text != w.text)
+            ++text;
+        if (text == t.ours.size()) {
+            ADD_FAILURE() << name << ": " << lotest::Describe(w) << " is missing";
+            return;
+        }
+        ADD_FAILURE() << name << ": " << lotest::Describe(w) << " became "
+                      << lotest::Describe(t.ours[text]);
+        at = text + 1;
+    }
+}
+
+TEST(RtfWriterRoundTrip, CorpusFilesKeepTheirTextAndFormatting) {
+    const std::string corpus = VORLIN_CORPUS_DIR;
+    if (!testfilter::Exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    struct Case {
+        const char* file;
+        // Empty when the round trip must keep the source's words; otherwise why it cannot,
+        // and only the output is checked to open.
+        const char* not_kept;
+    } cases[] = {
+        {"opf-format-corpus/testRTF.rtf", ""},
+        {"tika/testRTF.rtf", ""},
+        {"tika/testRTFTableCellSeparation.rtf", ""},
+        {"tika/testRTFListMicrosoftWord.rtf", ""},
+        {"tika/testBinControlWord.rtf", "LibreOffice cannot read the source"},
+        {"tika/testRTFJapanese.rtf", "double-byte text beyond the intermediate code pages"},
+        {"tika/testRTF-ms932.rtf", "double-byte text beyond the intermediate code pages"},
+    };
+    std::vector<std::string> sources;
+    std::vector<const Case*> present;
+    for (const Case& c : cases) {
+        if (!testfilter::Exists(corpus + "/" + c.file)) continue;
+        sources.push_back(corpus + "/" + c.file);
+        present.push_back(&c);
+    }
+    if (sources.empty()) GTEST_SKIP() << "no RTF file in the corpus";
+    TempDir dir;
+    std::vector<RoundTrip> trips = RoundTrips(dir, sources);
+    for (size_t i = 0; i < trips.size(); ++i) {
+        const char* name = present[i]->file;
+        EXPECT_TRUE(trips[i].ours_read) << name << ": LibreOffice cannot read our output";
+        if (*present[i]->not_kept != '\0') {
+            std::cout << "[ SKIPPED  ] comparing " << name << ": " << present[i]->not_kept << "\n";
+            continue;
+        }
+        ASSERT_TRUE(trips[i].source_read) << name;
+        EXPECT_FALSE(trips[i].source.empty()) << name;
+        ExpectSourceWordsKept(trips[i], name);
+    }
+}
+
+TEST(RtfWriterRoundTrip, DocumentsOfOtherWritersKeepTheirTextAndFormatting) {
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    std::vector<std::string> sources;
+    // LibreOffice's own RTF, made from HTML.
+    testfilter::WriteFile(
+        dir.File("page.html"),
+        "<html><body>"
+        "<p><font face=\"Liberation Serif\">Plain start <b>bold words</b> then "
+        "<i>italic words</i> and <u>underlined words</u>.</font></p>"
+        "<p><font face=\"Liberation Sans\">A sans paragraph with <b><i>bold italic</i></b> "
+        "text.</font></p>"
+        "<p><font face=\"Liberation Mono\">Mono line with {braces} and a back\\slash.</font></p>"
+        "</body></html>");
+    lotest::ConvertAll({dir.File("page.html")}, "rtf:Rich Text Format", dir.path(),
+                       dir.File("profile"));
+    ASSERT_TRUE(testfilter::Exists(dir.File("page.rtf")));
+    sources.push_back(dir.File("page.rtf"));
+    // pandoc's, when pandoc is installed.
+    const bool pandoc =
+        hosttest::RunProgram("/bin/sh", {"-c", "command -v pandoc >/dev/null"}).status == 0;
+    if (pandoc) {
+        testfilter::WriteFile(dir.File("notes.md"),
+                              "# Title\n\nSome **bold** and *italic* and [under]{.underline} "
+                              "text.\n\nSecond paragraph with {braces} and back\\\\slash.\n");
+        hosttest::RunProgram("/bin/sh", {"-c", "pandoc -s '" + dir.File("notes.md") + "' -o '" +
+                                                   dir.File("notes.rtf") + "'"});
+        ASSERT_TRUE(testfilter::Exists(dir.File("notes.rtf")));
+        sources.push_back(dir.File("notes.rtf"));
+    } else {
+        std::cout << "[ SKIPPED  ] the pandoc document: pandoc is not installed\n";
+    }
+    std::vector<RoundTrip> trips = RoundTrips(dir, sources);
+    for (size_t i = 0; i < trips.size(); ++i) {
+        ASSERT_TRUE(trips[i].source_read && trips[i].ours_read) << sources[i];
+        ASSERT_FALSE(trips[i].source.empty()) << sources[i];
+        std::vector<std::string> source_words, our_words;
+        for (const lotest::Word& w : trips[i].source)
+            source_words.push_back(lotest::Describe(w));
+        for (const lotest::Word& w : trips[i].ours)
+            our_words.push_back(lotest::Describe(w));
+        EXPECT_EQ(our_words, source_words) << sources[i];
+    }
+}
+
+}  // namespace
