@@ -111,11 +111,13 @@ TEST(Pvxhost, AFailureBeforeAnythingIsWrittenDeletesNothing) {
 TEST(Pvxhost, RepeatedRunsInOneProcess) {
     TempDir dir;
     WriteFile(dir.File("a.txt"), kText);
+    ASSERT_EQ(Host(dir, {"from", "PVX97F", "a.txt", "once.int"}).status, 0);
     // The first "from" run takes the in-process claim for good; the next goes to the separate
-    // converter program, which this build does not have.
+    // converter program and gives the same intermediate.
     Outcome f = Host(dir, {"--repeat", "2", "from", "PVX97F", "a.txt", "a.int"});
-    EXPECT_EQ(Lines(f.out), (std::vector<std::string>{"result=0", "result=16"}));
-    EXPECT_EQ(f.status, 16);
+    EXPECT_EQ(Lines(f.out), (std::vector<std::string>{"result=0", "result=0"}));
+    EXPECT_EQ(f.status, 0);
+    EXPECT_EQ(ReadFile(dir.File("a.int")), ReadFile(dir.File("once.int")));
     // "To" filters run every conversion in process.
     Outcome t = Host(dir, {"--repeat", "2", "to", "PVX97T", "a.int", "b.txt", "-o", "/DT"});
     EXPECT_EQ(Lines(t.out), (std::vector<std::string>{"result=0", "result=0"}));

@@ -31,11 +31,15 @@ intptr_t iStartPLXConverter(void* instance, const char* intermediate, const char
         RunRequest{intermediate, document, format, options, nullptr, callbacks, nullptr, instance});
 }
 
-int32_t iPutPLXTempBlock(void*, const void* block, int32_t length, intptr_t handle) {
+// The instance value given with a block call is the one the run's callbacks receive from
+// then on.
+int32_t iPutPLXTempBlock(void* instance, const void* block, int32_t length, intptr_t handle) {
+    pvx::detail::BlockSetInstance(instance, handle);
     return pvx::detail::BlockPut(block, length, handle);
 }
 
-int32_t iStopPLXConverter(void*, intptr_t handle) {
+int32_t iStopPLXConverter(void* instance, intptr_t handle) {
+    pvx::detail::BlockSetInstance(instance, handle);
     return pvx::detail::BlockStop(handle);
 }
 

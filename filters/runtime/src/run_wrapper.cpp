@@ -2,9 +2,11 @@
 // routine, and turns every way the routine can end (a return, ExitConverter, AbortConverter,
 // memory running out) into one result code with the run's files and memory cleaned up.
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,9 +37,40 @@ namespace {
 constexpr int kMaxCallerOptions = 25;
 
 std::atomic<int> g_claim{0};
-// "To" runs never take the claim; this keeps two threads from running one at the same time.
-std::mutex g_run_lock;
-std::atomic<std::thread::id> g_run_thread{};
+
+// "To" runs never take the claim, and a streamed run lasts from its start to its stop: the
+// slot keeps two runs of the library from sharing its one set of state.
+class RunSlot {
+  public:
+    void Acquire() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        free_.wait(lock, [this] { return !busy_; });
+        busy_ = true;
+        owner_ = std::this_thread::get_id();
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            busy_ = false;
+            owner_ = std::thread::id{};
+        }
+        free_.notify_one();
+    }
+    bool OwnedByThisThread() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return busy_ && owner_ == std::this_thread::get_id();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable free_;
+    bool busy_ = false;
+    std::thread::id owner_;
+};
+
+RunSlot g_slot;
+// The thread running the document routine (the host's, or a streamed run's converter).
+std::atomic<std::thread::id> g_routine_thread{};
 
 // The argument fields keep their text from one run to the next, as a host may observe.
 struct ArgFields {
@@ -154,58 +187,103 @@ int BuildConverterArgs(Direction direction, const RunRequest& r) {
     return 0;
 }
 
+// Runs one step of a run, turning the run's own exit and memory running out into a code.
+template <typename Step>
+int Guarded(Step step) {
+    try {
+        return step();
+    } catch (const RunExit& exit) {
+        return exit.code;
+    } catch (const std::bad_alloc&) {
+        return kExitNoMemory;
+    } catch (const std::length_error&) {  // a string or table that cannot grow
+        return kExitNoMemory;
+    }
+}
+
 }  // namespace
 
-int RunInProcess(Direction direction, const RunRequest& request) {
-    if (g_run.active && g_run_thread.load() == std::this_thread::get_id()) {
-        return kExitNoMemory;  // a host callback started a run inside this run
-    }
-    std::lock_guard<std::mutex> lock(g_run_lock);
-    g_run_thread = std::this_thread::get_id();
+bool OnRoutineThread() {
+    return g_routine_thread.load() == std::this_thread::get_id();
+}
+
+bool RunIsNested() {
+    return g_slot.OwnedByThisThread() || OnRoutineThread();
+}
+
+void AcquireRunSlot() {
+    g_slot.Acquire();
+}
+
+void ReleaseRunSlot() {
+    g_slot.Release();
+}
+
+int OpenRun(Direction direction, const RunRequest& request) {
     BeginRun(direction);
-    int code;
-    try {
-        code = BuildConverterArgs(direction, request);
-        if (code == 0) {
-            // The name the run deletes on failure is right even before the routine has
-            // parsed its options.
-            const char* intermediate =
-                direction == Direction::From ? request.second : request.first;
-            if (!Empty(intermediate)) Options().intermediate_name = intermediate;
-            ArgFields& f = Fields();
-            int argc = static_cast<int>(f.argv.size()) - 1;
-            code = ThisFilter().document_routine(argc, f.argv.data());
-            if (code == kExitSuccess) code = kExitInternalSuccess;
-        }
-    } catch (const RunExit& exit) {
-        code = exit.code;
-    } catch (const std::bad_alloc&) {
-        code = kExitNoMemory;
-    } catch (...) {
-        // Nothing may cross the export; an unexpected failure is a run that cannot go on.
-        code = kExitNoMemory;
-    }
+    int code = Guarded([&] { return BuildConverterArgs(direction, request); });
+    if (code != 0) return code;
+    // The name the run deletes on failure is right even before the routine has parsed its
+    // options.
+    const char* intermediate = direction == Direction::From ? request.second : request.first;
+    if (!Empty(intermediate)) Options().intermediate_name = intermediate;
+    return 0;
+}
+
+int CallDocumentRoutine() {
+    g_routine_thread = std::this_thread::get_id();
+    ArgFields& f = Fields();
+    const int argc = static_cast<int>(f.argv.size()) - 1;
+    int code = Guarded([&] {
+        int result = ThisFilter().document_routine(argc, f.argv.data());
+        return result == kExitSuccess ? kExitInternalSuccess : result;
+    });
     if (code == kExitInternalSuccess) code = kExitSuccess;
     bool good = code == kExitSuccess || IsWarning(code);
     if (good) {
         // A routine that left output buffered still has it written; a write that fails now
         // fails the run like any other.
-        try {
+        int flush = Guarded([] {
             StreamFinishRun(true);
-        } catch (const RunExit& exit) {
-            code = exit.code;
-            good = false;
+            return 0;
+        });
+        if (flush != 0) {
+            code = flush == kExitInternalSuccess ? kExitSuccess : flush;
+            good = code == kExitSuccess;
         }
     }
     // However the routine failed (a return, an exit, an abort), what it wrote is removed.
-    if (!good) AbortCleanup();
+    if (!good) {
+        Guarded([] {
+            AbortCleanup();
+            return 0;
+        });
+    }
+    g_routine_thread = std::thread::id{};
+    return code;
+}
+
+void CloseRun() {
     EndRun();
-    g_run_thread = std::thread::id{};
+}
+
+int RunInProcess(Direction direction, const RunRequest& request) {
+    // A host callback that starts a run of this library inside its run cannot have one.
+    if (RunIsNested()) return kExitNoMemory;
+    AcquireRunSlot();
+    int code = OpenRun(direction, request);
+    if (code == 0) code = CallDocumentRoutine();
+    CloseRun();
+    ReleaseRunSlot();
     return code;
 }
 
 bool ConverterLockTaken() {
     return g_claim.exchange(1) != 1;
+}
+
+void SetClaimForTesting(int value) {
+    g_claim = value;
 }
 
 void BeginRun(Direction direction) {

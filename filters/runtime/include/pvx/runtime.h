@@ -7,6 +7,7 @@
 #pragma once
 
 #include "pvx/align.h"
+#include "pvx/byte_callbacks.h"
 #include "pvx/byte_order.h"
 #include "pvx/cache.h"
 #include "pvx/catalogue.h"
@@ -19,10 +20,13 @@
 #include "pvx/format_table.h"
 #include "pvx/lookahead.h"
 #include "pvx/memory.h"
+#include "pvx/ole.h"
 #include "pvx/options.h"
+#include "pvx/pictures.h"
 #include "pvx/progress.h"
 #include "pvx/queue.h"
 #include "pvx/records.h"
 #include "pvx/run.h"
+#include "pvx/siblings.h"
 #include "pvx/stream.h"
 #include "pvx/tabs.h"

@@ -1,0 +1,54 @@
+// Named blocks of shared memory for processes of the same user.
+//
+// A block is either memory of its own (the counterpart of a mapping backed by the paging
+// file) or a mapping of a file, and another process opens it by its name. The name stands for
+// a POSIX shared-memory object created exclusively with mode 0600; for a file mapping that
+// object records which file is mapped, and the file must belong to the same user.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class SharedBlock {
+  public:
+    // A new zero-filled block of size bytes; null when the name is taken or on any failure.
+    static std::unique_ptr<SharedBlock> Create(const std::string& name, size_t size);
+    // Maps the first size bytes of the regular file at path (it must be at least that long)
+    // under the name; null on any failure.
+    static std::unique_ptr<SharedBlock> CreateOnFile(const std::string& name,
+                                                     const std::string& path, size_t size);
+    // Opens the block another process created under the name, when it holds at least
+    // min_size bytes; null otherwise.
+    static std::unique_ptr<SharedBlock> Open(const std::string& name, size_t min_size);
+    // Unmaps the block; the creator also removes the name, when it is still there.
+    ~SharedBlock();
+    SharedBlock(const SharedBlock&) = delete;
+    SharedBlock& operator=(const SharedBlock&) = delete;
+
+    uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    // Takes the name away; whoever has the block mapped keeps using it.
+    void RemoveName();
+    const std::string& name() const { return name_; }
+
+  private:
+    SharedBlock(std::string name, std::string path, void* map, size_t map_size, uint8_t* data,
+                size_t size, bool creator);
+
+    std::string name_;
+    std::string path_;
+    void* map_;
+    size_t map_size_;
+    uint8_t* data_;
+    size_t size_;
+    bool owns_name_;
+};
+
+// The size of the memory pages as the platform reports it (0 when it does not).
+size_t MemoryPageSize();
+
+}  // namespace plat
