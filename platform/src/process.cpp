@@ -19,12 +19,30 @@ constexpr int32_t kGraceMs = 2000;
 }  // namespace
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
-                                                  const std::vector<std::string>& args) {
+                                                  const std::vector<std::string>& args,
+                                                  const std::vector<std::string>& environment) {
     if (program.empty() || args.empty()) return nullptr;
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The child's environment: ours, with the given variables replaced or added.
+    std::vector<char*> envp;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        std::string_view entry(*e);
+        bool replaced = false;
+        for (const std::string& v : environment) {
+            size_t eq = v.find('=');
+            if (eq != std::string::npos &&
+                entry.substr(0, eq + 1) == std::string_view(v).substr(0, eq + 1)) {
+                replaced = true;
+            }
+        }
+        if (!replaced) envp.push_back(*e);
+    }
+    for (const std::string& v : environment)
+        envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t files;
     posix_spawnattr_t attr;
@@ -50,7 +68,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
     ::posix_spawnattr_setsigdefault(&attr, &defaults);
 
     pid_t pid = -1;
-    int r = ::posix_spawn(&pid, program.c_str(), &files, &attr, argv.data(), environ);
+    int r = ::posix_spawn(&pid, program.c_str(), &files, &attr, argv.data(), envp.data());
     ::posix_spawnattr_destroy(&attr);
     ::posix_spawn_file_actions_destroy(&files);
     if (r != 0 || pid <= 0) return nullptr;

@@ -198,6 +198,10 @@ int Guarded(Step step) {
         return kExitNoMemory;
     } catch (const std::length_error&) {  // a string or table that cannot grow
         return kExitNoMemory;
+    } catch (const std::exception&) {
+        // A library failure the format side did not expect: the run cannot go on, and nothing
+        // may cross the export into the host.
+        return kExitNoMemory;
     }
 }
 

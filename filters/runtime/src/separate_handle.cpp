@@ -1,6 +1,8 @@
 #include "separate_handle.h"
 
+#include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -14,6 +16,20 @@ namespace {
 
 using plat::NamedEvent;
 namespace sb = separate;
+
+// How many separate programs stand between this process and the host; each program started
+// gets one more in its environment.
+constexpr const char* kNestingVariable = "VORLIN_SEPARATE_DEPTH";
+constexpr int kMaxSeparateNesting = 4;
+
+int SeparateNestingDepth() {
+    const char* text = std::getenv(kNestingVariable);
+    if (text == nullptr) return 0;
+    long depth = std::strtol(text, nullptr, 10);
+    return depth < 0                     ? 0
+           : depth > kMaxSeparateNesting ? kMaxSeparateNesting
+                                         : static_cast<int>(depth);
+}
 
 constexpr int kNameTries = 10;
 constexpr int32_t kReadyLimitMs = 40 * 250;
@@ -77,7 +93,12 @@ int SeparateOpen(const SeparateArgs& args, std::unique_ptr<SeparateHandle>& out)
             plat::SharedBlock::CreateOnFile(sb::MappingName(h->run_name), h->file_path, size);
     }
     const std::string program = SeparateProgramPath();
-    if (h->block == nullptr) {
+    // A document that embeds a document of its own kind sends the embedded run to the separate
+    // program, whose run may do the same: the chain of programs is cut after a few levels.
+    const int depth = SeparateNestingDepth();
+    if (depth >= kMaxSeparateNesting) {
+        code = kExitSeparate;
+    } else if (h->block == nullptr) {
         code = kExitSeparate;
     } else if (!WriteSeparateArguments(args, h->bytes())) {
         code = kExitNoMemory;
@@ -90,7 +111,9 @@ int SeparateOpen(const SeparateArgs& args, std::unique_ptr<SeparateHandle>& out)
         h->primary = CreateEvent(sb::kPrimarySuffix, sb::kPrimaryName, block);
         h->subordinate = CreateEvent(sb::kSubordinateSuffix, sb::kSubordinateName, block);
         if (h->primary != nullptr && h->subordinate != nullptr) {
-            h->program = plat::ChildProcess::Start(program, {program, LibraryPath(), h->run_name});
+            h->program = plat::ChildProcess::Start(
+                program, {program, LibraryPath(), h->run_name},
+                {std::string(kNestingVariable) + "=" + std::to_string(depth + 1)});
             if (h->program != nullptr) {
                 out = std::move(h);
                 return 0;

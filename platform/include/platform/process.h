@@ -15,9 +15,11 @@ class ChildProcess {
   public:
     // Starts program with the argument vector args (args[0] included) in a process group of
     // its own, with this process's environment and working directory and no open files but
-    // the standard three. Null when the platform reports that it could not be started.
+    // the standard three. Each "NAME=value" of environment replaces or adds that variable in
+    // the child's copy. Null when the platform reports that it could not be started.
     static std::unique_ptr<ChildProcess> Start(const std::string& program,
-                                               const std::vector<std::string>& args);
+                                               const std::vector<std::string>& args,
+                                               const std::vector<std::string>& environment = {});
     // A child still running after a short grace is ended; either way it is reaped.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
