@@ -55,7 +55,7 @@ TEST(RtfCorpus, KnownTextsArrive) {
         std::string text;
     } cases[] = {
         {"opf-format-corpus/testRTF.rtf", "Sluwe Sjaantje sloeg de slome slager"},
-        {"tika/testRTFTableCellSeparation.rtf", "\x84\n\x89\n\x94\n\x81"},  // umlauts, a cell each
+        {"tika/testRTFTableCellSeparation.rtf", "\x84|\x89|\x94|\x81|"},  // umlauts, a cell each
         {"tika/testRTF.rtf", "Test d'indexation Word"},
         {"tika/testRTFListMicrosoftWord.rtf", "A nested list:"},
     };
@@ -132,6 +132,64 @@ TEST(RtfOracles, RtfFromPandocAbiWordAndLibreOffice) {
         }
     }
     if (others < 2) GTEST_SKIP() << "only " << others << " of AbiWord and LibreOffice ran";
+}
+
+// A table LibreOffice writes: a row of two cells and a row of one cell that spans them.
+TEST(RtfOracles, TablesFromLibreOfficeBecomeTableRecords) {
+    std::string soffice = FindProgram("soffice");
+    if (soffice.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    testfiles::TempDir dir;
+    testfiles::WriteFile(dir.File("table.html"),
+                         "<html><body><p>Before</p><table border=\"1\"><tr><td>Alpha</td>"
+                         "<td>Beta</td></tr><tr><td colspan=\"2\">Merged cell</td></tr></table>"
+                         "<p>After</p></body></html>");
+    std::string profile = "-env:UserInstallation=file://" + dir.File("profile");
+    auto run = hosttest::RunProgram(soffice,
+                                    {profile, "--headless", "--convert-to", "rtf:Rich Text Format",
+                                     "--outdir", "lo", "table.html"},
+                                    dir.path());
+    if (run.status != 0 || !fs::exists(dir.File("lo/table.rtf"))) {
+        GTEST_SKIP() << "LibreOffice did not convert: " << run.err;
+    }
+    auto c = ConvertFile(dir.File("lo/table.rtf"));
+    ExpectClean(c, "LibreOffice table");
+    EXPECT_EQ(rtftest::Count(c.all, "<TableRow "), 2) << c.all;
+    EXPECT_EQ(rtftest::Count(c.all, "<TableCell "), 3) << c.all;
+    EXPECT_EQ(rtftest::Count(c.all, "<ColumnsBegin>"), rtftest::Count(c.all, "<ColumnsEnd>"));
+    std::string text = rtftest::PlainText(c);
+    EXPECT_NE(text.find("Alpha|Beta|"), std::string::npos) << text;
+    EXPECT_NE(text.find("Merged cell|After"), std::string::npos) << text;
+}
+
+// In block streaming the blocks already handed to the host cannot be taken back: the summary
+// of an information group met after many kilobytes of output still stands behind the first
+// record, and the stream is the one a file run writes.
+TEST(RtfDeliverable, TheSummaryStandsFirstInBlocksToo) {
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet";
+    for (int i = 0; i < 90; ++i)
+        rtf += "{\\s" + std::to_string(i) + " Style " + std::to_string(i) + ";}";
+    rtf += "}";
+    for (int i = 0; i < 300; ++i)
+        rtf += "\\margl" + std::to_string(1000 + i) + " ";
+    rtf += "{\\info{\\title Held Title}{\\author Me}}Text\\par}";
+    testfiles::TempDir dir;
+    testfiles::WriteFile(dir.File("x.rtf"), rtf);
+    for (const char* mode : {"from", "from-blocks"}) {
+        std::string out = std::string(mode) + ".int";
+        auto run = hosttest::RunProgram(
+            hosttest::Pvxhost(), {"--block", "512", mode, "PVX19F", "x.rtf", out}, dir.path());
+        ASSERT_EQ(run.status, 0) << mode << run.out << run.err;
+        auto listing =
+            hosttest::RunProgram(hosttest::BinDir() + "/pvxdump", {"--check", out}, dir.path());
+        EXPECT_EQ(listing.status, 0) << mode << listing.out;
+        std::vector<std::string> lines = hosttest::Lines(
+            hosttest::RunProgram(hosttest::BinDir() + "/pvxdump", {out}, dir.path()).out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_NE(lines[1].find("DocumentSummary"), std::string::npos) << mode << lines[1];
+        EXPECT_NE(lines[1].find("title=\"Held Title\""), std::string::npos) << lines[1];
+    }
+    EXPECT_EQ(testfiles::ReadFile(dir.File("from.int")),
+              testfiles::ReadFile(dir.File("from-blocks.int")));
 }
 
 TEST(RtfDeliverable, PvxhostAndPvxdumpSeeTheConversion) {

@@ -110,9 +110,37 @@ std::string PlainText(const Converted& c) {
             out += static_cast<char>(std::stoi(e.params[0].bytes, nullptr, 16));
         } else if (name == "AdvanceToNextStop" && e.params.empty()) {
             out += "\t";
+        } else if (name == "ColumnBreak") {
+            out += "|";
         }
     }
     return out;
+}
+
+Converted ConvertText(const std::string& text, const Setup& setup) {
+    return ConvertRtf("{\\rtf1 " + text + "}", setup);
+}
+
+std::string WithoutFirstFont(std::string body) {
+    const std::string font = "<FontChange 10,0,10,0,240,Tms Rmn>";
+    if (size_t at = body.find(font); at != std::string::npos) body.erase(at, font.size());
+    return body;
+}
+
+std::string FirstRecord(const std::string& rendered, const std::string& name) {
+    size_t at = rendered.find("<" + name);
+    while (at != std::string::npos) {
+        size_t after = at + 1 + name.size();
+        if (after < rendered.size() && (rendered[after] == ' ' || rendered[after] == '>')) break;
+        at = rendered.find("<" + name, after);
+    }
+    if (at == std::string::npos) return "";
+    int depth = 0;
+    for (size_t i = at; i < rendered.size(); ++i) {
+        if (rendered[i] == '<') ++depth;
+        if (rendered[i] == '>' && --depth == 0) return rendered.substr(at, i - at + 1);
+    }
+    return rendered.substr(at);
 }
 
 int Count(const std::string& haystack, const std::string& needle) {

@@ -36,8 +36,18 @@ Converted ConvertRtf(const std::string& rtf, const Setup& setup = {});
 Converted ConvertFile(const std::string& path);
 
 // The document text of a stream: text outside records, ExtendedCharacter as its code page
-// 437 character byte, HardReturn as "\n", SoftReturn as nothing; every other record dropped.
+// 437 character byte, HardReturn as "\n", ColumnBreak (the end of a table cell or a text
+// column) as "|", SoftReturn as nothing; every other record dropped.
 std::string PlainText(const Converted& c);
+
+// "{\rtf1 " + text + "}" converted; its body with the first FontChange (which only says 12
+// points) left out, for documents whose first text comes after the records looked at.
+Converted ConvertText(const std::string& text, const Setup& setup = {});
+std::string WithoutFirstFont(std::string body);
+
+// The first record of a stream's rendering (as in Converted::all) whose name is `name`,
+// "<Name ...>", or "" when there is none.
+std::string FirstRecord(const std::string& rendered, const std::string& name);
 
 // How often `needle` occurs in `haystack`.
 int Count(const std::string& haystack, const std::string& needle);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "block_stream_internal.h"
@@ -71,13 +73,24 @@ intptr_t Start(pvx::Direction direction, const TempDir& dir, const PvxCallback* 
     return BlockStartInProcess(direction, request);
 }
 
-size_t ThreadCount() {
+size_t CountTasks() {
     size_t n = 0;
     DIR* d = ::opendir("/proc/self/task");
     while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
         if (e->d_name[0] != '.') ++n;
     }
     if (d != nullptr) ::closedir(d);
+    return n;
+}
+
+// The threads of this process. A joined thread can still be listed for a moment while the
+// kernel finishes it, so a count above the one expected is looked at again for a while.
+size_t ThreadCount(size_t expected = 0) {
+    size_t n = CountTasks();
+    for (int i = 0; i < 200 && expected != 0 && n > expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        n = CountTasks();
+    }
     return n;
 }
 
@@ -249,7 +262,7 @@ TEST(BlockStream, AStopBeforeAnyBlockOnlyCleansUp) {
     ASSERT_EQ(h, 1);
     EXPECT_EQ(BlockStop(h), 0);
     EXPECT_FALSE(ran);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(ThreadCount(threads), threads);
     EXPECT_EQ(dir.List(), std::vector<std::string>{});
     // The library is free for the next run.
     EXPECT_EQ(testfilter::RunInside([](int, char**) { return 0; }), 0);
@@ -304,7 +317,7 @@ TEST(BlockStream, AStopMidwayLeavesNoThreadAndNoTemporary) {
             EXPECT_GT(dir.List().size(), 1u);
             EXPECT_EQ(BlockStop(h), 0);
             EXPECT_FALSE(reached_the_end);
-            EXPECT_EQ(ThreadCount(), threads);
+            EXPECT_EQ(ThreadCount(threads), threads);
             EXPECT_EQ(dir.List(), std::vector<std::string>{})
                 << (direction == pvx::Direction::From ? "from" : "to") << " later " << later;
         }

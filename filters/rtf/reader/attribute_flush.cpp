@@ -4,9 +4,9 @@
 #include "pvx/char_widths.h"
 #include "pvx/stream.h"
 #include "reader/font_table.h"
-#include "reader/later_hooks.h"
 #include "reader/line_layout.h"
 #include "reader/pending.h"
+#include "reader/tables.h"
 
 namespace pvx::rtf {
 namespace {
@@ -117,22 +117,28 @@ int PaletteNumber(int32_t red, int32_t green, int32_t blue) {
     return n;
 }
 
-void WriteFontChange(RtfReader& r, int width_style) {
-    CharacterState& c = r.chars;
+void WriteFontChangeRecord(const RtfReader& r, int32_t old_font, int32_t rtf_font,
+                           int32_t mapped_font, int32_t size) {
     bool mapped = FontMapInUse(r);
-    int32_t size = c.size > 0 ? c.size : 24;
+    if (size <= 0) size = 24;
     int32_t pitch = 240 / size;
     CodeBegin(codes::FontChange);
     ParamDecWord(10);
-    ParamDecWord(r.doc.written_font);
+    ParamDecWord(old_font);
     ParamDecWord(pitch < 1 ? 1 : pitch);
-    ParamDecWord(mapped ? c.mapped_font : c.rtf_font);
+    ParamDecWord(mapped ? mapped_font : rtf_font);
     ParamDecWord(size * 10);
     // Every FontChange carries a face; with a map it is the map line's name (empty when no
     // line has the number).
-    const char* face = mapped ? FontFaceName(r, c.mapped_font) : FontIndexName(r, c.mapped_font);
+    const char* face = mapped ? FontFaceName(r, mapped_font) : FontIndexName(r, mapped_font);
     ParamText(face != nullptr ? face : "");
     CodeEnd();
+}
+
+void WriteFontChange(RtfReader& r, int width_style) {
+    CharacterState& c = r.chars;
+    int32_t size = c.size > 0 ? c.size : 24;
+    WriteFontChangeRecord(r, r.doc.written_font, c.rtf_font, c.mapped_font, size);
     FontWidthsSelect(FaceForWidths(r), PointsOfHalfPoints(size), width_style);
 }
 
@@ -146,12 +152,12 @@ void FlushAttributesOff(RtfReader& r) {
     }
     EndDeleted(r);
     if (c.annotation_ended && c.hidden_open) {
-        if (c.table_aside && r.later.in_table) LeaveTable(r);
+        if (c.table_aside && r.table.in_table) LeaveTable(r);
         CloseWrapper();
         c.hidden_open = false;
         if (c.table_aside) {
             c.table_aside = false;
-            RestoreTableState(r);
+            RestoreTableState(r, r.annotation_table);
         }
         c.annotation_ended = false;
     }
@@ -161,7 +167,7 @@ void FlushAttributesOn(RtfReader& r) {
     CharacterState& c = r.chars;
     if (c.annotation_mode && !c.hidden_open) {
         c.table_aside = true;
-        SaveTableState(r);
+        SaveTableState(r, r.annotation_table);
         CodeBegin(codes::HiddenText);
         c.requested |= attr::kHidden;
         c.hidden_open = true;
@@ -270,6 +276,18 @@ void EndHiddenAtBreak(RtfReader& r) {
     c.written &= ~attr::kHidden;
     if (c.hidden_open) CloseWrapper();
     c.hidden_open = false;
+}
+
+void CloseWrappersAtBoundary(RtfReader& r) {
+    CharacterState& c = r.chars;
+    if (c.hidden_open) {
+        CloseWrapper();
+        c.hidden_open = false;
+        RestoreLineWidth(r);
+    }
+    if (c.deleted_open) CloseWrapper();
+    c.deleted_open = false;
+    c.written &= ~(attr::kHidden | attr::kDeleted);
 }
 
 void CloseOpenWrappers(RtfReader& r) {

@@ -23,6 +23,10 @@ void RemoveStyleAttributes(RtfReader& r, int32_t flags);
 // FontChange for the requested font and size; it also selects the widths for line breaking
 // with the style bits given (kFontBold, kFontItalic).
 void WriteFontChange(RtfReader& r, int width_style);
+// The record alone: from the font last written (`old_font`) to the font with RTF number
+// `rtf_font` and mapped number `mapped_font`, at `size` half points.
+void WriteFontChangeRecord(const RtfReader& r, int32_t old_font, int32_t rtf_font,
+                           int32_t mapped_font, int32_t size);
 
 // At a paragraph or page end: hidden text that is no longer requested ends here, its
 // wrapper closed, without waiting for the next flush.
@@ -30,6 +34,10 @@ void EndHiddenAtBreak(RtfReader& r);
 
 // Closes a HiddenText or DeletedText wrapper that still stands open when the input ends.
 void CloseOpenWrappers(RtfReader& r);
+// At the begin and the end of a sub-document: a wrapper may not hold the boundary, so one
+// that stands open closes here. Its attribute counts as not written, so that the next flush
+// on either side opens a wrapper of its own where the text is still hidden or deleted.
+void CloseWrappersAtBoundary(RtfReader& r);
 
 // The palette number of ColorOn: 4 red, 2 green, 1 blue for components above 32, and 8
 // when any is above 128.

@@ -5,7 +5,7 @@
 #include "pvx/catalogue.h"
 #include "pvx/stream.h"
 #include "reader/font_table.h"
-#include "reader/later_hooks.h"
+#include "reader/marked_entries.h"
 #include "reader/pending.h"
 #include "reader/tokenizer.h"
 #include "shared/rtf_keywords.h"
@@ -88,7 +88,7 @@ int SwitchAttribute(RtfReader& r, int id, int) {
     int32_t bit = SwitchBit(id);
     int state = ReadSwitchState();
     if (state < 0) return 0;
-    if (bit == attr::kHidden && r.later.in_index_entry) {
+    if (bit == attr::kHidden && r.entry.in_entry) {
         MarkIndexEntryHidden(r, state == 1);
         return 0;
     }
@@ -163,7 +163,7 @@ int PlainCharacters(RtfReader& r, int, int) {
     c.mapped_font = mapped_default;
     c.rtf_font = c.default_font;
     c.language = -1;
-    if (r.later.in_index_entry) MarkIndexEntryHidden(r, false);
+    if (r.entry.in_entry) MarkIndexEntryHidden(r, false);
     return 0;
 }
 

@@ -49,16 +49,7 @@ void CheckLineFull(RtfReader& r, int c) {
 
 }  // namespace
 
-void WriteDocumentByte(RtfReader& r, bool from_escape, int byte) {
-    FlushIfPending(r);
-    if (from_escape) {
-        byte = ReadEscapedByte();
-        if (byte < 0) return;
-    }
-    if (r.chars.line_draw && byte >= 176 && byte <= 223) {
-        HexByteRecord(codes::ExtendedCharacter, byte);
-        return;
-    }
+void WriteCharsetByte(RtfReader& r, int byte, bool measure) {
     switch (r.charset) {
         case kRtfCharsetMac:
             CharOut(byte, kCodePageMac);
@@ -81,7 +72,44 @@ void WriteDocumentByte(RtfReader& r, bool from_escape, int byte) {
     } else {
         OutByte(c);
     }
-    CheckLineFull(r, c);
+    if (measure) CheckLineFull(r, c);
+}
+
+void WriteDocumentByte(RtfReader& r, bool from_escape, int byte) {
+    FlushIfPending(r);
+    if (from_escape) {
+        byte = ReadEscapedByte();
+        if (byte < 0) return;
+    }
+    if (r.chars.line_draw && byte >= 176 && byte <= 223) {
+        HexByteRecord(codes::ExtendedCharacter, byte);
+        return;
+    }
+    WriteCharsetByte(r, byte, true);
+}
+
+void WriteEscapedText(RtfReader& r, const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) {
+        int c = static_cast<unsigned char>(*p);
+        if (c == '\\' && p[1] == '\'' && HexDigitValue(p[2]) >= 0 && HexDigitValue(p[3]) >= 0) {
+            c = HexDigitValue(p[2]) * 16 + HexDigitValue(p[3]);
+            p += 3;
+        } else if (c >= 32 && c < 127) {
+            OutByte(c);
+            continue;
+        }
+        WriteCharsetByte(r, c, false);
+    }
+}
+
+void WriteTextBytes(RtfReader& r, std::string_view text) {
+    for (char ch : text) {
+        int c = static_cast<unsigned char>(ch);
+        if (c >= 32 && c < 127)
+            OutByte(c);
+        else
+            WriteCharsetByte(r, c, false);
+    }
 }
 
 int SetCharacterSet(RtfReader& r, int id, int) {

@@ -4,6 +4,7 @@
 #include "pvx/runtime.h"
 #include "pvx/tabs.h"
 #include "reader/main_loop.h"
+#include "reader/output_hold.h"
 #include "reader/pending.h"
 #include "reader/record_out.h"
 #include "reader/rtf_reader.h"
@@ -78,6 +79,7 @@ int RtfToIntermediate(int argc, char** argv) {
     TakeVersionCode(r, Options().version_code);
 
     rtf::DecRecord(codes::SourceFilterId, {19});
+    rtf::BeginOutputHold(r);
     SortRtfKeywords(0);
     if (int code = rtf::WriteInitialPageCodes(r); code != 0) AbortConverter(code);
     InitDocumentDefaults(r.doc);

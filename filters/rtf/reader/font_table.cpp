@@ -8,9 +8,9 @@
 #include "pvx/catalogue.h"
 #include "pvx/stream.h"
 #include "reader/font_map.h"
-#include "reader/later_hooks.h"
 #include "reader/skip_group.h"
 #include "reader/tokenizer.h"
+#include "reader/unconverted.h"
 #include "shared/rtf_keywords.h"
 
 namespace pvx::rtf {

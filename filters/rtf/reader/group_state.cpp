@@ -19,10 +19,14 @@ void PushGroupState(RtfReader& r) {
         .first_indent = p.first_indent,
         .right_indent = p.right_indent,
         .annotation_mode = c.annotation_mode,
-        .in_table = r.later.in_table,
+        .in_table = r.table.in_table,
         .language = c.language,
         .unicode_skip = c.unicode_skip,
     });
+}
+
+GroupSlot* InnermostGroupSlot(RtfReader& r) {
+    return r.groups.slots.empty() ? nullptr : &r.groups.slots.back();
 }
 
 void PopGroupState(RtfReader& r, bool ends_sub_document) {
@@ -55,9 +59,9 @@ void PopGroupState(RtfReader& r, bool ends_sub_document) {
         c.unicode_skip = s.unicode_skip;
         if (c.annotation_mode && !s.annotation_mode) c.annotation_ended = true;
         c.annotation_mode = s.annotation_mode;
-        if (r.later.in_table && !s.in_table) MarkPending(r, pending::kLeaveTable);
+        if (r.table.in_table && !s.in_table) MarkPending(r, pending::kLeaveTable);
     }
-    if (c.annotation_ended && r.later.in_table) FlushPendingChanges(r);
+    if (c.annotation_ended && r.table.in_table) FlushPendingChanges(r);
 }
 
 }  // namespace pvx::rtf

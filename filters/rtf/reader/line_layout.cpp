@@ -4,38 +4,46 @@
 
 #include "pvx/align.h"
 #include "pvx/char_widths.h"
-#include "reader/later_hooks.h"
 #include "reader/pending.h"
+#include "reader/sections.h"
+#include "reader/sub_documents.h"
+#include "reader/tables.h"
 
 namespace pvx::rtf {
 
-void ComputeLineLimit(RtfReader& r) {
+namespace {
+
+// A limit below one column would break every line before its first character: whatever
+// the margins, indents and cells say, a line holds at least that much.
+constexpr int32_t kLeastLineWidth = 144;
+
+int32_t LineLimit(const RtfReader& r) {
     const ParagraphState& p = r.para;
-    RtfDocumentState& d = r.doc;
+    const RtfDocumentState& d = r.doc;
     int32_t start = d.left_margin + p.left_indent;
     if (!p.continuation_line) start += p.first_indent;
     start = std::max(start, 0);
     int32_t end = std::max(d.right_margin + p.right_indent, 0);
-    if (int32_t cell = TableCellWidth(r); cell >= 0) {
-        d.line_width_limit = cell;
-        return;
-    }
+    if (int32_t cell = TableCellWidth(r); cell >= 0) return cell;
     if (d.column_count > 1) {
-        if (int32_t column = CurrentColumnWidth(r); column >= 0) {
-            d.line_width_limit = column;
-            return;
-        }
+        if (int32_t column = CurrentColumnWidth(r); column >= 0) return column;
     }
-    d.line_width_limit = d.page_width - start - end;
+    return d.page_width - start - end;
+}
+
+}  // namespace
+
+void ComputeLineLimit(RtfReader& r) {
+    r.doc.line_width_limit = std::max(LineLimit(r), kLeastLineWidth);
 }
 
 int CountOutputLine(RtfReader& r) {
     RtfDocumentState& d = r.doc;
-    if (r.later.header_mode) {
+    if (InHeaderFooter(r)) {
         CountHeaderFooterLine(r);
         return 0;
     }
-    if (r.later.footnote_mode) {
+    if (InFootnote(r)) {
         ++d.footnote_lines;
         return 0;
     }

@@ -7,13 +7,19 @@
 #include "reader/characters.h"
 #include "reader/control_word.h"
 #include "reader/font_table.h"
+#include "reader/frames.h"
 #include "reader/group_state.h"
-#include "reader/later_hooks.h"
+#include "reader/headers_footers.h"
 #include "reader/line_layout.h"
+#include "reader/output_hold.h"
+#include "reader/page_setup.h"
 #include "reader/paragraph_layout.h"
 #include "reader/pending.h"
 #include "reader/record_out.h"
+#include "reader/styles.h"
+#include "reader/sub_documents.h"
 #include "reader/tab_stops.h"
+#include "reader/tables.h"
 #include "reader/tokenizer.h"
 #include "shared/rtf_charset.h"
 
@@ -22,11 +28,7 @@ namespace {
 
 void CloseGroup(RtfReader& r) {
     --r.doc.group_depth;
-    int ends = 0;
-    if (r.later.header_mode)
-        ends = EndHeaderFooter(r);
-    else if (r.later.footnote_mode)
-        ends = EndFootnote(r);
+    int ends = EndSubDocumentAtBrace(r);
     PopGroupState(r, ends != 0);
     if (r.font_table_just_read) {
         r.chars.mapped_font = FontNumberToIndex(r, r.chars.default_font);
@@ -53,50 +55,53 @@ int WriteInitialPageCodes(RtfReader& r) {
     return AllocStyleTable(r);
 }
 
-void RunMainLoop(RtfReader& r) {
-    for (;;) {
-        int c = NextRtfByte();
-        if (c == -1) return;
-        if (c >= 128) {
-            WriteDocumentByte(r, false, c);
-            continue;
-        }
-        if (c < 32) {
-            if (c == '\t') {
-                UnreadByte(c);
-                ReadControlWord(r);
-            } else {
-                WriteDocumentByte(r, false, c);
-            }
-            continue;
-        }
-        switch (c) {
-            case '\\':
-                ReadControlWord(r);
-                break;
-            case '{':
-                ++r.doc.group_depth;
-                PushGroupState(r);
-                break;
-            case '}':
-                CloseGroup(r);
-                break;
-            default:
-                FlushIfPending(r);
-                c = CharToPc437(c, r.charset);
-                MeasureBeforeWriting(r, c);
-                OutByte(c);
-                break;
-        }
+void HandleDocumentByte(RtfReader& r, int c) {
+    if (c >= 128) {
+        WriteDocumentByte(r, false, c);
+        return;
     }
+    if (c < 32) {
+        if (c == '\t') {
+            UnreadByte(c);
+            ReadControlWord(r);
+        } else if (!IsLineEnd(c)) {
+            WriteDocumentByte(r, false, c);
+        }
+        return;
+    }
+    switch (c) {
+        case '\\':
+            ReadControlWord(r);
+            break;
+        case '{':
+            ++r.doc.group_depth;
+            PushGroupState(r);
+            break;
+        case '}':
+            CloseGroup(r);
+            break;
+        default:
+            FlushIfPending(r);
+            c = CharToPc437(c, r.charset);
+            MeasureBeforeWriting(r, c);
+            OutByte(c);
+            break;
+    }
+}
+
+void RunMainLoop(RtfReader& r) {
+    for (int c = NextRtfByte(); c != -1; c = NextRtfByte())
+        HandleDocumentByte(r, c);
 }
 
 // Nothing follows the end of the input, so every pair that stands open is closed and nothing
 // new is begun: a pending paragraph layout, indent, alignment, tab, table row, frame or style
 // start would govern no text.
 void FinishDocument(RtfReader& r) {
-    if (StyleInForce(r)) EndStyle(r);
-    if (r.later.in_table) LeaveTable(r);
+    CloseSubDocuments(r);
+    EndStyle(r);
+    r.styles.in_force = -1;
+    if (r.table.in_table || r.table.region_open) LeaveTable(r);
     ClearPending(r, pending::kLayout | pending::kSection | pending::kIndents | pending::kAlignment |
                         pending::kTabs | pending::kTableRow | pending::kFrameStart |
                         pending::kStyleStart);
@@ -108,13 +113,18 @@ void FinishDocument(RtfReader& r) {
         CodeBare(codes::ColorOff);
         r.colors.written = -1;
     }
-    if (IsPending(r, pending::kLeaveTable)) LeaveTable(r);
-    if (IsPending(r, pending::kFrameEnd) || r.later.frame_open) CloseFrame(r);
+    EndFrame(r);
     r.doc.pending_changes = 0;
     EndAlignment(r);
-    if (r.doc.columns_active) CodeBare(codes::ColumnsEnd);
-    CloseSubDocuments(r);
+    if (r.doc.columns_active) {
+        CodeBare(codes::ColumnsEnd);
+        r.doc.columns_active = 0;
+    }
     CloseOpenWrappers(r);
+    // The plain header of a title-page document stands in the stream even when no page
+    // break came to release it.
+    FlushDeferredOutput(r);
+    ReleaseOutputHold(r);
     FreeFontTable(r);
     FreeStyleTable(r);
 }

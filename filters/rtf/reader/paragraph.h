@@ -19,6 +19,8 @@ int SetLeftIndent(RtfReader& r, int id, int code);
 int SetFirstIndent(RtfReader& r, int id, int code);
 int SetLineSpacing(RtfReader& r, int id, int code);
 int SetParaSpacing(RtfReader& r, int id, int code);
+int KeepParagraph(RtfReader& r, int id, int code);  // \keep, \keepn
+int SetShading(RtfReader& r, int id, int code);
 int BeginAnnotation(RtfReader& r, int id, int code);
 int BeginAnnotationTag(RtfReader& r, int id, int code);
 

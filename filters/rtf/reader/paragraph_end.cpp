@@ -1,12 +1,14 @@
 #include "pvx/catalogue.h"
 #include "pvx/stream.h"
 #include "reader/attribute_flush.h"
-#include "reader/later_hooks.h"
+#include "reader/headers_footers.h"
 #include "reader/line_layout.h"
 #include "reader/paragraph.h"
 #include "reader/paragraph_layout.h"
 #include "reader/pending.h"
 #include "reader/record_out.h"
+#include "reader/styles.h"
+#include "reader/tables.h"
 #include "reader/tokenizer.h"
 
 namespace pvx::rtf {

@@ -1,9 +1,12 @@
+#include <algorithm>
+
 #include "pvx/catalogue.h"
-#include "reader/later_hooks.h"
+#include "reader/frames.h"
 #include "reader/line_layout.h"
 #include "reader/paragraph.h"
 #include "reader/pending.h"
 #include "reader/record_out.h"
+#include "reader/styles.h"
 #include "reader/tab_stops.h"
 #include "reader/tokenizer.h"
 #include "shared/rtf_keywords.h"
@@ -117,7 +120,8 @@ int ResetParagraph(RtfReader& r, int, int) {
     d.line_spacing = 240;
     d.lines_per_text_line = 1;
     MarkPending(r, pending::kLayout);
-    ResetParagraphTableAndFrame(r);
+    if (r.table.in_table) MarkPending(r, pending::kLeaveTable);
+    ResetParagraphFrame(r);
     return 0;
 }
 
@@ -170,6 +174,20 @@ int BeginAnnotation(RtfReader& r, int, int) {
     r.chars.annotation_mode = true;
     r.chars.annotation_ended = false;
     MarkPending(r, pending::kAttributes);
+    return 0;
+}
+
+// Keeping with the next paragraph and keeping together are written at once.
+int KeepParagraph(RtfReader&, int, int code) {
+    SkipRtfDelimiter();
+    CodeBare(code);
+    return 0;
+}
+
+// RTF gives hundredths of a percent; the next layout write carries the percentage.
+int SetShading(RtfReader& r, int, int) {
+    int n = ReadRtfNumberLoose();
+    r.para.shading = std::clamp(n, 0, 10000) / 100;
     return 0;
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "pvx/catalogue.h"
-#include "reader/later_hooks.h"
 #include "reader/line_layout.h"
 #include "reader/pending.h"
 #include "reader/record_out.h"
+#include "reader/styles.h"
 #include "reader/tab_stops.h"
 
 namespace pvx::rtf {
@@ -138,7 +138,7 @@ void WriteParagraphLayout(RtfReader& r, bool style) {
     if (d.space_after > 0) DecRecord(codes::SpaceAfter, {d.space_after, d.space_after / kLine});
     if (!style) {
         if (p.shading != p.last_shading_written || p.shading != 0) {
-            int kind = r.later.in_table ? 3 : r.later.in_frame ? 5 : 1;
+            int kind = r.table.in_table ? 3 : r.frame.in_frame ? 5 : 1;
             CodeBegin(codes::Shading);
             ParamDecWord(kind);
             ParamDecWord(p.shading);
@@ -146,8 +146,8 @@ void WriteParagraphLayout(RtfReader& r, bool style) {
             CodeEnd();
             p.last_shading_written = p.shading;
         }
-        if ((p.border != p.last_border_written || p.border != 0) && !r.later.in_frame &&
-            !r.later.in_table) {
+        if ((p.border != p.last_border_written || p.border != 0) && !r.frame.in_frame &&
+            !r.table.in_table) {
             CodeBegin(codes::ParagraphBorder);
             ParamHexWord(p.border);
             CodeEnd();

@@ -1,15 +1,21 @@
 #include "reader/pending.h"
 
 #include "reader/attribute_flush.h"
-#include "reader/later_hooks.h"
+#include "reader/frames.h"
+#include "reader/output_hold.h"
 #include "reader/paragraph_layout.h"
+#include "reader/sections.h"
+#include "reader/styles.h"
+#include "reader/tables.h"
 
 namespace pvx::rtf {
 
 // The order matters: attributes end before any paragraph, section or table code and begin
 // after them all, so that every attribute pair encloses text and never a paragraph code.
 void FlushPendingChanges(RtfReader& r) {
-    if (r.later.in_index_entry) return;
+    if (r.entry.in_entry) return;
+    // The document's text begins: nothing is held for the information group any longer.
+    if (r.hold.active) ReleaseOutputHold(r);
     if (IsPending(r, pending::kAttributes)) FlushAttributesOff(r);
     if (IsPending(r, pending::kSection)) FlushSection(r);
     if (IsPending(r, pending::kTableRow)) StartTableRow(r);

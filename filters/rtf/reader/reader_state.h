@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "reader/layout_state.h"
+#include "reader/subdoc_state.h"
+#include "reader/tab_list.h"
 #include "shared/rtf_charset.h"
 #include "shared/rtf_document_state.h"
 
@@ -47,24 +50,9 @@ struct ParagraphState {
     int32_t saved_line_width = 0;
 };
 
-// Tab stops: positions in twips from the left margin, kinds 'N' left, 'R' right, 'C' centre,
-// 'D' decimal, leaders '.', '-', '_', '=' or 0.
-inline constexpr int kMaxTabStops = 50;
-
-struct TabList {
-    int count = 0;
-    int32_t positions[kMaxTabStops] = {};
-    char kinds[kMaxTabStops] = {};
-    uint8_t leaders[kMaxTabStops] = {};
-};
-
 struct TabState {
     TabList current;
     TabList written;  // the stops as last written, compared before writing again
-    // Set aside around headers, footers and footnotes.
-    TabList saved_current;
-    TabList saved_written;
-    bool saved_tabs_defined = false;
 };
 
 // Character attribute bits (RtfCharAttributes).
@@ -166,20 +154,6 @@ struct RtfFontTable {
     int32_t line_draw_font = -1;
 };
 
-// State the parts of the reader that are still placeholders read or keep: tables, frames,
-// styles, sections and columns, sub-documents and index entries. Their handlers never turn
-// these on yet, so every test on them takes the plain path.
-struct LaterPartState {
-    bool in_table = false;
-    bool in_frame = false;
-    bool frame_open = false;
-    bool header_mode = false;
-    bool footnote_mode = false;
-    bool in_index_entry = false;
-    int32_t style_in_force = -1;
-    int32_t style_waiting = -1;
-};
-
 struct RtfReader {
     RtfDocumentState doc;
     ControlWordArea word;
@@ -189,7 +163,17 @@ struct RtfReader {
     RtfColorTable colors;
     RtfGroupState groups;
     RtfFontTable fonts;
-    LaterPartState later;
+    TableState table;
+    FrameState frame;
+    StyleState styles;
+    PageState page;
+    SectionState section;
+    SubDocumentState sub;
+    OutputHold hold;
+    FieldState fields;
+    EntryState entry;
+    // The open table set aside while an annotation's hidden text is written.
+    TableSnapshot annotation_table;
 
     int charset = kRtfCharsetWindows;
     // 2 when the run's version code asks for it, or a font table or numbering text raised it.

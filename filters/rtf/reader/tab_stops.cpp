@@ -13,8 +13,6 @@
 namespace pvx::rtf {
 namespace {
 
-constexpr int kStyleTabsMax = 20;
-
 void PrepareSlot(TabList& list, int index) {
     if (index >= kMaxTabStops) return;
     list.kinds[index] = 'N';
@@ -44,7 +42,9 @@ bool SameStops(const TabList& a, const TabList& b) {
     return true;
 }
 
-void WriteStops(const RtfReader& r, const TabList& list) {
+}  // namespace
+
+void WriteTabList(const RtfReader& r, const TabList& list) {
     TabTable& table = Tabs();
     table.count = list.count;
     std::copy_n(list.positions, list.count, table.positions);
@@ -53,8 +53,6 @@ void WriteStops(const RtfReader& r, const TabList& list) {
     EmitRuler(0, list.count, list.positions, list.kinds, list.leaders, nullptr);
     EmitTabStops(r.doc.left_margin);
 }
-
-}  // namespace
 
 void ResetTabStops(RtfReader& r) {
     TabList& list = r.tabs.current;
@@ -87,7 +85,7 @@ void EmitTabTable(RtfReader& r) {
     }
     if (SameStops(list, r.tabs.written)) return;
     r.tabs.written = list;
-    WriteStops(r, list);
+    WriteTabList(r, list);
 }
 
 void InsertTabStop(RtfReader& r, int32_t p) {
@@ -123,7 +121,7 @@ void EmitStyleTabs(RtfReader& r, const TabList& style_stops) {
         PrepareSlot(list, i);
     }
     TabList shifted = list;
-    WriteStops(r, list);
+    WriteTabList(r, list);
     list = paragraph;
     // The stream now holds the style's stops, so the paragraph's own count as unwritten.
     for (int i = 0; i < shifted.count; ++i)
@@ -131,17 +129,17 @@ void EmitStyleTabs(RtfReader& r, const TabList& style_stops) {
     r.tabs.written = shifted;
 }
 
-void SaveTabState(RtfReader& r) {
-    r.tabs.saved_current = r.tabs.current;
-    r.tabs.saved_written = r.tabs.written;
-    r.tabs.saved_tabs_defined = r.para.tabs_defined;
+void SaveTabState(RtfReader& r, TabSnapshot& into) {
+    into.current = r.tabs.current;
+    into.written = r.tabs.written;
+    into.tabs_defined = r.para.tabs_defined;
     r.para.tabs_defined = false;
 }
 
-void RestoreTabState(RtfReader& r) {
-    r.tabs.current = r.tabs.saved_current;
-    r.tabs.written = r.tabs.saved_written;
-    r.para.tabs_defined = r.tabs.saved_tabs_defined;
+void RestoreTabState(RtfReader& r, const TabSnapshot& from) {
+    r.tabs.current = from.current;
+    r.tabs.written = from.written;
+    r.para.tabs_defined = from.tabs_defined;
 }
 
 int SetTabKind(RtfReader& r, int id, int) {

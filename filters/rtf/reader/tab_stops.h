@@ -16,13 +16,15 @@ void EmitTabTable(RtfReader& r);
 // A left stop at position p (twips from the left margin) unless one stands there.
 void InsertTabStop(RtfReader& r, int32_t p);
 void ClearTabStops(RtfReader& r);
+// TabStopScale and TabStopTable for a list, whatever was written before.
+void WriteTabList(const RtfReader& r, const TabList& list);
 // Writes a style's stops (at most 20 left stops) in place of the paragraph's, and leaves the
 // paragraph's own in the table.
 void EmitStyleTabs(RtfReader& r, const TabList& style_stops);
 
 // Around headers, footers and footnotes.
-void SaveTabState(RtfReader& r);
-void RestoreTabState(RtfReader& r);
+void SaveTabState(RtfReader& r, TabSnapshot& into);
+void RestoreTabState(RtfReader& r, const TabSnapshot& from);
 
 // Handlers of \tqr \tqc \tqdec, \tldot \tlhyph \tlul \tlth, \tx, \deftab, and \tab and the
 // tab byte (code 0: no delimiter follows).

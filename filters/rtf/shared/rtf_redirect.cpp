@@ -58,6 +58,10 @@ int PopInputRedirect() {
     return 0;
 }
 
+int RtfOutputRedirectDepth() {
+    return g_output.depth;
+}
+
 void ResetRtfRedirects() {
     g_output = RedirectStack{};
     g_input = RedirectStack{};

@@ -17,6 +17,9 @@ int PopOutputRedirect();
 int PushInputRedirect(int queue);
 int PopInputRedirect();
 
+// How many output redirections stand (0: output goes to the file).
+int RtfOutputRedirectDepth();
+
 // Forgets both stacks without touching the streams; called at the start of every run.
 void ResetRtfRedirects();
 

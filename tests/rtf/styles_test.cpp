@@ -1,0 +1,143 @@
+// The style sheet: definitions, names, the codes a style carries, and styled paragraphs
+// bracketed by NamedFormatBegin and NamedFormatEnd.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rtf_test_support.h"
+
+namespace {
+
+using rtftest::ConvertText;
+using rtftest::Count;
+using rtftest::FirstRecord;
+
+std::string Body(const std::string& text) {
+    auto out = ConvertText(text);
+    EXPECT_EQ(out.result, 0) << text;
+    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
+    return rtftest::WithoutFirstFont(out.body);
+}
+
+TEST(RtfStyleSheet, ATwoStyleSheet) {
+    EXPECT_EQ(Body("{\\stylesheet{\\s0\\f0\\fs20 \\snext0 Normal;}"
+                   "{\\s1\\sbasedon0\\b\\fs28\\sb240 \\snext0 heading 1;}}"),
+              "<NamedFormatDefinition Normal,0,<FontChange 10,0,12,0,200,Tms Rmn>"
+              "<NamedFormatOffCodes>>"
+              "<NamedFormatDefinition heading 1,1,<NamedFormatBasedOn Normal,0>"
+              "<FontChange 10,0,8,0,280,Tms Rmn><BoldOn><NamedFormatOffCodes><BoldOff>>");
+}
+
+TEST(RtfStyleSheet, NamesAndCodesOfAnEntry) {
+    struct Case {
+        const char* entry;
+        const char* definition;
+    } cases[] = {
+        {"{\\s2\\i Emphasis;}",
+         "<NamedFormatDefinition Emphasis,0,<ItalicOn><NamedFormatOffCodes><ItalicOff>>"},
+        {"{\\s4\\b0 Plain;}", "<NamedFormatDefinition Plain,0,<NamedFormatOffCodes>>"},
+        {"{\\scaps\\ul Caps;}",
+         "<NamedFormatDefinition Caps,0,<UnderlineOn><SmallCapsOn><NamedFormatOffCodes>"
+         "<UnderlineOff><SmallCapsOff>>"},
+        // The numbers of words the reader does not know are no part of the name.
+        {"{\\s1\\ql \\li0\\ri0\\sb240\\sa60\\keepn\\widctlpar\\outlinelevel0 \\b\\f1\\fs32"
+         "\\lang1033\\langfe1033\\kerning32 \\sbasedon0 \\snext0 \\slink15 \\sqformat "
+         "\\spriority9 heading 1;}",
+         "<NamedFormatDefinition heading 1,0,<TabStopScale 00,1,0><TabStopTable>"
+         "<FontChange 10,0,7,1,320,Tms Rmn><BoldOn><Language 1033><NamedFormatOffCodes>"
+         "<BoldOff>>"},
+        {"{\\*\\cs10 \\additive Default Paragraph Font;}",
+         "<NamedFormatDefinition Default Paragraph Font,0,<NamedFormatOffCodes>>"},
+        {"{\\s3 Titre \\'e9l\\'e9gant;}",
+         "<NamedFormatDefinition Titre <CodePageCharacter 819,E9><ExtendedCharacter 82>l"
+         "<CodePageCharacter 819,E9><ExtendedCharacter 82>gant,0,<NamedFormatOffCodes>>"},
+        {"{\\s5 A name that is much longer than thirty-one characters;}",
+         "<NamedFormatDefinition A name that is much longer than,0,<NamedFormatOffCodes>>"},
+        {"{\\s6\\sl-360\\qj Exact;}",
+         "<NamedFormatDefinition Exact,0,<LineSpacing 0,3,360><JustifyFull>"
+         "<NamedFormatOffCodes><LineSpacing 0,2,240><JustifyLeft>>"},
+        {"{\\s7\\qc{\\*\\keycode \\shift\\ctrl n} Centred;}",
+         "<NamedFormatDefinition Centred,0,<CenterBegin 0,72,13><NamedFormatOffCodes>>"},
+    };
+    for (const Case& c : cases) {
+        auto out = ConvertText(std::string("{\\stylesheet") + c.entry + "}");
+        EXPECT_TRUE(out.problems.empty()) << c.entry;
+        EXPECT_EQ(FirstRecord(out.body, "NamedFormatDefinition"), c.definition) << c.entry;
+    }
+}
+
+TEST(RtfStyleSheet, IndentsAndTabStopsOfAStyle) {
+    std::string body = Body("{\\stylesheet{\\s1\\li720\\tx2880 Indented;}}");
+    // The indent joins the style's stops; the definition writes them and its indent steps,
+    // and the paragraph keeps its own stops.
+    EXPECT_NE(body.find("<TabStopScale 00,2,720,2880><TabStopTable><Indent 13,18,1800,2520>"
+                        "<NamedFormatOffCodes>"),
+              std::string::npos)
+        << body;
+    auto after = ConvertText("{\\stylesheet{\\s1\\li720\\tx2880 Indented;}}\\tab x");
+    EXPECT_NE(after.body.find("><AdvanceToNextStop>"), std::string::npos) << after.body;
+}
+
+TEST(RtfStyles, StyledParagraphs) {
+    const std::string sheet = "{\\stylesheet{\\s1\\b Strong;}}";
+    std::string body = Body(sheet + "\\s1 a\\par\\s1 b\\par\\pard c");
+    const std::string begin = "<NamedFormatBegin Strong,0><BoldOn><NamedFormatCodesEnd>";
+    const std::string end = "<NamedFormatEnd Strong,0><BoldOff><NamedFormatCodesEnd>";
+    EXPECT_NE(body.find(begin + "a" + end + "<HardReturn>" + begin + "b" + end + "<HardReturn>c"),
+              std::string::npos)
+        << body;
+    // \s with a number no style has is passed over.
+    EXPECT_EQ(Body(sheet + "\\s9 a"), Body(sheet + "a"));
+    // The style stays in force across paragraphs and ends with the input.
+    std::string open = Body(sheet + "\\s1 a\\par b");
+    EXPECT_EQ(Count(open, "<NamedFormatBegin"), 2) << open;
+    EXPECT_EQ(Count(open, "<NamedFormatEnd"), 2) << open;
+}
+
+TEST(RtfStyles, AStyleCarriesItsAlignmentAndIndents) {
+    std::string body = Body(
+        "{\\stylesheet{\\s1\\qc Title;}{\\s2\\li720 Quote;}}"
+        "\\s1\\qc t\\par\\pard\\s2 q\\par");
+    EXPECT_NE(body.find("<NamedFormatBegin Title,0><CenterBegin 0,42,13><NamedFormatCodesEnd>"),
+              std::string::npos)
+        << body;
+    EXPECT_NE(body.find("t<NamedFormatEnd Title,0><CenterEnd><NamedFormatCodesEnd><HardReturn>"),
+              std::string::npos)
+        << body;
+    EXPECT_NE(body.find("<NamedFormatBegin Quote,1><TabStopScale 00,1,720,N><TabStopTable>"
+                        "<Indent 13,18,1800,2520><NamedFormatCodesEnd>q"),
+              std::string::npos)
+        << body;
+    EXPECT_EQ(Count(body, "<CenterBegin 0,42"), Count(body, "<CenterEnd>")) << body;
+}
+
+TEST(RtfStyleSheet, BrokenAndOversizedSheets) {
+    std::string many = "{\\stylesheet";
+    for (int i = 0; i < 120; ++i)
+        many += "{\\s" + std::to_string(i) + " Style " + std::to_string(i) + ";}";
+    many += "}";
+    auto big = ConvertText(many + "\\s119 x\\par");
+    EXPECT_TRUE(big.problems.empty()) << big.problems.front();
+    EXPECT_EQ(Count(big.body, "<NamedFormatDefinition"), 99);
+
+    std::string tabs = "{\\stylesheet{\\s1";
+    for (int i = 1; i <= 22; ++i)  // more stops than a style holds
+        tabs += "\\tx" + std::to_string(i * 100);
+    tabs += " Tabs;}}\\s1 x\\tab y";
+    const std::string broken[] = {
+        tabs,
+        "{\\stylesheet{\\s1 Unclosed",
+        "{\\stylesheet{\\s1\\fs",
+        "{\\stylesheet \\s0 Normal;}x",
+        "{\\stylesheet{\\s1{\\nested{deeper}}Name;}{;}{}} x",
+        "{\\stylesheet{\\s1\\sbasedon1 Self;}{\\s2\\sbasedon99 Orphan;}}\\s1\\s2\\s1 x",
+        "{\\stylesheet{\\s1\\fs99999\\li-99999999\\fi99999999\\sl-2147483647 Huge;}}\\s1 x\\par",
+    };
+    for (const std::string& text : broken) {
+        auto out = ConvertText(text);
+        EXPECT_EQ(out.result, 0) << text;
+        EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
+    }
+}
+
+}  // namespace
