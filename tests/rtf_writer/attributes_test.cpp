@@ -66,7 +66,8 @@ TEST(RtfWriterAttributes, ScriptsByOutputLevel) {
     Stream s;
     s.Text("a").Rec(SuperscriptOn).Text("2").Rec(SuperscriptOff).Rec(SubscriptOn).Text("i");
     EXPECT_EQ(BodyOf(s, "1"), "\\pard a\\up6 2\\plain \\dn6 i");
-    EXPECT_EQ(BodyOf(s, "2"), "\\pard a\\super 2\\plain \\sub i");
+    // "\nosupersub" ends "\super" before "\plain": LibreOffice loses paragraph ends otherwise.
+    EXPECT_EQ(BodyOf(s, "2"), "\\pard a\\super 2\\nosupersub \\plain \\sub i");
     // A half line up ends a subscript begun by a half line down, and the other way round.
     Stream h;
     h.Text("a").Rec(HalfLineDown).Text("i").Rec(HalfLineUp).Text("b").Rec(HalfLineUp).Text("2");

@@ -244,3 +244,233 @@ TEST(RtfWriterRoundTrip, DocumentsOfOtherWritersKeepTheirTextAndFormatting) {
 }
 
 }  // namespace
+
+namespace {
+
+// What LibreOffice shows of a document's structure.
+struct Structure {
+    std::string text;  // all text, field results left out
+    std::vector<std::string> cells;
+    std::vector<std::string> headings;
+    bool headings_bold = false;
+    std::vector<std::string> headers;
+    std::vector<std::string> notes;
+    bool page_field = false;
+};
+
+std::string WithoutFieldResults(std::string html) {
+    for (size_t at = html.find("<sdfield"); at != std::string::npos; at = html.find("<sdfield")) {
+        size_t end = html.find("</sdfield>", at);
+        if (end == std::string::npos) break;
+        html.erase(at, end + 10 - at);
+    }
+    return html;
+}
+
+std::vector<std::string> Texts(const std::vector<std::string>& pieces) {
+    std::vector<std::string> texts;
+    for (const std::string& p : pieces)
+        texts.push_back(lotest::PlainText(WithoutFieldResults(p)));
+    return texts;
+}
+
+Structure StructureOf(const std::string& html) {
+    Structure s;
+    size_t body = html.find("<body");
+    const std::string text = body == std::string::npos ? html : html.substr(body);
+    s.text = lotest::PlainText(WithoutFieldResults(text));
+    s.cells = Texts(lotest::Elements(text, "<td", "</td>"));
+    s.headings = Texts(lotest::Elements(text, "<h1", "</h1>"));
+    s.headings_bold = lotest::RuleHas(html, "h1.western", "font-weight: bold");
+    s.headers = Texts(lotest::Elements(text, "<div title=\"header\"", "</div>"));
+    s.notes = Texts(lotest::Elements(text, "<div id=\"sdfootnote", "</div>"));
+    s.page_field = text.find("<sdfield type=PAGE") != std::string::npos;
+    return s;
+}
+
+// A LibreOffice document with the structures to keep, written as RTF by LibreOffice.
+void MakeLibreOfficeSource(const TempDir& dir) {
+    testfilter::WriteFile(dir.File("office.fodt"),
+                          R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:styles>
+  <style:style style:name="Standard" style:family="paragraph"/>
+  <style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph"
+   style:parent-style-name="Standard">
+   <style:text-properties fo:font-size="16pt" fo:font-weight="bold"/>
+  </style:style>
+  <style:style style:name="Body" style:display-name="Body Text" style:family="paragraph"
+   style:parent-style-name="Standard">
+   <style:paragraph-properties fo:margin-bottom="0.1in"/>
+  </style:style>
+ </office:styles>
+ <office:master-styles>
+  <style:master-page style:name="Standard">
+   <style:header><text:p text:style-name="Standard">Running head</text:p></style:header>
+  </style:master-page>
+ </office:master-styles>
+ <office:body><office:text>
+  <text:p text:style-name="Heading_20_1">Chapter one</text:p>
+  <text:p text:style-name="Body">First paragraph with a note<text:note text:note-class="footnote"><text:note-citation>1</text:note-citation><text:note-body><text:p text:style-name="Standard">The note text</text:p></text:note-body></text:note> and page <text:page-number text:select-page="current">1</text:page-number> here.</text:p>
+  <table:table table:name="T1">
+   <table:table-column table:number-columns-repeated="2"/>
+   <table:table-row>
+    <table:table-cell><text:p>Cell A1</text:p></table:table-cell>
+    <table:table-cell><text:p>Cell B1</text:p></table:table-cell>
+   </table:table-row>
+   <table:table-row>
+    <table:table-cell><text:p>Cell A2</text:p></table:table-cell>
+    <table:table-cell><text:p>Cell B2</text:p></table:table-cell>
+   </table:table-row>
+  </table:table>
+  <text:p text:style-name="Body">Last paragraph.</text:p>
+ </office:text></office:body>
+</office:document>
+)");
+    lotest::ConvertAll({dir.File("office.fodt")}, "rtf:Rich Text Format", dir.path(),
+                       dir.File("profile"));
+}
+
+// A pandoc document: its table and note from markdown, the styled heading, the header and
+// the page field as RTF of the document's own template.
+bool MakePandocSource(const TempDir& dir) {
+    if (hosttest::RunProgram("/bin/sh", {"-c", "command -v pandoc >/dev/null"}).status != 0) {
+        return false;
+    }
+    testfilter::WriteFile(
+        dir.File("template.rtf"),
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}}\n"
+        "{\\stylesheet{\\s0 Normal;}{\\s1\\b\\fs32 Heading 1;}{\\s2 Body Text;}}\n"
+        "\\ftnbj\n"
+        "{\\header \\pard\\plain Pandoc running head\\par}\n"
+        "$body$\n}\n");
+    testfilter::WriteFile(dir.File("pandoc.md"),
+                          "```{=rtf}\n{\\pard\\plain \\s1\\b\\fs32 Pandoc heading\\par}\n```\n\n"
+                          "A paragraph with a note[^1] and page "
+                          "`{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}`{=rtf} here.\n\n"
+                          "| Left | Right |\n|------|-------|\n| one  | two   |\n\n"
+                          "Closing words.\n\n[^1]: The pandoc note.\n");
+    hosttest::RunProgram(
+        "/bin/sh", {"-c", "pandoc -s --template='" + dir.File("template.rtf") + "' '" +
+                              dir.File("pandoc.md") + "' -o '" + dir.File("pandoc.rtf") + "'"});
+    return testfilter::Exists(dir.File("pandoc.rtf"));
+}
+
+TEST(RtfWriterRoundTrip, TablesStylesHeadersNotesAndFieldsSurvive) {
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    std::vector<std::string> names;
+    MakeLibreOfficeSource(dir);
+    ASSERT_TRUE(testfilter::Exists(dir.File("office.rtf")));
+    names.push_back("office");
+    if (MakePandocSource(dir)) {
+        names.push_back("pandoc");
+    } else {
+        std::cout << "[ SKIPPED  ] the pandoc document: pandoc is not installed\n";
+    }
+    std::vector<std::string> files;
+    for (const std::string& n : names) {
+        ASSERT_EQ(FromRtf(dir.File(n + ".rtf"), dir.File(n + ".int")), 0) << n;
+        ASSERT_EQ(ToRtf(dir.File(n + ".int"), dir.File(n + "-ours.rtf")), 0) << n;
+        files.push_back(dir.File(n + ".rtf"));
+        files.push_back(dir.File(n + "-ours.rtf"));
+    }
+    lotest::ConvertAll(files, "html", dir.File("html"), dir.File("profile"));
+    for (const std::string& n : names) {
+        const std::string source_html = dir.File("html/" + n + ".html");
+        const std::string ours_html = dir.File("html/" + n + "-ours.html");
+        ASSERT_TRUE(testfilter::Exists(source_html) && testfilter::Exists(ours_html)) << n;
+        const Structure source = StructureOf(testfilter::ReadFile(source_html));
+        const Structure ours = StructureOf(testfilter::ReadFile(ours_html));
+        // The source has each structure, so that keeping it means something.
+        ASSERT_EQ(source.cells.size(), 4u) << n;
+        ASSERT_EQ(source.headings.size(), 1u) << n;
+        ASSERT_TRUE(source.headings_bold) << n;
+        ASSERT_EQ(source.headers.size(), 1u) << n;
+        ASSERT_EQ(source.notes.size(), 1u) << n;
+        ASSERT_TRUE(source.page_field) << n;
+        EXPECT_EQ(ours.text, source.text) << n;
+        EXPECT_EQ(ours.cells, source.cells) << n;
+        EXPECT_EQ(ours.headings, source.headings) << n;
+        EXPECT_TRUE(ours.headings_bold) << n;
+        EXPECT_EQ(ours.headers, source.headers) << n;
+        EXPECT_EQ(ours.notes, source.notes) << n;
+        EXPECT_TRUE(ours.page_field) << n;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RtfWriterRoundTrip, TitleStyleFormattingNumberingAndPageNumbersSurvive) {
+    TempDir dir;
+    testfilter::WriteFile(
+        dir.File("source.rtf"),
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}"
+        "{\\stylesheet{\\s0 Normal;}{\\s1\\b\\i\\f1\\fs28 Heading 1;}}"
+        "{\\info{\\title The Title}{\\author Ann}}"
+        "\\sectd\\linemod5\\linex288\\lineppage\\pgnucrm\\pgnstarts3\\pgnrestart "
+        "\\pard\\s1\\b\\i\\f1\\fs28 Head\\par\\pard\\plain Body text.\\par}");
+    ASSERT_EQ(FromRtf(dir.File("source.rtf"), dir.File("source.int")), 0);
+    ASSERT_EQ(ToRtf(dir.File("source.int"), dir.File("ours.rtf")), 0);
+    const std::string rtf = testfilter::ReadFile(dir.File("ours.rtf"));
+    for (const char* kept : {"{\\title The Title}", "{\\author Ann}",
+                             "{\\s3 \\fs28 \\f1 \\b \\i \\sbasedon0 \\snext3 Heading 1;}",
+                             "\\linex288 \\linemod5 \\lineppage ", "\\pgnucrm ",
+                             "\\pgnrestart \\pgnstart3 \\pgnstarts3 ", "\\pard \\s3 Head"}) {
+        EXPECT_NE(rtf.find(kept), std::string::npos) << kept << " in\n" << rtf;
+    }
+    EXPECT_TRUE(rtfwtest::Balanced(rtf));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RtfWriterRoundTrip, CorpusFilesKeepTheirTablesHeadersAndNotes) {
+    const std::string corpus = VORLIN_CORPUS_DIR;
+    if (!testfilter::Exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    const char* const files[] = {"opf-format-corpus/testRTF.rtf", "tika/testRTF.rtf",
+                                 "tika/testRTFTableCellSeparation.rtf",
+                                 "tika/testRTFListMicrosoftWord.rtf"};
+    TempDir dir;
+    std::vector<std::string> names;
+    std::vector<std::string> converted;
+    for (const char* file : files) {
+        if (!testfilter::Exists(corpus + "/" + file)) continue;
+        const std::string n = std::to_string(names.size());
+        testfilter::WriteFile(dir.File("s" + n + ".rtf"),
+                              testfilter::ReadFile(corpus + "/" + file));
+        ASSERT_EQ(FromRtf(dir.File("s" + n + ".rtf"), dir.File("s" + n + ".int")), 0) << file;
+        ASSERT_EQ(ToRtf(dir.File("s" + n + ".int"), dir.File("o" + n + ".rtf")), 0) << file;
+        converted.push_back(dir.File("s" + n + ".rtf"));
+        converted.push_back(dir.File("o" + n + ".rtf"));
+        names.push_back(file);
+    }
+    if (names.empty()) GTEST_SKIP() << "no RTF file in the corpus";
+    lotest::ConvertAll(converted, "html", dir.File("html"), dir.File("profile"));
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string n = std::to_string(i);
+        const std::string source_html = dir.File("html/s" + n + ".html");
+        const std::string ours_html = dir.File("html/o" + n + ".html");
+        ASSERT_TRUE(testfilter::Exists(source_html) && testfilter::Exists(ours_html)) << names[i];
+        const Structure source = StructureOf(testfilter::ReadFile(source_html));
+        const Structure ours = StructureOf(testfilter::ReadFile(ours_html));
+        EXPECT_EQ(ours.cells, source.cells) << names[i];
+        EXPECT_EQ(ours.headings, source.headings) << names[i];
+        EXPECT_EQ(ours.headers, source.headers) << names[i];
+        EXPECT_EQ(ours.notes, source.notes) << names[i];
+        std::cout << "[ INFO     ] " << names[i] << ": " << source.cells.size() << " cells, "
+                  << source.headings.size() << " headings, " << source.headers.size()
+                  << " headers, " << source.notes.size() << " notes\n";
+    }
+}
+
+}  // namespace

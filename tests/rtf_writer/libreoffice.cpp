@@ -87,14 +87,30 @@ void ConvertAll(const std::vector<std::string>& files, const std::string& format
     hosttest::RunProgram(Soffice(), args);
 }
 
+// The font of the default paragraphs ("p.western" in LibreOffice's style sheet), which text
+// without a font of its own is set in.
+std::string DefaultFace(const std::string& html) {
+    size_t rule = html.find("p.western {");
+    if (rule == std::string::npos) return "";
+    size_t end = html.find('}', rule);
+    size_t family = html.find("font-family:", rule);
+    if (family == std::string::npos || family > end) return "";
+    size_t start = html.find_first_not_of(" \"'", family + 12);
+    if (start == std::string::npos) return "";
+    size_t stop = html.find_first_of("\"',;}", start);
+    return html.substr(start, stop - start);
+}
+
 std::vector<Word> WordsOfHtml(const std::string& html) {
     std::vector<Word> words;
     std::vector<Open> open;
+    const std::string default_face = DefaultFace(html);
     size_t body = Lower(html).find("<body");
     size_t i = body == std::string::npos ? 0 : body;
     bool in_word = false;
     auto current = [&] {
         Word w;
+        w.face = default_face;
         for (const Open& o : open) {
             w.bold |= o.bold;
             w.italic |= o.italic;
@@ -195,6 +211,67 @@ std::string Describe(const Word& w) {
     if (w.underline) d += " underline";
     if (!w.face.empty()) d += " in " + w.face;
     return d;
+}
+
+std::string PlainText(const std::string& html) {
+    std::string text;
+    bool blank = false;
+    auto add = [&](const std::string& c) {
+        const bool is_blank = c == " " || c == "\n" || c == "\r" || c == "\t" || c == "\xC2\xA0";
+        if (is_blank) {
+            blank = !text.empty();
+            return;
+        }
+        if (blank) text += ' ';
+        blank = false;
+        text += c;
+    };
+    for (size_t i = 0; i < html.size();) {
+        if (html[i] == '<') {
+            size_t end = html.find('>', i);
+            if (end == std::string::npos) break;
+            // Paragraphs, cells and line breaks part words.
+            std::string tag = Lower(html.substr(i + 1, end - i - 1));
+            if (tag.rfind("p", 0) == 0 || tag.rfind("/p", 0) == 0 || tag.rfind("br", 0) == 0 ||
+                tag.rfind("td", 0) == 0 || tag.rfind("/td", 0) == 0) {
+                add(" ");
+            }
+            i = end + 1;
+            continue;
+        }
+        if (html[i] == '&') {
+            size_t end = html.find(';', i);
+            if (end != std::string::npos && end - i < 10) {
+                add(Entity(html.substr(i + 1, end - i - 1)));
+                i = end + 1;
+                continue;
+            }
+        }
+        add(std::string(1, html[i]));
+        ++i;
+    }
+    return text;
+}
+
+std::vector<std::string> Elements(const std::string& html, const std::string& open,
+                                  const std::string& close) {
+    std::vector<std::string> found;
+    for (size_t at = html.find(open); at != std::string::npos; at = html.find(open, at + 1)) {
+        size_t start = html.find('>', at);
+        if (start == std::string::npos) break;
+        size_t end = html.find(close, start);
+        if (end == std::string::npos) break;
+        found.push_back(html.substr(start + 1, end - start - 1));
+    }
+    return found;
+}
+
+bool RuleHas(const std::string& html, const std::string& selector, const std::string& declaration) {
+    size_t rule = html.find(selector + " {");
+    if (rule == std::string::npos) return false;
+    size_t end = html.find('}', rule);
+    size_t at = html.find(declaration, rule);
+    return at != std::string::npos && at < end;
 }
 
 }  // namespace lotest

@@ -20,12 +20,25 @@ struct Word {
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    std::string face;  // the first family name of the font, empty when none is named
+    // The first family name of the font, the default paragraphs' when the text names none;
+    // empty when neither is known.
+    std::string face;
 
     bool operator==(const Word&) const = default;
 };
 
 std::vector<Word> WordsOfHtml(const std::string& html);
 std::string Describe(const Word& w);
+
+// The text of a piece of HTML: tags dropped, entities decoded, each run of blanks one blank,
+// no blank at either end.
+std::string PlainText(const std::string& html);
+// The insides of the elements of the HTML whose start tags begin with open ("<td") up to the
+// close tag that follows ("</td>").
+std::vector<std::string> Elements(const std::string& html, const std::string& open,
+                                  const std::string& close);
+// Whether the style sheet's rule for selector ("h1.western") holds the declaration
+// ("font-weight: bold").
+bool RuleHas(const std::string& html, const std::string& selector, const std::string& declaration);
 
 }  // namespace lotest

@@ -83,7 +83,7 @@ TEST(RtfWriterText, UnknownRecordsGoToTheExceptionListOnce) {
                                  pvx::CodeUnpack(WpCharacter) + ">\r\n" + "<" +
                                  pvx::CodeUnpack(ReverseVideoOn) + ">\r\n";
     EXPECT_EQ(testfilter::ReadFile(list), expected);
-    EXPECT_EQ(Body(out.rtf), "\\pard ab");
+    EXPECT_EQ(Body(out.rtf), "\\pard a{\\info {\\subject Plan}}b");
 }
 
 TEST(RtfWriterText, MarksOfUnknownRecordsStandInTheText) {
@@ -103,18 +103,16 @@ TEST(RtfWriterText, MarksOfUnknownRecordsStandInTheText) {
 }
 
 TEST(RtfWriterText, RecordsOfTheLaterHandlersAreSkippedWhole) {
-    const std::string input =
-        Stream()
-            .Source()
-            .Text("a")
-            .Rec(HardPageBreak)
-            .Raw(DocumentSummary, "Plan\x1F" + Stream::Record(BoldOn) + "\x1F")
-            .Rec(PictureHeader, {"1", "0", "0", "0", "1440", "720"})
-            .Raw(PictureData,
-                 "0\x1F"
-                 "0A0B\x1F")
-            .Text("b")
-            .bytes();
+    // Pictures are not converted yet: their records, data included, leave nothing.
+    const std::string input = Stream()
+                                  .Source()
+                                  .Text("a")
+                                  .Rec(PictureHeader, {"1", "0", "0", "0", "1440", "720"})
+                                  .Raw(PictureData,
+                                       "0\x1F"
+                                       "0A0B\x1F")
+                                  .Text("b")
+                                  .bytes();
     rtfwtest::Converted out = Convert(input);
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(Body(out.rtf), "\\pard ab");

@@ -1,5 +1,6 @@
 #include "writer_harness.h"
 
+#include "pvx/stream.h"
 #include "writer/writer_main.h"
 
 namespace rtfwtest {
@@ -13,8 +14,11 @@ Converted ConvertIn(const testfilter::TempDir& dir, const std::string& intermedi
     spec.options = options;
     testfilter::WriteFile(spec.first, intermediate);
     Converted c;
-    c.result = testfilter::RunFilter(
-        spec, [](int argc, char** argv) { return pvx::IntermediateToRtf(argc, argv); });
+    c.result = testfilter::RunFilter(spec, [&c](int argc, char** argv) {
+        int result = pvx::IntermediateToRtf(argc, argv);
+        c.bytes_read = pvx::InByteCount();
+        return result;
+    });
     if (testfilter::Exists(spec.second)) c.rtf = testfilter::ReadFile(spec.second);
     return c;
 }
@@ -33,6 +37,21 @@ std::string Body(const std::string& rtf) {
     size_t end = rtf.rfind('}');
     if (end == std::string::npos || end < start) end = rtf.size();
     return rtf.substr(start, end - start);
+}
+
+bool Balanced(const std::string& rtf) {
+    int depth = 0;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '\\') {
+            ++i;  // an escaped byte, or the first letter of a control word
+            continue;
+        }
+        if (c == '{') ++depth;
+        if (c == '}' && --depth < 0) return false;
+        if (depth == 0 && i + 1 < rtf.size()) return false;
+    }
+    return depth == 0;
 }
 
 }  // namespace rtfwtest

@@ -70,6 +70,7 @@ void WriteUnderlineWord() {
 void WriteScriptWord(bool super) {
     if (Writer().output_level == 2) {
         WriteWord(super ? kw::kSuper : kw::kSub);
+        if (super) Writer().super_written = true;
     } else {
         WriteKeyword(super ? kw::kUp : kw::kDn, 6);
     }
@@ -78,8 +79,14 @@ void WriteScriptWord(bool super) {
 }  // namespace
 
 int RewriteCharAttributes() {
-    const RtfWriterState& w = Writer();
+    RtfWriterState& w = Writer();
     const uint32_t a = w.attributes;
+    // LibreOffice loses the paragraph ends that follow a "\super" ended by anything but
+    // "\nosupersub" (which other readers pass over as a word they do not know).
+    if (w.super_written) {
+        OutRtfString("\\nosupersub ");
+        w.super_written = false;
+    }
     WriteWord(kw::kPlain);
     if ((a & kAttrBold) != 0) WriteWord(kw::kB);
     if ((a & kAttrUnderline) != 0) WriteUnderlineWord();

@@ -2,7 +2,7 @@
 #include "pvx/exception_list.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
-#include "writer/later_hooks.h"
+#include "writer/marked_text.h"
 #include "writer/writer_state.h"
 
 namespace pvx {

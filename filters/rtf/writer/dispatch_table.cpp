@@ -97,6 +97,8 @@ constexpr RtfDispatchRow kRows[] = {
     {kw::kMargb, BottomMargin, SetBottomMargin},
     {kw::kMargl, LeftRightMargins, SetLeftRightMargins},
     {kw::kPgnstart, PageNumberStart, SetPageNumberStart},
+    // The RTF reader states the page-number style of \pgnlcrm and its kin in this record.
+    {kNone, PageNumberStyle, SetPageNumberStyle},
     {kw::kHeadery, HeaderDistance, SetHeaderDistance},
     {kw::kFootery, FooterDistance, SetFooterDistance},
     {kw::kHeadery, HeaderMargin, SetHeaderMargin},

@@ -50,6 +50,7 @@ int SetTopMargin(int parameter, int code);
 int SetBottomMargin(int parameter, int code);
 int SetLeftRightMargins(int parameter, int code);
 int SetPageNumberStart(int parameter, int code);
+int SetPageNumberStyle(int parameter, int code);
 int SetHeaderDistance(int parameter, int code);
 int SetFooterDistance(int parameter, int code);
 int SetHeaderMargin(int parameter, int code);

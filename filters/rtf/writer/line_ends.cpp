@@ -4,11 +4,12 @@
 #include "pvx/stream.h"
 #include "shared/rtf_keywords.h"
 #include "writer/dispatch.h"
+#include "writer/frames.h"
 #include "writer/handlers.h"
-#include "writer/later_hooks.h"
 #include "writer/lookahead.h"
 #include "writer/paragraph_props.h"
 #include "writer/rtf_output.h"
+#include "writer/sections.h"
 #include "writer/writer_state.h"
 
 namespace pvx {
@@ -63,7 +64,7 @@ int ParagraphEnd(int parameter, int) {
         w.space_before = 0;
         d.writer_paragraph_pending = 1;
     }
-    if (w.frame_input_held) PutBackHeldFrameInput();
+    if (w.frame_input_held) ReplayFrameInput();
     if (w.centre_col != -1 || w.right_col != -1) {
         w.centre_col = w.right_col = -1;
         w.centre_leader = w.right_leader = -1;

@@ -7,8 +7,9 @@
 #include "pvx/records.h"
 #include "pvx/stream.h"
 #include "pvx/tabs.h"
-#include "writer/later_hooks.h"
 #include "writer/queued_params.h"
+#include "writer/sections.h"
+#include "writer/style_sheet.h"
 #include "writer/writer_state.h"
 
 namespace pvx {
@@ -69,6 +70,7 @@ class Scan {
     int64_t tab_base_col_;
     int sub_depth_ = 0;
     int frame_depth_;
+    const bool in_table_;
     bool row_seen_ = false;
     int32_t row_cells_ = 0;
     int32_t cell_counter_ = 0;
@@ -88,6 +90,7 @@ Scan::Scan(int mode, int queue)
       column_(w_.doc.left_margin_column),
       tab_base_col_(w_.tab_base_flag == 1 ? w_.doc.left_margin_column : 0),
       frame_depth_((w_.in_frame ? 1 : 0) + (w_.table.cell_count > 0 || w_.columns_on ? 1 : 0)),
+      in_table_(w_.table.cell_count > 0),
       text_started_(mode == 1) {}
 
 void Scan::Run() {
@@ -135,6 +138,9 @@ Step Scan::Record(int code) {
     switch (code) {
         case HardReturn:
             if (Outside() && !row_seen_ && P() != 1) return Step::End;
+            return Step::Go;
+        case HardPageBreak:
+            if (Outside() && !row_seen_) return Step::End;
             return Step::Go;
         case SoftReturn:
         case HardHyphenLineEnd:
@@ -456,6 +462,10 @@ Step Scan::BreakRecord(int code) {
     if (row_seen_) {
         ++cell_counter_;
         if (cell_counter_ >= row_cells_) return Step::End;
+    } else if (in_table_) {
+        // Inside a row each cell is a paragraph of its own: what the next cell holds is
+        // read by the look-ahead its own break runs.
+        return Step::End;
     }
     if (code != ColumnBreak && w_.columns_on) return Step::End;
     return Step::Go;
@@ -575,6 +585,8 @@ void Scan::TabRecord(int code) {
 
 void Scan::PageRecord(int code) {
     RtfDocumentState& d = w_.doc;
+    // At output level 0 the handlers write a changed value at once: no section.
+    const bool sections = w_.output_level != 0;
     int64_t v[5];
     int wanted = code == PageLength ? 5 : code == TopMargin ? 3 : 2;
     for (int i = 0; i < wanted; ++i)
@@ -583,25 +595,25 @@ void Scan::PageRecord(int code) {
         case PageLength: {
             int64_t length = v[4] != -1 ? v[4] : v[2] * 240;
             if (length > 0) d.writer_page_length = ClampTwips(length);
-            if (d.writer_page_length_written != -1) MarkSectionPending(0, 0);
+            if (sections && d.writer_page_length_written != -1) MarkSectionPending(0, 0);
             break;
         }
         case PageWidth: {
             int64_t width = v[1] != -1 ? v[1] : v[0] * 144;
             if (width > 0) d.writer_page_width = ClampTwips(width);
-            if (d.writer_page_width_written != -1) MarkSectionPending(0, 0);
+            if (sections && d.writer_page_width_written != -1) MarkSectionPending(0, 0);
             break;
         }
         case TopMargin: {
             int64_t top = v[2] != -1 ? v[2] : v[1] * 240;
             if (top >= 0) w_.top_margin = ClampTwips(top);
-            if (w_.top_written != -1) MarkSectionPending(0, 0);
+            if (sections && w_.top_written != -1) MarkSectionPending(0, 0);
             break;
         }
         default: {
             int64_t bottom = v[1] != -1 ? v[1] : v[0] * 240;
             if (bottom >= 0) w_.bottom_margin = ClampTwips(bottom);
-            if (w_.bottom_written != -1) MarkSectionPending(0, 0);
+            if (sections && w_.bottom_written != -1) MarkSectionPending(0, 0);
             break;
         }
     }
@@ -618,8 +630,10 @@ int ParagraphLookAhead(int mode) {
     const int32_t old_left = w.left_indent;
     const int32_t old_right = w.right_indent;
     const int32_t old_first = w.first_indent;
-    w.left_indent = w.right_indent = w.first_indent = 0;
-    w.auto_tab_count = 0;
+    if (mode != kLookAheadAfterBreak) {
+        w.left_indent = w.right_indent = w.first_indent = 0;
+        w.auto_tab_count = 0;
+    }
 
     Scan scan(mode, w.lookahead_queue);
     scan.Run();

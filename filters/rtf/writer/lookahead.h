@@ -7,8 +7,13 @@
 namespace pvx {
 
 // Mode 1 when text already stands on the current line (a note's text); 0 or 2 otherwise (2 at
-// the start of the document). Returns 0.
+// the start of the document); kLookAheadAfterBreak at a page break inside a paragraph's
+// start. Returns 0.
 int ParagraphLookAhead(int mode);
+// The look-ahead ends at a page break: each break reads ahead only to the next one, so that a
+// run of breaks costs no more than its length. From a break at a line start the look-ahead
+// goes on with the properties the one before it collected.
+inline constexpr int kLookAheadAfterBreak = 3;
 // Frees the queue the look-ahead keeps for the run; returns 0.
 int FreeLookAheadQueue();
 

@@ -2,8 +2,9 @@
 
 #include "pvx/stream.h"
 #include "shared/rtf_keywords.h"
-#include "writer/later_hooks.h"
+#include "writer/frames.h"
 #include "writer/rtf_output.h"
+#include "writer/sections.h"
 #include "writer/writer_state.h"
 
 namespace pvx {
@@ -47,8 +48,9 @@ int WriteParagraphProps(int) {
         if (w.first_indent != 0) WriteKeywordSigned(kw::kFi, w.first_indent);
         WriteSideIndent(kw::kRi, w.right_indent, w.shift_right, boxed);
     }
-    if (w.line_spacing != 240 || w.line_exact) {
-        if (w.line_exact) {
+    const bool exact = w.section.exact_height != -1;
+    if (w.line_spacing != 240 || exact) {
+        if (exact) {
             WriteKeywordNegative(kw::kSl, w.line_spacing);
         } else {
             WriteKeywordSigned(kw::kSl, w.line_spacing);

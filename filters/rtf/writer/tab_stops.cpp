@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "shared/rtf_keywords.h"
-#include "writer/later_hooks.h"
 #include "writer/lookahead.h"
 #include "writer/paragraph_props.h"
 #include "writer/rtf_output.h"
+#include "writer/style_sheet.h"
 #include "writer/writer_state.h"
 
 namespace pvx {

@@ -12,8 +12,8 @@
 #include "shared/rtf_keywords.h"
 #include "shared/rtf_redirect.h"
 #include "writer/dispatch.h"
+#include "writer/document_end.h"
 #include "writer/header.h"
-#include "writer/later_hooks.h"
 #include "writer/lookahead.h"
 #include "writer/paragraph_props.h"
 #include "writer/rtf_output.h"
@@ -78,7 +78,7 @@ int RtfTextLoop() {
 int EndRtfDocument() {
     OutRtfByte('}');
     FreeLookAheadQueue();
-    FreeLaterHandlerQueues();
+    FreeDocumentQueues();
     return 0;
 }
 
@@ -127,8 +127,7 @@ int IntermediateToRtf(int argc, char** argv) {
 
     RtfTextLoop();
 
-    EndOpenTableAtDocumentEnd();
-    ReplayHeldFrameAtDocumentEnd();
+    CloseDocumentBody();
     EndRtfDocument();
     ProgressDone();
     StreamClose();

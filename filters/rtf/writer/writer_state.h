@@ -10,6 +10,10 @@
 
 #include "pvx/files.h"
 #include "shared/rtf_document_state.h"
+#include "writer/field_state.h"
+#include "writer/layout_state.h"
+#include "writer/open_groups.h"
+#include "writer/subdoc_state.h"
 
 namespace pvx {
 
@@ -181,8 +185,7 @@ struct RtfWriterState {
     int32_t space_before = 0;
     int32_t returns_to_drop = 0;
     int32_t style = -1;
-    int32_t line_spacing = 240;
-    bool line_exact = false;
+    int32_t line_spacing = 240;  // exact when section.exact_height is set
     int32_t centre_col = -1;
     int32_t right_col = -1;
     int32_t centre_leader = -1;
@@ -203,8 +206,9 @@ struct RtfWriterState {
     int32_t language = -1;
     int underline_mode = 2;
     int32_t size_toggle_kept = -1;
+    bool super_written = false;  // "\super" stands in the output and no reset has followed
 
-    // Line spacing of the later page handlers.
+    // Line spacing of the page handlers: the multiple (240 single) and the line pitch.
     int32_t spacing_multiple = 240;
     int32_t line_pitch = 240;
 
@@ -222,6 +226,16 @@ struct RtfWriterState {
     bool in_table_note = false;
     bool landscape = false;
     RtfTableState table;
+
+    // The later handlers' own state.
+    RtfSectionState section;
+    RtfColumnState columns;
+    RtfFrameState frame;
+    RtfStyleTable styles;
+    RtfHeaderFooterState hf;
+    RtfNoteState notes;
+    RtfFieldState fields;
+    RtfOpenGroups open_groups;
 
     // Saved states.
     RtfWriterFrame frames[kFrameDepth];
