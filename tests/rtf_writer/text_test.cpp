@@ -102,8 +102,8 @@ TEST(RtfWriterText, MarksOfUnknownRecordsStandInTheText) {
     EXPECT_EQ(Body(out.rtf), "\\pard a<\\{\\}\\\\> b");
 }
 
-TEST(RtfWriterText, RecordsOfTheLaterHandlersAreSkippedWhole) {
-    // Pictures are not converted yet: their records, data included, leave nothing.
+TEST(RtfWriterText, PictureRecordsTakeTheirDataWhole) {
+    // The picture's records, data included, become one group; the text goes on after it.
     const std::string input = Stream()
                                   .Source()
                                   .Text("a")
@@ -115,7 +115,9 @@ TEST(RtfWriterText, RecordsOfTheLaterHandlersAreSkippedWhole) {
                                   .bytes();
     rtfwtest::Converted out = Convert(input);
     EXPECT_EQ(out.result, 0);
-    EXPECT_EQ(Body(out.rtf), "\\pard ab");
+    EXPECT_EQ(Body(out.rtf),
+              "\\pard a{\\pict \\wmetafile8 \\picw1440 \\pich720 \\picwGoal1440 \\pichGoal720 "
+              "\\picscalex100 \\picscaley100 0a0b}b");
 }
 
 TEST(RtfWriterText, EveryRowHasItsOwnCode) {

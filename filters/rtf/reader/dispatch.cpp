@@ -9,18 +9,21 @@
 #include "reader/font_table.h"
 #include "reader/footnotes.h"
 #include "reader/frames.h"
+#include "reader/gutter.h"
 #include "reader/headers_footers.h"
 #include "reader/information.h"
-#include "reader/later_handlers.h"
 #include "reader/marked_entries.h"
+#include "reader/objects.h"
 #include "reader/page_numbering.h"
 #include "reader/page_setup.h"
 #include "reader/paragraph.h"
+#include "reader/pictures.h"
 #include "reader/sections.h"
 #include "reader/style_sheet.h"
 #include "reader/styles.h"
 #include "reader/tab_stops.h"
 #include "reader/tables.h"
+#include "reader/tokenizer.h"
 #include "reader/unconverted.h"
 #include "shared/rtf_keywords.h"
 
@@ -29,6 +32,12 @@ namespace {
 
 using namespace kw;
 namespace c = codes;
+
+// \rtf: the version number and a blank behind it are dropped.
+int IgnoreKeyword(RtfReader&, int, int) {
+    DropKeywordParameter();
+    return 0;
+}
 
 // clang-format off
 constexpr RtfDispatchRow kRows[] = {
@@ -242,22 +251,22 @@ constexpr RtfDispatchRow kRows[] = {
     {kLndscpsxn, c::PageOrientation, SetOrientation},
 
     // Pictures and objects.
-    {kPict, 0, SkipDestinationGroup},
-    {kObjdata, 0, SkipDestinationGroup},
-    {kObjtopic, 0, SkipDestinationGroup},
-    {kObjitem, 0, SkipDestinationGroup},
-    {kObjname, 0, SkipDestinationGroup},
-    {kObjsect, 0, SkipDestinationGroup},
-    {kObjalias, 0, SkipDestinationGroup},
-    {kObjh, 0, IgnoreKeyword},
-    {kObjw, 0, IgnoreKeyword},
-    {kObjscalex, 0, IgnoreKeyword},
-    {kObjscaley, 0, IgnoreKeyword},
-    {kObjclass, 0, SkipDestinationGroup},
+    {kPict, 0, ReadPicture},
+    {kObjdata, 0, ReadObject},
+    {kObjtopic, 0, ReadObject},
+    {kObjitem, 0, ReadObject},
+    {kObjname, 0, ReadObject},
+    {kObjsect, 0, ReadObject},
+    {kObjalias, 0, ReadObject},
+    {kObjh, 0, ReadObject},
+    {kObjw, 0, ReadObject},
+    {kObjscalex, 0, ReadObject},
+    {kObjscaley, 0, ReadObject},
+    {kObjclass, 0, ReadObject},
     {kBin, 0, SkipBinary},
-    {kGutter, 0, IgnoreKeyword},
+    {kGutter, 0, SetGutter},
     {kLang, c::Language, SetLanguage},
-    {kNeXTGraphic, c::PictureFile, SkipDestinationGroup},
+    {kNeXTGraphic, c::PictureFile, ReadExternalGraphic},
 };
 // clang-format on
 

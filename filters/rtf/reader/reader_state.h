@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reader/layout_state.h"
+#include "reader/picture_state.h"
 #include "reader/subdoc_state.h"
 #include "reader/tab_list.h"
 #include "shared/rtf_charset.h"
@@ -172,6 +173,7 @@ struct RtfReader {
     OutputHold hold;
     FieldState fields;
     EntryState entry;
+    PictureState pictures;
     // The open table set aside while an annotation's hidden text is written.
     TableSnapshot annotation_table;
 

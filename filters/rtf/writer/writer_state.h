@@ -13,6 +13,7 @@
 #include "writer/field_state.h"
 #include "writer/layout_state.h"
 #include "writer/open_groups.h"
+#include "writer/picture_state.h"
 #include "writer/subdoc_state.h"
 
 namespace pvx {
@@ -236,6 +237,7 @@ struct RtfWriterState {
     RtfNoteState notes;
     RtfFieldState fields;
     RtfOpenGroups open_groups;
+    RtfPictureState pictures;
 
     // Saved states.
     RtfWriterFrame frames[kFrameDepth];
