@@ -6,7 +6,6 @@
 //   back as an object that writes the same bytes;
 // - written as an EmbeddedObject record, an object reads back with the same placement;
 // - each picture file header has the size its format gives it.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "pvx/runtime.h"
 #include "run_internal.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -138,12 +138,7 @@ constexpr plat::StringResource kStrings[] = {{20, "Fuzz format"}, {21, "1"}, {60
 
 // Queues spill beside the intermediate file: a scratch directory of this process.
 const std::string& ScratchIntermediate() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/vorlin-ole-fuzz-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        Require(dir != nullptr, "a scratch directory");
-        return std::string(dir) + "/in.int";
-    }();
+    static const std::string path = fuzzscratch::Dir("vorlin-ole-fuzz") + "/in.int";
     return path;
 }
 

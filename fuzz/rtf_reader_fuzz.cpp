@@ -1,9 +1,12 @@
 // Random documents through the RTF reader, each inside a real "from" run.
 //
 // Input that does not begin like RTF is put behind "{\rtf1 " so that most runs reach the
-// reader proper; input that does is taken as it stands, refusals included. Beyond "no crash,
-// no hang, no sanitizer report", a run ends normally, with a warning or by refusing the
-// format, and every stream it writes is well formed: pvxdump's checker finds nothing.
+// reader proper; input that does is taken as it stands, refusals included. The input's length
+// picks the embedded-object mode (the default, objects kept with pictures as records, native
+// data converted, or the "/OD" bit), so that mutations reach every object path without a byte
+// of the document being spent on it. Beyond "no crash, no hang, no sanitizer report", a run
+// ends normally, with a warning or by refusing the format, and every stream it writes is well
+// formed: pvxdump's checker finds nothing.
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include "pvx/runtime.h"
 #include "reader/rtf_reader.h"
 #include "run_internal.h"
+#include "scratch_dir.h"
 #include "stream_check.h"
 #include "stream_parser.h"
 
@@ -30,13 +34,7 @@ void Require(bool ok, const char* what) {
 constexpr plat::StringResource kStrings[] = {{20, "Fuzz RTF"}, {21, "0"}, {60, "RTF"}};
 
 const std::string& ScratchDir() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/vorlin-rtfr-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        Require(made != nullptr, "a scratch directory");
-        return std::string(made);
-    }();
-    return dir;
+    return fuzzscratch::Dir("vorlin-rtfr-fuzz");
 }
 
 }  // namespace
@@ -57,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.write(document.data(), static_cast<std::streamsize>(document.size()));
     }
     ::unlink(out.c_str());
-    const char* options[] = {nullptr};
+    static const char* const kOptionSets[][3] = {
+        {nullptr}, {"/OO", "/G1", nullptr}, {"/ON", nullptr}, {"/OD", nullptr}};
+    const char* const* options = kOptionSets[size & 3];
     pvx::detail::RunRequest request{in.c_str(), out.c_str(), "0",     options,
                                     nullptr,    nullptr,     nullptr, nullptr};
     int result = pvx::detail::RunInProcess(pvx::Direction::From, request);

@@ -1,7 +1,8 @@
 // Random intermediate streams through the RTF writer, each inside a real "to" run.
 //
-// The first byte picks the variant and whether unknown records are marked in the text; the
-// rest is the stream. Beyond "no crash, no hang, no sanitizer report" each run must end
+// The first byte picks the variant, whether unknown records are marked in the text and the
+// embedded-object mode (the default, kept objects, native data converted, or the "/OD" bit);
+// the rest is the stream. Beyond "no crash, no hang, no sanitizer report" each run must end
 // normally or with a warning, and a finished document must be one balanced RTF group.
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "pvx/runtime.h"
 #include "run_internal.h"
+#include "scratch_dir.h"
 #include "writer/writer_main.h"
 
 namespace {
@@ -32,13 +34,7 @@ int WriterRoutine(int argc, char** argv) {
 constexpr plat::StringResource kStrings[] = {{20, "Fuzz RTF"}, {21, "2"}, {60, "RTF"}};
 
 const std::string& ScratchDir() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/vorlin-rtfw-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        Require(made != nullptr, "a scratch directory");
-        return std::string(made);
-    }();
-    return dir;
+    return fuzzscratch::Dir("vorlin-rtfw-fuzz");
 }
 
 // The group depth never falls below the document's own group, and ends at 0.
@@ -77,7 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
     ::unlink(out.c_str());
-    const char* options[] = {"/DT", marks ? "/PC" : nullptr, nullptr};
+    static constexpr const char* kObjectModes[] = {nullptr, "/OO", "/ON", "/OD"};
+    const char* options[4] = {"/DT"};
+    size_t count = 1;
+    if (const char* mode = kObjectModes[(data[0] >> 4) & 3]) options[count++] = mode;
+    if (marks) options[count++] = "/PC";
+    options[count] = nullptr;
     pvx::detail::RunRequest request{in.c_str(), out.c_str(), variant, options,
                                     nullptr,    nullptr,     nullptr, nullptr};
     int result = pvx::detail::RunInProcess(pvx::Direction::To, request);

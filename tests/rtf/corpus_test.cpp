@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,31 @@ TEST(RtfCorpus, KnownTextsArrive) {
         EXPECT_NE(rtftest::PlainText(out).find(c.text), std::string::npos)
             << c.file << ":\n"
             << rtftest::PlainText(out);
+    }
+}
+
+// Japanese documents: their two-byte characters have no code page in the intermediate format
+// and are dropped whole, with the warning that parts were not converted; the Latin text
+// around them arrives, and no byte of theirs turns into a Windows character.
+TEST(RtfCorpus, JapaneseTextIsDroppedCleanly) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"tika/testRTF-ms932.rtf", {"Hello\n", "Test\n"}},
+        {"tika/testRTFJapanese.rtf", {"(10/17 15:53)"}},
+    };
+    for (const Case& c : cases) {
+        std::string path = std::string(kCorpus) + "/" + c.file;
+        if (!fs::exists(path)) GTEST_SKIP() << path << " is absent";
+        auto out = ConvertFile(path);
+        EXPECT_EQ(out.result, 12) << c.file;
+        EXPECT_TRUE(out.problems.empty()) << c.file << ": " << out.problems.front();
+        std::string text = rtftest::PlainText(out);
+        for (const std::string& t : c.texts)
+            EXPECT_NE(text.find(t), std::string::npos) << c.file << " lost " << t << ":\n" << text;
+        EXPECT_EQ(rtftest::Count(out.all, "<CodePageCharacter"), 0) << c.file;
+        EXPECT_EQ(rtftest::Count(out.all, "<ExtendedCharacter"), 0) << c.file;
     }
 }
 
@@ -190,6 +216,53 @@ TEST(RtfDeliverable, TheSummaryStandsFirstInBlocksToo) {
     }
     EXPECT_EQ(testfiles::ReadFile(dir.File("from.int")),
               testfiles::ReadFile(dir.File("from-blocks.int")));
+}
+
+// The records of the given names in a stream, as pvxdump lists them without their offsets; a
+// frame without the position as its keywords gave it (from the margin or from the page), so
+// that only where it stands on the page counts.
+std::vector<std::string> RecordsNamed(const std::string& dir, const std::string& stream,
+                                      const std::vector<std::string>& names) {
+    std::vector<std::string> found;
+    auto listing = hosttest::RunProgram(hosttest::BinDir() + "/pvxdump", {stream}, dir);
+    for (const std::string& line : hosttest::Lines(listing.out)) {
+        for (const std::string& name : names) {
+            if (line.find(" " + name + " ") == std::string::npos) continue;
+            found.push_back(
+                std::regex_replace(line.substr(9), std::regex(" vertical2=[0-9]+"), ""));
+        }
+    }
+    return found;
+}
+
+// Through the RTF writer and back: a frame placed from the page or from the margin stays where
+// it was, and a footnote stays a footnote and an endnote an endnote.
+TEST(RtfDeliverable, FramesAndNotesSurviveTheWriter) {
+    if (!fs::exists(hosttest::BinDir() + "/PVX19T.so")) GTEST_SKIP() << "PVX19T is not built";
+    testfiles::TempDir dir;
+    testfiles::WriteFile(
+        dir.File("x.rtf"),
+        "{\\rtf1\\ansi\\margt2000 \\pard\\pvpg\\phpg\\posx1000\\posy3000\\absw2000 "
+        "Framed\\par\\pard\\pvmrg\\phpg\\posx1000\\posy500\\absw2000 Second\\par"
+        "\\pard Body{\\super\\chftn}{\\footnote\\pard\\plain A note.}\\par"
+        "\\pard End{\\footnote\\ftnalt\\pard\\plain End note.}\\par}");
+    auto run = [&](std::vector<std::string> args) {
+        auto outcome = hosttest::RunProgram(hosttest::Pvxhost(), args, dir.path());
+        EXPECT_EQ(outcome.status, 0) << args[0] << " " << args[2] << outcome.out << outcome.err;
+    };
+    const std::vector<std::string> names = {"FrameBegin", "FootnoteBegin"};
+    run({"from", "PVX19F", "x.rtf", "x.int"});
+    // The "to" run takes its intermediate file away.
+    std::vector<std::string> first = RecordsNamed(dir.path(), "x.int", names);
+    run({"to", "PVX19T", "x.int", "y.rtf"});
+    run({"from", "PVX19F", "y.rtf", "y.int"});
+    std::string written = testfiles::ReadFile(dir.File("y.rtf"));
+    EXPECT_NE(written.find("\\posy3000"), std::string::npos) << written;
+    EXPECT_NE(written.find("\\posy2500"), std::string::npos) << written;
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_NE(first[2].find("kind=00"), std::string::npos) << first[2];
+    EXPECT_NE(first[3].find("kind=02"), std::string::npos) << first[3];
+    EXPECT_EQ(RecordsNamed(dir.path(), "y.int", names), first) << written;
 }
 
 TEST(RtfDeliverable, PvxhostAndPvxdumpSeeTheConversion) {

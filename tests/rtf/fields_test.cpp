@@ -69,6 +69,9 @@ TEST(RtfFields, InstructionsTheReaderKnows) {
         // Instruction words in groups of their own, with formatting around them.
         {"{\\field{\\*\\fldinst {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0  PAGE }}{\\fldrslt 1}}",
          "<PageNumber>"},
+        // Groups that open and close before the word (AbiWord's list tags).
+        {"{\\field{\\*\\fldinst {\\f0\\fs24{\\*\\listtag0} PAGE }}}", "<PageNumber>"},
+        {"{\\field{\\*\\fldinst {\\b}{\\i} NUMPAGES }{\\fldrslt 9}}", "<PageCount>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Body(c.text + "x"), c.body + "x") << c.text;

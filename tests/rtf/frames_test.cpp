@@ -39,8 +39,15 @@ TEST(RtfFrames, TheFrameValues) {
         const char* keywords;
         const char* frame;
     } cases[] = {
+        // From the page, the position stands as it is; from the margin, below the margin.
         {"\\posx100\\posy200\\absw1000\\absh-500\\phpg\\pvpg",
-         "<FrameBegin 00,1,4,4,2,1,1000,500,100,1640,0,0,0,0,0000,0,200>"},
+         "<FrameBegin 00,1,4,4,2,1,1000,500,100,200,0,0,0,0,0000,0,200>"},
+        {"\\posx100\\posy200\\phpg\\pvmrg",
+         "<FrameBegin 00,1,4,4,2,1,8640,0,100,1640,0,0,0,0,0000,0,200>"},
+        {"\\posy200\\pvpg", "<FrameBegin 00,1,4,0,0,1,8640,0,1800,200,0,0,0,0,0000,0,200>"},
+        // The margin as \margt gives it, not rounded to lines: 2000 twips, not 8 lines.
+        {"\\posy200\\phpg\\margt2000",
+         "<FrameBegin 00,1,4,0,0,1,8640,0,1800,2200,0,0,0,0,0000,0,200>"},
         {"\\posxr\\posyb\\phcol", "<FrameBegin 00,1,3,1,1,1,8640,0,1800,1440,0,0,0,0,0000,0,0>"},
         {"\\posxo\\posyc", "<FrameBegin 00,1,2,1,0,1,8640,0,1800,1440,0,0,0,0,0000,0,0>"},
         {"\\posxi\\posy0", "<FrameBegin 00,0,4,0,0,1,8640,0,1800,1440,0,0,0,0,0000,0,0>"},

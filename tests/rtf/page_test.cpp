@@ -81,7 +81,10 @@ TEST(RtfPage, NumberingTextIsDropped) {
         // A \pntext group's text stands in the document; the numbering's own texts do not.
         {"{\\pntext 1.\\tab}Text", "1.<AdvanceToNextStop>Text"},
         {"{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}{\\pntxtb \\'b7x}}Text", "Text"},
-        {"{\\pntxta abc\\b def}x", "<BoldOn>def<BoldOff>x"},
+        // Words and symbols inside are the numbering's too: AbiWord gives its bullet so.
+        {"{\\pntxta abc\\b def}x", "x"},
+        {"{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}Text", "Text"},
+        {"{\\pntxtb \\{x{\\i y}\\}\\endash}Text", "Text"},
     };
     ExpectAll(std::begin(cases), std::end(cases));
 }

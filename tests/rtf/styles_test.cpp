@@ -94,6 +94,34 @@ TEST(RtfStyles, StyledParagraphs) {
     EXPECT_EQ(Count(open, "<NamedFormatEnd"), 2) << open;
 }
 
+// A list item's number text ({\listtext ...} from LibreOffice and Word, {\pntext ...} from
+// older writers) begins with \pard\plain; it keeps the paragraph's style and settings.
+TEST(RtfStyles, TheNumberTextOfAListItemKeepsTheParagraph) {
+    const std::string sheet = "{\\stylesheet{\\s1\\b Heading 1;}}";
+    const std::string begin = "<NamedFormatBegin Heading 1,0><BoldOn><NamedFormatCodesEnd>";
+    for (const char* number :
+         {"{\\listtext\\pard\\plain \\b 1.\\tab}", "{\\pntext\\pard\\plain\\b 1.\\tab}"}) {
+        std::string body = Body(sheet + "\\pard\\plain \\s1 " + number + "Heading text\\par");
+        EXPECT_NE(body.find(begin), std::string::npos) << number << body;
+        EXPECT_LT(body.find(begin), body.find("Heading text")) << body;
+        EXPECT_NE(body.find("1.<AdvanceToNextStop>"), std::string::npos) << body;
+        EXPECT_NE(body.find("Heading text<NamedFormatEnd Heading 1,0>"), std::string::npos) << body;
+    }
+    // Space before, and a table cell, outlast the number text too.
+    std::string spaced = Body("\\pard\\sb480 {\\listtext\\pard\\plain 1.\\tab}x\\par");
+    EXPECT_NE(spaced.find("<SpaceBefore 480,2>"), std::string::npos) << spaced;
+    std::string cell = Body(
+        "\\trowd\\cellx2000\\pard\\intbl {\\listtext\\pard\\plain 1.\\tab}Item\\cell\\row\\pard z");
+    EXPECT_NE(cell.find("1.<AdvanceToNextStop>Item<ColumnBreak>"), std::string::npos) << cell;
+    EXPECT_EQ(Count(cell, "<ColumnsEnd>"), 1) << cell;
+    // A \pard after the number text's group, or in a number text left open to the paragraph
+    // end, resets the paragraph as ever.
+    std::string after = Body(sheet + "\\s1 {\\listtext 1.}a\\par\\pard b");
+    EXPECT_NE(after.find("<HardReturn>b"), std::string::npos) << after;
+    std::string open = Body(sheet + "\\s1 \\listtext a\\par\\pard b");
+    EXPECT_NE(open.find("<HardReturn>b"), std::string::npos) << open;
+}
+
 TEST(RtfStyles, AStyleCarriesItsAlignmentAndIndents) {
     std::string body = Body(
         "{\\stylesheet{\\s1\\qc Title;}{\\s2\\li720 Quote;}}"

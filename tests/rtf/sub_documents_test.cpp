@@ -119,7 +119,13 @@ TEST(RtfFootnotes, NotesAndTheirKinds) {
         const char* text;
         const char* begin;
     } cases[] = {
-        {"a{\\footnote b}c", "<FootnoteBegin 02,00,01,00,02,00,02,01,FF,13,72,8D>"},
+        // A note the document says nothing about is a footnote, as RTF has it.
+        {"a{\\footnote b}c", "<FootnoteBegin 00,00,01,00,02,00,02,01,FF,13,72,8D>"},
+        {"\\endnotes a{\\footnote b}c", "<FootnoteBegin 02,00,01,00,02,00,02,01,FF,13,72,8D>"},
+        {"a{\\footnote\\ftnalt b}c", "<FootnoteBegin 02,00,01,00,02,00,02,01,FF,13,72,8D>"},
+        // \enddoc puts the notes at the end, as the RTF writer says of endnotes.
+        {"\\enddoc a{\\footnote b}c", "<FootnoteBegin 02,00,01,00,02,00,02,01,FF,13,72,8D>"},
+        {"\\enddoc\\ftnbj a{\\footnote b}c", "<FootnoteBegin 00,00,01,00,02,00,02,01,FF,13,72,8D>"},
         {"\\ftnbj a{\\footnote b}c", "<FootnoteBegin 00,00,01,00,02,00,02,01,FF,13,72,8D>"},
         {"\\ftnbj\\ftnstart5 a{\\footnote b}c",
          "<FootnoteBegin 00,00,05,00,02,00,02,01,FF,13,72,8D>"},
@@ -143,7 +149,7 @@ TEST(RtfFootnotes, NotesAndTheirKinds) {
 
 TEST(RtfFootnotes, TheNoteSetsTheMainTextAside) {
     EXPECT_EQ(Body("a{\\super\\chftn}{\\footnote\\pard\\plain {\\super\\chftn} note\\par}b"),
-              "a<FootnoteBegin 02,00,01,00,02,00,02,01,FF,13,72,8D><FootnoteReferenceMark>"
+              "a<FootnoteBegin 00,00,01,00,02,00,02,01,FF,13,72,8D><FootnoteReferenceMark>"
               " note<HardReturn><FootnoteEnd>b");
     // Bold text around the note stays bold after it without being switched on again.
     std::string bold = Body("\\b a{\\footnote n}b");

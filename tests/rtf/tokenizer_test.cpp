@@ -137,13 +137,12 @@ TEST(RtfTokenizer, ControlWordsKnownUnknownAndStarred) {
         {"a{\\*\\unknown \\bin3 }}}}b", "ab"},  // binary bytes are no braces
         {"{\\*\\fonttbl{\\f0 Helv;}}x", "<FontTable 1,3,00,0,Helv,00>x"},
         {"a\\*b", "ab"},
-        // \uN: a character of the Windows set replaces its stand-in; any other keeps it.
+        // \uN: a character of the Windows set replaces its stand-in (characters of other sets
+        // are in characters_test.cpp).
         {"a\\u8217\\'92b", "a<CodePageCharacter 819,92>'b"},
         {"a\\u8212-b", "a<CodePageCharacter 819,97>-b"},
         {"a\\u233 eb", "a<CodePageCharacter 819,E9><ExtendedCharacter 82>b"},
         {"a\\u65?b", "aAb"},
-        {"a\\u-4064?b", "a?b"},
-        {"a\\u1055?b", "a?b"},
         {"\\uc2\\u233\\'82\\'a0b", "<CodePageCharacter 819,E9><ExtendedCharacter 82>b"},
         {"\\uc0\\u233 b", "<CodePageCharacter 819,E9><ExtendedCharacter 82>b"},
         {"{\\uc2 \\u233 xy}\\u233 qr",

@@ -170,6 +170,28 @@ TEST(RtfWriterLineEnds, ParagraphAndLineEnds) {
          Stream().Text("word").Rec(SoftReturn, {"1"}).Text("next"), "\\pard wordnext"},
         {"line break takes the paragraph end behind it",
          Stream().Text("a").Rec(LineBreak).Par().Text("b"), "\\pard a\\line b"},
+        // The reader ends the style in force between the two.
+        {"line break takes the paragraph end behind the style's end",
+         Stream()
+             .Text("a")
+             .Rec(BoldOn)
+             .Text("c")
+             .Rec(LineBreak)
+             .Rec(NamedFormatEnd, {"Body", "2"})
+             .Rec(BoldOff)
+             .Rec(NamedFormatCodesEnd)
+             .Par()
+             .Text("b"),
+         "\\pard a\\b c\\line \\plain b"},
+        {"line break before a style's end and no paragraph end",
+         Stream()
+             .Text("a")
+             .Rec(LineBreak)
+             .Rec(NamedFormatEnd, {"Body", "2"})
+             .Rec(NamedFormatCodesEnd)
+             .Text("b")
+             .Par(),
+         "\\pard a\\line b\\par \r\n"},
         {"hyphen at a line end", Stream().Text("hy").Rec(SoftHyphenLineEnd).Text("phen"),
          "\\pard hy\\-phen"},
         {"hard hyphen at a line end", Stream().Text("a").Rec(HardHyphenLineEnd).Text("b"),

@@ -107,7 +107,9 @@ std::vector<RoundTrip> RoundTrips(const TempDir& dir, const std::vector<std::str
     std::vector<std::string> files;
     for (size_t i = 0; i < sources.size(); ++i) {
         const std::string n = std::to_string(i);
-        EXPECT_EQ(FromRtf(sources[i], dir.File(n + ".int")), 0) << sources[i];
+        // 12: the reader dropped what the intermediate format cannot carry (two-byte text).
+        const int from = FromRtf(sources[i], dir.File(n + ".int"));
+        EXPECT_TRUE(from == 0 || from == 12) << sources[i] << ": " << from;
         EXPECT_EQ(ToRtf(dir.File(n + ".int"), dir.File("ours" + n + ".rtf")), 0) << sources[i];
         // LibreOffice names its output after the input, so the sources go under numbers too.
         testfilter::WriteFile(dir.File("source" + n + ".rtf"), testfilter::ReadFile(sources[i]));

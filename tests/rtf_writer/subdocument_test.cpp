@@ -147,6 +147,28 @@ TEST(RtfWriterNotes, ANoteDoesNotTakeTheAttributesAroundIt) {
     EXPECT_NE(body.find("n}}\\plain \\fs20 \\f1 b"), std::string::npos) << body;
 }
 
+// The reference of a note raised in the text, as the reader writes LibreOffice's
+// {\super \chftn{\*\footnote ...}}: the note's group gives the "\super" written before it
+// back when it closes, so the reset after it must end that "\super" too, whatever reset the
+// note itself wrote inside. LibreOffice loses the rest of the paragraph otherwise.
+TEST(RtfWriterNotes, AScriptRaisedBeforeANoteIsEndedAfterIt) {
+    Stream s;
+    s.Text("a")
+        .Rec(SuperscriptOn)
+        .Rec(FootnoteBegin,
+             {"00", "00", "01", "00", "02", "00", "02", "01", "FF", "13", "72", "8D"})
+        .Rec(BoldOn)
+        .Text("bold")
+        .Rec(BoldOff)
+        .Rec(FootnoteEnd)
+        .Rec(SuperscriptOff)
+        .Text("b");
+    const std::string body = BodyOf(s, "2");
+    const size_t end = body.rfind("}}");
+    ASSERT_NE(end, std::string::npos) << body;
+    EXPECT_EQ(body.substr(end), "}}\\nosupersub \\plain b") << body;
+}
+
 TEST(RtfWriterNotes, SubDocumentsWithoutTheirEndsAreClosed) {
     const Stream streams[] = {
         Stream().Text("a").Rec(FootnoteBegin, {"00", "0", "1"}).Text("open note"),

@@ -3,6 +3,7 @@
 #include "pvx/catalogue.h"
 #include "pvx/char_widths.h"
 #include "pvx/stream.h"
+#include "reader/characters.h"
 #include "reader/font_table.h"
 #include "reader/line_layout.h"
 #include "reader/pending.h"
@@ -131,7 +132,7 @@ void WriteFontChangeRecord(const RtfReader& r, int32_t old_font, int32_t rtf_fon
     // Every FontChange carries a face; with a map it is the map line's name (empty when no
     // line has the number).
     const char* face = mapped ? FontFaceName(r, mapped_font) : FontIndexName(r, mapped_font);
-    ParamText(face != nullptr ? face : "");
+    WriteNameParameter(r.charset, face != nullptr ? face : "");
     CodeEnd();
 }
 

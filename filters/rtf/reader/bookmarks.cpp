@@ -41,7 +41,9 @@ std::string ReadBookmarkName(RtfReader& r) {
                 if (high >= 0 && low >= 0) add(high * 16 + low);
             } else if (IsLetter(next)) {
                 UnreadByte(next);
-                if (ReadKeywordId(r) == kw::kBkmkpub) r.fields.public_bookmark = true;
+                int id = ReadKeywordId(r);
+                if (ReadUnicodeIntoName(r, r.word, name, kBookmarkName)) continue;
+                if (id == kw::kBkmkpub) r.fields.public_bookmark = true;
                 DropKeywordParameter();
             } else if (next == '\\' || next == '{' || next == '}') {
                 add(next);

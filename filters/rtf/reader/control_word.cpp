@@ -1,10 +1,13 @@
 #include "reader/control_word.h"
 
+#include <string_view>
+
 #include "pvx/catalogue.h"
 #include "pvx/char_widths.h"
 #include "pvx/stream.h"
 #include "reader/characters.h"
 #include "reader/dispatch.h"
+#include "reader/double_byte.h"
 #include "reader/paragraph.h"
 #include "reader/pending.h"
 #include "reader/skip_group.h"
@@ -36,17 +39,35 @@ void DropTemplateName() {
     }
 }
 
+// \listtext, like \pntext, begins a list item's number text.
+void BeginListText(RtfReader& r) {
+    BeginNumberText(r);
+    DropKeywordParameter();
+}
+
+// Words that came after the keyword table and are read all the same.
+struct LaterWord {
+    std::string_view letters;
+    void (*read)(RtfReader& r);
+};
+
+constexpr LaterWord kLaterWords[] = {
+    {"u", ReadUnicodeCharacter},
+    {"uc", SetUnicodeSkip},
+    {"ansicpg", SetAnsiCodePage},
+    {"listtext", BeginListText},
+};
+
 // A word the table does not know loses its number and one byte behind it, unless that byte
-// starts the next control word or a group. \u and \uc, which came after the table, are read.
+// starts the next control word or a group.
 void DropUnknownWord(RtfReader& r) {
     const ControlWordArea& word = r.word;
-    if (word.length == 1 && word.letters[0] == 'u') {
-        ReadUnicodeCharacter(r);
-        return;
-    }
-    if (word.length == 2 && word.letters[0] == 'u' && word.letters[1] == 'c') {
-        SetUnicodeSkip(r);
-        return;
+    std::string_view letters(word.letters, static_cast<size_t>(word.length));
+    for (const LaterWord& later : kLaterWords) {
+        if (!word.overlong && later.letters == letters) {
+            later.read(r);
+            return;
+        }
     }
     int next = DropParameterDigits();
     if (next == '\\' || next == '{' || next == '}') UnreadByte(next);
@@ -67,6 +88,8 @@ void ReadWord(RtfReader& r) {
         DropTemplateName();
         return;
     }
+    // The number text's own words are read as document text; only its \pard is held back.
+    if (id == kw::kPntext) BeginNumberText(r);
     DropKeywordParameter();
 }
 

@@ -197,6 +197,7 @@ constexpr RtfDispatchRow kRows[] = {
     {kFtnbj, 0, SetNoteKind},
     {kFtntj, 0, SetNoteKind},
     {kEndnotes, 0, SetNoteKind},
+    {kEnddoc, 0, SetNoteKind},
 
     // Characters, sections, columns, index entries.
     {kAnsi, 0, SetCharacterSet},
@@ -270,22 +271,23 @@ constexpr RtfDispatchRow kRows[] = {
 };
 // clang-format on
 
-static_assert(std::size(kRows) == 209);
+// The 209 rows of the table and \enddoc, which the RTF writer gives for endnotes.
+static_assert(std::size(kRows) == 210);
 
 // The keywords that have no row: read by the destination readers that own them, or of no
 // effect.
 constexpr int kWithoutRow[] = {
-    kTilde,      kUnderscore, kHyphen,    kVertalt,  kFacingp,  kWidowctrl, kPgnx,      kPgny,
-    kPgnrestart, kFldinst,    kTemplate,  kSubject,  kAuthor,   kOperator,  kKeywords,  kDoccomm,
-    kSbasedon,   kSnext,      kFldrslt,   kTcl,      kTcf,      kRed,       kGreen,     kBlue,
-    kWmetafile,  kPicw,       kPich,      kPicwGoal, kPichGoal, kPicscaled, kPicscalex, kPicscaley,
-    kWpeqn,      kEnddoc,     kPiccropt,  kPiccropl, kPiccropr, kPiccropb,  kTitle,     kMacpict,
-    kObjicemb,   kMarglsxn,   kMargrsxn,  kMargtsxn, kMargbsxn, kFacpsxn,   kBinfsxn,   kKeycode,
-    kVersion,    kNofpages,   kNofwords,  kNofchars, kEdmins,   kExpnd,     kNowrap,    kFtnalt,
-    kAenddoc,    kFet,        kAftnstart, kPnseclvl, kHeight,   kWidth,     kPntext,    kPnindent,
-    kPnhang,     kPn,
+    kTilde,      kUnderscore, kHyphen,   kVertalt,  kFacingp,  kWidowctrl, kPgnx,      kPgny,
+    kPgnrestart, kFldinst,    kTemplate, kSubject,  kAuthor,   kOperator,  kKeywords,  kDoccomm,
+    kSbasedon,   kSnext,      kFldrslt,  kTcl,      kTcf,      kRed,       kGreen,     kBlue,
+    kWmetafile,  kPicw,       kPich,     kPicwGoal, kPichGoal, kPicscaled, kPicscalex, kPicscaley,
+    kWpeqn,      kPiccropt,   kPiccropl, kPiccropr, kPiccropb, kTitle,     kMacpict,   kObjicemb,
+    kMarglsxn,   kMargrsxn,   kMargtsxn, kMargbsxn, kFacpsxn,  kBinfsxn,   kKeycode,   kVersion,
+    kNofpages,   kNofwords,   kNofchars, kEdmins,   kExpnd,    kNowrap,    kFtnalt,    kAenddoc,
+    kFet,        kAftnstart,  kPnseclvl, kHeight,   kWidth,    kPntext,    kPnindent,  kPnhang,
+    kPn,
 };
-static_assert(std::size(kWithoutRow) == 66);
+static_assert(std::size(kWithoutRow) == 65);
 
 constexpr bool HasRow(int id) {
     for (const RtfDispatchRow& row : kRows) {

@@ -34,10 +34,13 @@ int SkipBlanks() {
 
 // The instruction's word, lowered: letters up to the first blank behind them. Braces open
 // groups of the instruction; control words and symbols in it (character formatting that
-// writers put around the word) are dropped.
+// writers put around the word) are dropped. A group opened and closed before the word
+// ({\*\listtag0} of AbiWord's {\f0{\*\listtag0} PAGE }) is passed over; the brace that
+// closes a group the word did not open is given back.
 std::string ReadInstructionWord(FieldReading& f) {
     std::string word;
     int looked = 0;
+    int opened = 0;
     for (;;) {
         int c = NextRtfByte();
         if (c == -1) break;
@@ -46,9 +49,14 @@ std::string ReadInstructionWord(FieldReading& f) {
         } else if (c == ' ') {
             if (!word.empty()) break;
         } else if (c == '}') {
-            UnreadByte(c);
-            break;
+            if (opened == 0 || !word.empty()) {
+                UnreadByte(c);
+                break;
+            }
+            f.Close();
+            --opened;
         } else if (c == '{') {
+            ++opened;
             f.Open();
         } else if (c == '\\') {
             ReadFieldControl(f.r);
@@ -97,6 +105,11 @@ std::string ReadInstructionName(FieldReading& f, size_t most) {
                 UnreadByte(next);
                 ControlWordArea word;
                 ReadWordLetters(word, NextRtfByte);
+                // A \uN character belongs to the name; any other word ends it once begun.
+                if (!done && ReadUnicodeIntoName(f.r, word, name, most)) {
+                    started = true;
+                    continue;
+                }
                 DropKeywordParameter();
                 if (started) done = true;
                 continue;

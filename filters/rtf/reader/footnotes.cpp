@@ -107,7 +107,8 @@ int SetFootnoteStart(RtfReader& r, int, int) {
 
 int SetNoteKind(RtfReader& r, int id, int) {
     SkipRtfDelimiter();
-    r.sub.note_kind_default = id == kw::kEndnotes ? 2 : 0;
+    // \enddoc, like \endnotes, puts the notes at the end; the RTF writer states endnotes so.
+    r.sub.note_kind_default = id == kw::kEndnotes || id == kw::kEnddoc ? 2 : 0;
     return 0;
 }
 

@@ -11,6 +11,6 @@ int StartFootnote(RtfReader& r, int id, int code);  // \footnote
 int EndFootnote(RtfReader& r);
 int SetReferenceMark(RtfReader& r, int id, int code);  // \chftn
 int SetFootnoteStart(RtfReader& r, int id, int code);  // \ftnstart
-int SetNoteKind(RtfReader& r, int id, int code);       // \endnotes, \ftnbj, \ftntj
+int SetNoteKind(RtfReader& r, int id, int code);       // \endnotes, \enddoc, \ftnbj, \ftntj
 
 }  // namespace pvx::rtf

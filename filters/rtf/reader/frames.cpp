@@ -155,7 +155,10 @@ void WriteFrameBegin(RtfReader& r) {
     ParamDecWord(f.height);
     AddHeaderFooterHeight(r, f.height != 0 ? f.height : 240);
     ParamDecWord(f.horizontal != 0 ? f.horizontal : d.left_margin);
-    ParamDecWord(d.top_margin_lines * 240 + f.vertical);
+    // The record measures from the top of the page; a position the document gives from the
+    // page already does, one from the margin gets the top margin added, in twips as \margt
+    // gave it (its value in whole lines would move the frame by the rounding).
+    ParamDecWord(f.vertical_reference == 1 ? f.vertical : r.page.top_twips + f.vertical);
     for (int i = 0; i < 4; ++i)
         ParamDecWord(0);
     ParamHexWord(r.para.border);

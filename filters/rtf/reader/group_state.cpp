@@ -22,6 +22,7 @@ void PushGroupState(RtfReader& r) {
         .in_table = r.table.in_table,
         .language = c.language,
         .unicode_skip = c.unicode_skip,
+        .in_number_text = p.in_number_text,
     });
 }
 
@@ -57,6 +58,7 @@ void PopGroupState(RtfReader& r, bool ends_sub_document) {
         p.right_indent = s.right_indent;
         c.language = s.language;
         c.unicode_skip = s.unicode_skip;
+        p.in_number_text = s.in_number_text;
         if (c.annotation_mode && !s.annotation_mode) c.annotation_ended = true;
         c.annotation_mode = s.annotation_mode;
         if (r.table.in_table && !s.in_table) MarkPending(r, pending::kLeaveTable);

@@ -66,6 +66,15 @@ bool DeferToTitleQueue(RtfReader& r) {
     return PushOutputRedirect(sub.title_queue) == 0;
 }
 
+// A header or footer whose output goes to the title-page queue is still open: a page ended
+// inside a note within it cannot write the queue out, as the bytes would go straight back in.
+bool CollectingTitlePage(const RtfReader& r) {
+    for (const SubDocument& s : r.sub.open) {
+        if (s.deferred) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int SetTitlePage(RtfReader& r, int, int) {
@@ -138,7 +147,7 @@ int EndHeaderFooter(RtfReader& r) {
 
 void FlushDeferredOutput(RtfReader& r) {
     SubDocumentState& sub = r.sub;
-    if (sub.title_queue < 0) return;
+    if (sub.title_queue < 0 || CollectingTitlePage(r)) return;
     for (int c = QueueGet(sub.title_queue); c != -1; c = QueueGet(sub.title_queue))
         OutByte(c);
     QueueFree(sub.title_queue);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pvx/catalogue.h"
 #include "pvx/queue.h"
@@ -10,6 +11,7 @@
 #include "pvx/stream.h"
 #include "reader/characters.h"
 #include "reader/output_hold.h"
+#include "reader/skip_group.h"
 #include "reader/tokenizer.h"
 #include "reader/unconverted.h"
 #include "reader/unicode.h"
@@ -52,11 +54,15 @@ class FieldOutput {
         limit_ = r.doc.line_width_limit;
         r.doc.line_width = 0;
         r.doc.line_width_limit = INT32_MAX;
+        // Its bytes are in the document's code page, not in the font of the text around.
+        fontless_ = r.chars.fontless_text;
+        r.chars.fontless_text = true;
     }
     ~FieldOutput() {
         if (pushed_) PopOutputRedirect();
         r_.doc.line_width = width_;
         r_.doc.line_width_limit = limit_;
+        r_.chars.fontless_text = fontless_;
     }
     bool ok() const { return pushed_; }
 
@@ -65,7 +71,25 @@ class FieldOutput {
     bool pushed_;
     int32_t width_ = 0;
     int32_t limit_ = 0;
+    bool fontless_ = false;
 };
+
+// \* before a word the reader does not know: the group is dropped whole, as in the text. So
+// {\upr{\author ...}{\*\ud{\author ...}}} gives the author once, from its first form.
+void SkipUnknownDestination(RtfReader& r) {
+    int c = NextRtfByte();
+    if (c != '\\') {
+        if (c != -1) UnreadByte(c);
+        return;
+    }
+    ReadWordLetters(r.word, NextRtfByte);
+    if (LookUpWord(r.word) >= 0) {
+        UnreadWordLetters(r.word);
+        UnreadByte('\\');
+        return;
+    }
+    SkipGroupContent();
+}
 
 void ReadControl(RtfReader& r, Summary& s, int& target) {
     int c = NextRtfByte();
@@ -81,7 +105,11 @@ void ReadControl(RtfReader& r, Summary& s, int& target) {
         if (queue >= 0) QueuePut(c, queue);
         return;
     }
-    if (!IsLetter(c)) return;  // \* and the other control symbols add nothing
+    if (c == '*') {
+        SkipUnknownDestination(r);
+        return;
+    }
+    if (!IsLetter(c)) return;  // the other control symbols add nothing
     UnreadByte(c);
     int id = ReadKeywordId(r);
     const ControlWordArea& word = r.word;
@@ -118,7 +146,14 @@ void ReadControl(RtfReader& r, Summary& s, int& target) {
             break;
     }
     for (const FieldWord& w : kFieldWords) {
-        if (w.id == id) target = w.field;
+        if (w.id != id) continue;
+        target = w.field;
+        // A field given twice holds its last text, not both run together.
+        int& q = s.queues[target];
+        if (q >= 0 && QueueLength(q) > 0) {
+            QueueFree(q);
+            q = QueueNew(kFieldBlock);
+        }
     }
     DropKeywordParameter();
 }
@@ -127,13 +162,20 @@ void ReadControl(RtfReader& r, Summary& s, int& target) {
 void ReadFields(RtfReader& r, Summary& s) {
     int depth = 1;
     int target = -1;
+    // The \ucN of each open group, which its closing brace brings back.
+    std::vector<int32_t> skips;
     for (;;) {
         int c = NextRtfByte();
         if (c == -1) return;
         if (c == '{') {
             ++depth;
+            skips.push_back(r.chars.unicode_skip);
         } else if (c == '}') {
             target = -1;
+            if (!skips.empty()) {
+                r.chars.unicode_skip = skips.back();
+                skips.pop_back();
+            }
             if (--depth == 0) {
                 UnreadByte(c);
                 return;

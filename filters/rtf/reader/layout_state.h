@@ -78,8 +78,10 @@ struct FrameState {
 // --- Styles ----------------------------------------------------------------------------------
 
 inline constexpr int kStyleRecords = 100;
-inline constexpr int kMaxStyles = 99;  // records counted; a 100th entry reuses the last slot
-inline constexpr int kStyleNameMax = 31;
+inline constexpr int kMaxStyles = 99;     // records counted; a 100th entry reuses the last slot
+inline constexpr int kStyleNameMax = 31;  // characters
+// A character of another code page takes three bytes of a stored name (characters.h).
+inline constexpr int kStyleNameBytes = kStyleNameMax * 3 + 1;
 inline constexpr int kStyleTabsMax = 20;
 
 // Style paragraph flags beyond those of paragraph_layout.h (layout, tabs, line spacing and
@@ -89,7 +91,7 @@ inline constexpr int32_t kStyleHasFrame = 0x20;
 struct RtfStyle {
     int32_t number = 0;     // \s
     int32_t based_on = -1;  // \sbasedon
-    char name[kStyleNameMax + 1] = {};
+    char name[kStyleNameBytes] = {};
     int32_t paragraph_flags = 0;
     int32_t character_flags = 0;  // bits of the character attributes
     bool open = false;            // its NamedFormatBegin stands and is not yet ended

@@ -76,29 +76,31 @@ int VerticalCentering(RtfReader&, int, int) {
     return 0;
 }
 
+// The rest of the group is the numbering's text, control words and symbols included: a
+// \bullet or \endash there is part of the label that the number carries (AbiWord writes
+// {\pntxtb\bullet}), and the label a reader without lists shows already stands in the
+// \listtext or \pntext group. The closing brace is given back to end the group.
 int SkipNumberingText(RtfReader& r, int, int) {
     r.input_level = std::max(r.input_level, 2);
+    int depth = 0;
     for (;;) {
         int c = NextRtfByte();
         if (c == -1) return 0;
-        if (c == '{' || c == '}') {
-            UnreadByte(c);
-            return 0;
-        }
-        if (c != '\\') continue;
-        int next = NextRtfByte();
-        if (next == '\'') {
-            for (int digit = 0; digit < 2; ++digit) {
-                int h = NextRtfByte();
-                if (HexDigitValue(h) >= 0) continue;
-                if (h != -1) UnreadByte(h);
-                break;
-            }
+        if (c == '\\') {
+            // An escaped brace or backslash, a symbol or the first letter of a word: the
+            // letters that follow go as plain bytes.
+            if (NextRtfByte() == -1) return 0;
             continue;
         }
-        if (next != -1) UnreadByte(next);
-        UnreadByte('\\');
-        return 0;
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (depth == 0) {
+                UnreadByte(c);
+                return 0;
+            }
+            --depth;
+        }
     }
 }
 

@@ -11,7 +11,8 @@ int SetPageNumberStart(RtfReader& r, int id, int code);  // \pgnstart, \pgnstart
 int SetPageNumberStyle(RtfReader& r, int id, int code);
 int SetHeaderFooterDistance(RtfReader& r, int id, int code);  // \headery, \footery
 int VerticalCentering(RtfReader& r, int id, int code);        // \vertalc
-// \pntxtb, \pntxta: the numbering's text before and after the number is dropped.
+// \pntxtb, \pntxta: the numbering's text before and after the number is dropped, up to the
+// end of its group.
 int SkipNumberingText(RtfReader& r, int id, int code);
 
 // PageNumberStyle from the style in force to `style`.

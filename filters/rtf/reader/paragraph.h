@@ -14,6 +14,9 @@ int AlignCenter(RtfReader& r, int id, int code);
 int AlignRight(RtfReader& r, int id, int code);
 int AlignJustify(RtfReader& r, int id, int code);
 int ResetParagraph(RtfReader& r, int id, int code);
+// A list item's number text ({\pntext ...}, {\listtext ...}) begins: the \pard that writers put
+// at its start resets nothing, for its group ends before the paragraph's own text.
+void BeginNumberText(RtfReader& r);
 int SetRightIndent(RtfReader& r, int id, int code);
 int SetLeftIndent(RtfReader& r, int id, int code);
 int SetFirstIndent(RtfReader& r, int id, int code);

@@ -48,6 +48,9 @@ int EndParagraph(RtfReader& r, int, int code) {
     ParagraphState& p = r.para;
     bool line = code == codes::LineBreak;
     SkipRtfDelimiter();
+    // A number text never holds a paragraph end; one that did not close keeps no hold on the
+    // paragraphs after it.
+    p.in_number_text = false;
     SettleBeforeParagraphEnd(r);
     EndAlignment(r);
     if (IsPending(r, pending::kLeaveTable)) {

@@ -99,6 +99,7 @@ int ResetParagraph(RtfReader& r, int, int) {
     ParagraphState& p = r.para;
     RtfDocumentState& d = r.doc;
     SkipRtfDelimiter();
+    if (p.in_number_text) return 0;
     if (p.centre_open || p.flush_right_open || p.full_justification) {
         MarkPending(r, pending::kAlignment);
     }
@@ -123,6 +124,10 @@ int ResetParagraph(RtfReader& r, int, int) {
     if (r.table.in_table) MarkPending(r, pending::kLeaveTable);
     ResetParagraphFrame(r);
     return 0;
+}
+
+void BeginNumberText(RtfReader& r) {
+    r.para.in_number_text = true;
 }
 
 int SetRightIndent(RtfReader& r, int, int) {

@@ -49,6 +49,10 @@ struct ParagraphState {
     int32_t last_border_written = 0;
     int32_t default_tab_width = 720;
     int32_t saved_line_width = 0;
+    // Inside a {\listtext ...} or {\pntext ...} group: the number of a list item, which
+    // writers begin with \pard\plain so that it carries none of its paragraph's formatting.
+    // Its group ends before the paragraph's text, so the \pard there resets nothing.
+    bool in_number_text = false;
 };
 
 struct TabState {
@@ -95,6 +99,9 @@ struct CharacterState {
     bool table_aside = false;
     // \ucN: the stand-in characters that follow each \uN.
     int32_t unicode_skip = 1;
+    // The text being read has no font of its own (the information group's fields): its
+    // bytes are in the document's code page whatever font the text around it is in.
+    bool fontless_text = false;
 };
 
 inline constexpr int kColorEntries = 32;
@@ -128,6 +135,7 @@ struct GroupSlot {
     bool in_table;
     int32_t language;
     int32_t unicode_skip;
+    bool in_number_text;
 };
 
 // The group stack grows as deep as the document nests, so a closing brace always restores
@@ -144,6 +152,7 @@ struct RtfFontEntry {
     int32_t rtf_number = 0;
     int32_t mapped_number = -1;  // -1 without a font map
     int32_t name = 0;            // offset of the face name in the name pool
+    int32_t charset = -1;        // \fcharset; -1 when the entry gives none
 };
 
 struct RtfFontTable {
@@ -178,6 +187,10 @@ struct RtfReader {
     TableSnapshot annotation_table;
 
     int charset = kRtfCharsetWindows;
+    // \ansicpgN: the code page of the document's bytes where no font says otherwise.
+    int32_t ansi_code_page = 1252;
+    // A character the intermediate format cannot carry was dropped, and the run says so.
+    bool uncarried_noted = false;
     // 2 when the run's version code asks for it, or a font table or numbering text raised it.
     int input_level = 0;
     std::string font_map_name = "rtf-xxx.dat";

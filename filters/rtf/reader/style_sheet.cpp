@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
+#include "pvx/codepage.h"
 #include "pvx/stream.h"
+#include "reader/characters.h"
+#include "reader/double_byte.h"
 #include "reader/paragraph_layout.h"
 #include "reader/styles.h"
 #include "reader/tokenizer.h"
 #include "reader/unconverted.h"
+#include "reader/unicode.h"
 #include "shared/rtf_keywords.h"
 
 namespace pvx::rtf {
@@ -98,15 +103,35 @@ class EntryReader {
 
   private:
     void RestartName() {
-        if (nesting_ == 1) name_length_ = 0;
+        if (nesting_ != 1) return;
+        name_length_ = 0;
+        name_characters_ = 0;
     }
 
     void NameByte(int c) {
         seen_ = true;
         if (nesting_ != 1 || c < 32) return;
         if (c == ' ' && name_length_ == 0) return;
-        if (name_length_ < kStyleNameMax) style_.name[name_length_++] = static_cast<char>(c);
+        if (name_characters_ < kStyleNameMax && name_length_ < kStyleNameBytes - 1) {
+            style_.name[name_length_++] = static_cast<char>(c);
+            ++name_characters_;
+        }
         style_.name[name_length_] = '\0';
+    }
+
+    // \uN in the name: its character, however the document's character set holds it, in
+    // place of the stand-ins that follow.
+    void NameUnicode() {
+        seen_ = true;
+        int page = 0;
+        int byte = 0;
+        if (ReadUnicodeKeyword(r_, page, byte) != UnicodeResult::kCarried || nesting_ != 1) return;
+        if (page == kCodePageWindows && byte >= 32 && byte < 127) {
+            NameByte(byte);
+        } else if (name_characters_ < kStyleNameMax &&
+                   AppendCarried(style_.name, name_length_, kStyleNameBytes, page, byte)) {
+            ++name_characters_;
+        }
     }
 
     // After the ';' of a braced entry: the rest up to the entry's closing brace.
@@ -137,6 +162,15 @@ class EntryReader {
         UnreadByte(c);
         ReadWordLetters(word_, NextRtfByte);
         int id = LookUpWord(word_);
+        std::string_view letters(word_.letters, static_cast<size_t>(word_.length));
+        if (id < 0 && letters == "u") {
+            NameUnicode();
+            return true;
+        }
+        if (id < 0 && letters == "uc") {
+            SetUnicodeSkip(r_);
+            return true;
+        }
         int next = NextRtfByte();
         if (next == -1) return false;
         UnreadByte(next);
@@ -152,12 +186,15 @@ class EntryReader {
         return true;
     }
 
-    // \'hh stands in the name as its byte; \{ \} \\ as their character.
+    // \'hh stands in the name as its byte, unless it begins a two-byte character; an
+    // escaped brace or backslash as its character.
     void Symbol(int c) {
         if (c == '\'') {
             int high = HexDigitValue(NextRtfByte());
             int low = HexDigitValue(NextRtfByte());
-            if (high >= 0 && low >= 0) NameByte(high * 16 + low);
+            if (high < 0 || low < 0) return;
+            int byte = high * 16 + low;
+            if (!DropDoubleByteCharacter(r_, r_.ansi_code_page, byte)) NameByte(byte);
         } else if (c == '{' || c == '}' || c == '\\') {
             NameByte(c);
         } else if (c == '~') {
@@ -246,7 +283,8 @@ class EntryReader {
     RtfStyle& style_;
     bool braced_;
     int nesting_ = 1;
-    int name_length_ = 0;
+    int name_length_ = 0;  // bytes
+    int name_characters_ = 0;
     bool seen_ = false;
     ControlWordArea word_;
 };
@@ -275,6 +313,8 @@ int ReadStyleSheet(RtfReader& r, int id, int) {
         return 0;
     }
     int first = styles.count;
+    // The sheet reads its braces itself: a \ucN inside it ends with it.
+    int32_t unicode_skip = r.chars.unicode_skip;
     for (;;) {
         int c = NextEntryByte();
         if (c == -1) break;
@@ -291,7 +331,9 @@ int ReadStyleSheet(RtfReader& r, int id, int) {
         entry.StoreName();
         if ((braced || entry.SawAnything()) && styles.count < kMaxStyles) ++styles.count;
         if (!complete) break;
+        r.chars.unicode_skip = unicode_skip;
     }
+    r.chars.unicode_skip = unicode_skip;
     WriteStyleDefinitions(r, first);
     return 0;
 }

@@ -49,7 +49,9 @@ struct SubDocumentState {
     // Headers and footers met on the first page of a title-page document wait here for the
     // first page break; -1 none.
     int title_queue = -1;
-    int note_kind_default = 2;  // 0 footnote, 2 endnote
+    // 0 footnote, 2 endnote. A note is a footnote at the foot of its page unless the document
+    // says otherwise (\endnotes) or the note itself does (\ftnalt).
+    int note_kind_default = 0;
     int32_t footnote_number = 1;
     int32_t endnote_number = 1;
     bool reference_mark = false;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "pvx/codepage.h"
 #include "pvx/stream.h"
 #include "reader/characters.h"
-#include "reader/line_layout.h"
-#include "reader/pending.h"
+#include "reader/double_byte.h"
 #include "reader/tokenizer.h"
+#include "reader/unicode_pages.h"
 
 namespace pvx::rtf {
 namespace {
@@ -74,19 +75,6 @@ void SkipStandIn(RtfReader& r, int32_t count) {
     }
 }
 
-void WriteWindowsCharacter(RtfReader& r, int byte) {
-    if (byte < 128) {
-        FlushIfPending(r);
-        MeasureBeforeWriting(r, byte);
-        OutByte(byte);
-        return;
-    }
-    int charset = r.charset;
-    r.charset = kRtfCharsetWindows;
-    WriteDocumentByte(r, false, byte);
-    r.charset = charset;
-}
-
 }  // namespace
 
 int WindowsByteOfUnicode(int32_t code) {
@@ -97,14 +85,37 @@ int WindowsByteOfUnicode(int32_t code) {
     return -1;
 }
 
-void ReadUnicodeCharacter(RtfReader& r) {
+bool CarriedPageOf(int32_t code, int& page, int& byte) {
+    if (int windows = WindowsByteOfUnicode(code); windows >= 0) {
+        page = kCodePageWindows;
+        byte = windows;
+        return true;
+    }
+    const UnicodePageByte* begin = kUnicodePageBytes;
+    const UnicodePageByte* end = kUnicodePageBytes + kUnicodePageByteCount;
+    const UnicodePageByte* at = std::lower_bound(
+        begin, end, code, [](const UnicodePageByte& e, int32_t c) { return e.code < c; });
+    if (at == end || at->code != code) return false;
+    page = at->page;
+    byte = at->byte;
+    return true;
+}
+
+UnicodeResult ReadUnicodeKeyword(RtfReader& r, int& page, int& byte) {
     int32_t code;
-    if (!ReadSignedNumber(code)) return;
+    if (!ReadSignedNumber(code)) return UnicodeResult::kNoNumber;
     if (code < 0) code += 65536;  // writers give characters above 32767 as negative numbers
-    int byte = WindowsByteOfUnicode(code);
-    if (byte < 0) return;
-    WriteWindowsCharacter(r, byte);
     SkipStandIn(r, r.chars.unicode_skip);
+    if (CarriedPageOf(code, page, byte)) return UnicodeResult::kCarried;
+    NoteUncarriedCharacter(r);
+    return UnicodeResult::kDropped;
+}
+
+void ReadUnicodeCharacter(RtfReader& r) {
+    int page = 0;
+    int byte = 0;
+    if (ReadUnicodeKeyword(r, page, byte) == UnicodeResult::kCarried)
+        WriteCarriedCharacter(r, page, byte, true);
 }
 
 void SetUnicodeSkip(RtfReader& r) {

@@ -1,20 +1,36 @@
-// \uN and \ucN: characters given by their Unicode number, each followed by a stand-in for
-// readers that do not know the keyword.
+// \uN and \ucN: characters given by their Unicode number, each followed by stand-in
+// characters for readers that do not know the keyword.
 //
-// A character the Windows character set holds is written as a character of that set and its
-// stand-in skipped; for any other the stand-in is the best there is, and it stays.
+// The stand-ins are always skipped, \ucN of them (1 unless the group says otherwise). A
+// character of the Windows character set is written as one; one that only another code page
+// of the runtime's translation table holds goes as a character of that page; any other
+// cannot travel in the intermediate format and is dropped with the run's warning.
 #pragma once
+
+#include <cstdint>
 
 #include "reader/reader_state.h"
 
 namespace pvx::rtf {
 
-// After the letters of \u.
+enum class UnicodeResult {
+    kNoNumber,  // \u without a number: no character, nothing skipped
+    kCarried,   // page and byte name the character
+    kDropped,   // no code page of the table holds it
+};
+
+// After the letters of \u: reads the number, skips the stand-ins and finds the character's
+// code page and byte.
+UnicodeResult ReadUnicodeKeyword(RtfReader& r, int& page, int& byte);
+// After the letters of \u in document text: the character as the text's next character.
 void ReadUnicodeCharacter(RtfReader& r);
 // After the letters of \uc.
 void SetUnicodeSkip(RtfReader& r);
 
 // The byte of a Unicode character in the Windows character set, or -1.
 int WindowsByteOfUnicode(int32_t code);
+// The code page and byte of a Unicode character: the Windows set when it holds it, else the
+// first page of the translation table that does. False when none does.
+bool CarriedPageOf(int32_t code, int& page, int& byte);
 
 }  // namespace pvx::rtf

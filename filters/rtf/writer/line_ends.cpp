@@ -1,4 +1,6 @@
 // Paragraph ends, soft line ends, forced line breaks and hyphens at line ends.
+#include <string>
+
 #include "pvx/catalogue.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
@@ -22,6 +24,55 @@ void CountSoftBreak() {
     RtfWriterState& w = Writer();
     if (w.soft_breaks < 2) ++w.soft_breaks;
     w.doc.line_width = 0;
+}
+
+// A style's end codes are a handful of attribute records; more, or longer, is not a
+// style's end, and the look stops there.
+constexpr int kMostStyleEndRecords = 32;
+constexpr size_t kMostStyleEndBytes = 2048;
+
+// Appends the next whole record (nested records counted) to held; false when the input
+// holds no record there, ends, or runs past the limit. Every byte read stays in held.
+bool HoldRecord(std::string& held) {
+    int c = InByte();
+    if (c == -1) return false;
+    held += static_cast<char>(c);
+    if (c != kEsc) return false;
+    for (int depth = 1; held.size() < kMostStyleEndBytes;) {
+        c = InByte();
+        if (c == -1) return false;
+        held += static_cast<char>(c);
+        if (c == kEsc) {
+            ++depth;
+        } else if (c == kRs && --depth == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The RTF reader ends the style in force between a forced line break and the paragraph
+// end it writes behind every one (LineBreak, NamedFormatEnd ... NamedFormatCodesEnd,
+// HardReturn). Taking only a paragraph end that follows at once would turn every line
+// break of a styled paragraph into a paragraph of its own, so the paragraph end is taken
+// from behind the style's end too; the style's end is given back to be read next.
+void TakeReturnBehindStyleEnd() {
+    if (CodeIs(codes::NamedFormatEnd) != 0) return;
+    std::string held;
+    bool complete = false;
+    if (HoldRecord(held)) {
+        for (int i = 0; i < kMostStyleEndRecords; ++i) {
+            const bool last = CodeIs(codes::NamedFormatCodesEnd) == 0;
+            if (!HoldRecord(held)) break;
+            if (last) {
+                complete = true;
+                break;
+            }
+        }
+    }
+    if (complete) CodeTakeIf(codes::HardReturn);
+    for (auto byte = held.rbegin(); byte != held.rend(); ++byte)
+        UnreadByte(static_cast<unsigned char>(*byte));
 }
 
 }  // namespace
@@ -96,7 +147,7 @@ int SoftLineEnd(int, int) {
 
 int ForcedLineBreak(int parameter, int) {
     CodeSkip();
-    CodeTakeIf(codes::HardReturn);
+    if (CodeTakeIf(codes::HardReturn) != 0) TakeReturnBehindStyleEnd();
     WriteWord(parameter);
     CountSoftBreak();
     return 0;

@@ -44,6 +44,7 @@ int PushWriterFrame() {
     f.attributes = w.attributes;
     f.style = w.style;
     f.colour = w.colour;
+    f.super_written = w.super_written;
     w.table_slot = w.table;
     w.doc.line_width = 0;
     w.alignment_override = kRtfAlignNone;
@@ -61,6 +62,9 @@ int PopWriterFrame() {
     w.doc.line_width = f.chars_on_line;
     w.deferred_pending = f.deferred_pending;
     w.attributes = f.attributes;
+    // A note or header closes its group, which brings a "\super" written before it back
+    // into force however the sub-document ended its own.
+    w.super_written = w.super_written || f.super_written;
     if (w.line_spacing != f.line_spacing) {
         w.line_spacing = f.line_spacing;
         w.doc.writer_paragraph_pending = 1;

@@ -111,6 +111,7 @@ struct RtfWriterFrame {
     uint32_t attributes = 0;
     int32_t style = -1;
     int32_t colour = -1;
+    bool super_written = false;
 };
 
 // A font of the intermediate FontTable record, handed from the start-up look-ahead to the

@@ -1,0 +1,120 @@
+#include "reader/double_byte.h"
+
+#include "pvx/exit_code.h"
+#include "pvx/run.h"
+#include "pvx/stream.h"
+#include "reader/tokenizer.h"
+
+namespace pvx::rtf {
+namespace {
+
+struct CharsetPage {
+    int32_t charset;
+    int code_page;
+};
+
+// The charsets of \fcharset and their Windows code pages.
+constexpr CharsetPage kCharsetPages[] = {
+    {0, 1252},   {2, 0},      {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},
+    {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
+    {204, 1251}, {222, 874},  {238, 1250}, {254, 437},  {255, 850},
+};
+
+struct LeadRange {
+    int code_page;
+    int first;
+    int last;
+};
+
+// The lead bytes of each two-byte code page.
+constexpr LeadRange kLeadRanges[] = {
+    {932, 0x81, 0x9F}, {932, 0xE0, 0xFC},  {936, 0x81, 0xFE},  {949, 0x81, 0xFE},
+    {950, 0x81, 0xFE}, {1361, 0x84, 0xD3}, {1361, 0xD8, 0xDE}, {1361, 0xE0, 0xF9},
+};
+
+int32_t CurrentFontCharset(const RtfReader& r) {
+    const RtfFontTable& table = r.fonts;
+    for (int i = 0; i < table.count && i < kFontEntries; ++i) {
+        if (table.entries[i].rtf_number == r.chars.rtf_font) return table.entries[i].charset;
+    }
+    return -1;
+}
+
+// The trail byte behind a lead byte, read and dropped. A brace, a control word or a byte
+// below 0x40 is no trail byte and stays in the input.
+void DropTrailByte() {
+    int c = NextRtfByte();
+    if (c == -1) return;
+    if (c == '{' || c == '}' || (c < 0x40 && c != '\\')) {
+        UnreadByte(c);
+        return;
+    }
+    if (c != '\\') return;
+    int next = NextRtfByte();
+    if (next == '\\' || next == '{' || next == '}') return;
+    if (next != '\'') {
+        if (next != -1) UnreadByte(next);
+        UnreadByte(c);
+        return;
+    }
+    for (int digit = 0; digit < 2; ++digit) {
+        int h = NextRtfByte();
+        if (HexDigitValue(h) < 0) {
+            if (h != -1) UnreadByte(h);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void SetAnsiCodePage(RtfReader& r) {
+    int32_t page = ReadRtfNumber();
+    if (page > 0) r.ansi_code_page = page;
+}
+
+int FontCharsetCodePage(int32_t charset) {
+    for (const CharsetPage& p : kCharsetPages) {
+        if (p.charset == charset) return p.code_page;
+    }
+    return 0;
+}
+
+bool IsDoubleByteCodePage(int code_page) {
+    for (const LeadRange& range : kLeadRanges) {
+        if (range.code_page == code_page) return true;
+    }
+    return false;
+}
+
+bool IsLeadByte(int code_page, int byte) {
+    for (const LeadRange& range : kLeadRanges) {
+        if (range.code_page == code_page && byte >= range.first && byte <= range.last) return true;
+    }
+    return false;
+}
+
+int TextCodePage(const RtfReader& r) {
+    if (!r.chars.fontless_text) {
+        // A font that names its charset decides; the default charset (1) and a font without
+        // one leave the bytes to the document's code page.
+        int32_t charset = CurrentFontCharset(r);
+        if (charset >= 0 && charset != 1) return FontCharsetCodePage(charset);
+    }
+    return r.ansi_code_page;
+}
+
+bool DropDoubleByteCharacter(RtfReader& r, int code_page, int byte) {
+    if (byte < 0x80 || !IsDoubleByteCodePage(code_page)) return false;
+    if (IsLeadByte(code_page, byte)) DropTrailByte();
+    NoteUncarriedCharacter(r);
+    return true;
+}
+
+void NoteUncarriedCharacter(RtfReader& r) {
+    if (r.uncarried_noted) return;
+    r.uncarried_noted = true;
+    AbortConverter(kExitWarningPartial);
+}
+
+}  // namespace pvx::rtf

@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# Seed corpora for the fuzz targets, made outside the tree.
+#
+#   rtf_reader/  small RTF documents made here, one per feature the reader knows (pictures in
+#                every format, hexadecimal and \bin data, embedded and linked objects among
+#                them), the RTF literals of the reader's and writer's tests, and copies of the
+#                sample RTF files of ../shared/corpus when that directory is there;
+#   rtf_writer/  the intermediate streams PVX19F makes of those documents (with the object
+#                modes too), each behind the target's leading option byte;
+#   records/     the same streams as they are;
+#   ole/         OLE 1.0 objects and picture files in binary.
+#
+# usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
+#   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
+# Then, for example, from the fuzz build:
+#   bin/rtf_reader_fuzz -dict=fuzz/rtf_reader.dict -max_len=16384 -timeout=10 OUT_DIR/rtf_reader
+#   bin/rtf_writer_fuzz -dict=fuzz/rtf_writer.dict -max_len=16384 -timeout=10 OUT_DIR/rtf_writer
+#   bin/records_fuzz -dict=fuzz/records.dict -max_len=4096 -timeout=10 OUT_DIR/records
+#   bin/ole_fuzz -max_len=4096 -timeout=10 OUT_DIR/ole
+set -euo pipefail
+
+[ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
+build="$1"
+out="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+pvxhost="$build/bin/pvxhost"
+[ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole"
+
+python3 - "$out" "$here/.." <<'PY'
+import ast, glob, hashlib, os, re, struct, sys, zlib
+
+out, tree = sys.argv[1], sys.argv[2]
+
+def le16(v): return struct.pack('<H', v & 0xFFFF)
+def le32(v): return struct.pack('<I', v & 0xFFFFFFFF)
+
+def meta_record(function, params):
+    return le32(3 + len(params)) + le16(function) + b''.join(le16(p) for p in params)
+
+def wmf():  # a 200 x 100 window with a red rectangle
+    body = meta_record(0x020B, [0, 0]) + meta_record(0x020C, [100, 200])
+    body += le32(7) + le16(0x02FC) + le16(0) + le32(0xFF) + le16(0)
+    body += meta_record(0x012D, [0]) + meta_record(0x041B, [90, 190, 10, 10])
+    body += meta_record(0, [])
+    return (le16(1) + le16(9) + le16(0x300) + le32((18 + len(body)) // 2) + le16(1) + le32(7)
+            + le16(0) + body)
+
+def png():  # 4 x 4 blue
+    raw = b''.join(b'\0' + b'\0\0\xff' * 4 for _ in range(4))
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data
+                + struct.pack('>I', zlib.crc32(kind + data)))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>II', 4, 4) + b'\x08\x02\0\0\0')
+            + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+def dib():  # 2 x 2, 24 bits
+    head = le32(40) + le32(2) + le32(2) + le16(1) + le16(24) + le32(0) + le32(16) + le32(0) * 4
+    return head + b'\xff\0\0' * 2 + b'\0\0' + b'\0\xff\0' * 2 + b'\0\0'
+
+def ole_name(s): return le32(len(s) + 1) + s + b'\0'
+
+def presentation(metafile):
+    picture = le16(8) + le16(2000) + le16(1000) + le16(0) + metafile
+    return (le32(0x501) + le32(5) + ole_name(b'METAFILEPICT') + le32(2000) + le32(1000)
+            + le32(len(picture)) + picture)
+
+def embedded(native, cls=b'Paint'):
+    return (le32(0x501) + le32(2) + ole_name(cls) + ole_name(b'') + ole_name(b'')
+            + le32(len(native)) + native + presentation(wmf()))
+
+def linked():
+    return (le32(0x501) + le32(1) + ole_name(b'Paint') + ole_name(b'c:\\x.bmp') + ole_name(b'')
+            + ole_name(b'') + le16(0) + le16(0) + le32(0) + presentation(wmf()))
+
+def hexed(data, upper=False):
+    return data.hex().upper() if upper else data.hex()
+
+def binary(data):
+    return b'\\bin' + str(len(data)).encode() + b' ' + data
+
+head = (r"{\rtf1\ansi\deff0{\fonttbl{\f0\froman\fcharset0 Times New Roman;}{\f1\fswiss Arial;}"
+        r"{\f2\fnil\fcharset2 Symbol;}}{\colortbl;\red0\green0\blue0;\red255\green0\blue0;}")
+W, P, O = wmf(), png(), embedded(png())
+documents = {
+    'plain': r"\pard Hello {\b bold} {\i it} {\ul u}\par}",
+    'chars': r"caf\'e9 \u8220?q\u8221? \uc2\u1234xx\uc1 \~\_\-\lquote\rquote\emdash\endash"
+             r"\bullet{\f2 \'b7}\par}",
+    'paragraphs': r"\pard\li720\fi-360\ri360\sa120\sb240\sl-360\qj\tx1440\tqr\tx2880\tqdec"
+                  r"\tldot\tx4320 a\tab b\tab c\par\pard\qc centre\par\keep\keepn x\par}",
+    'table': r"\trowd\trgaph108\trleft-108\trrh400\trqc\clbrdrt\brdrs\clbrdrb\brdrdb\cellx2000"
+             r"\clmgf\cellx4000\clmrg\cellx6000\pard\intbl a\cell b\cell c\cell\row\trowd"
+             r"\cellx3000\cellx6000\intbl d\cell e\cell\row\pard after\par}",
+    'frames': r"\pard\posx1440\posy720\absw2880\absh-720\phpg\pvpg\dxfrtext180 framed\par"
+              r"\pard\posxc\posyc\phmrg\pvmrg x\par\pard\posxr\posyb\phcol y\par}",
+    'styles': r"{\stylesheet{\s0\snext0 Normal;}{\s1\b\qc\li720\tx720\sbasedon0\snext0 Head;}}"
+              r"\pard\s1 heading\par\pard\s0 body\par\plain\s1 x\par}",
+    'page': r"\paperw12240\paperh15840\margl1800\margr1800\margt1440\margb1440\gutter360"
+            r"\landscape\deftab720\facingp\titlepg\pgnstart5\pgnlcrm\linemod5\linex360"
+            r"\lineppage\headery720\footery720 x\sect\sectd\sbknone\cols2\colsx360\linebetcol"
+            r"\pgwsxn15840\pghsxn12240\marglsxn1000\lndscpsxn a\column b\sect\sbkpage\pgnucrm"
+            r"\pgnrestart\cols3\colno1\colw2000\colsr360 c\page d\par}",
+    'headers': r"{\header \pard header \chpgn\par}{\footer \pard\qc footer\par}{\headerl l}"
+               r"{\headerr r}{\footerf f}{\headerf hf}{\footerl fl}{\footerr fr}text\par}",
+    'notes': r"\ftnbj\ftnstart5\ftnalt\endnotes x{\super\chftn}{\footnote \pard\plain{\super"
+             r"\chftn} note\par}y{\*\ftnsep \chftnsep}{\*\ftnsepc x}z{\footnote\ftnalt e}\par}",
+    'fields': r"{\field{\*\fldinst PAGE \\* roman}{\fldrslt 3}} {\field{\*\fldinst DATE \\@ "
+              r"\"dd/MM/yyyy\"}{\fldrslt 1/1/90}} {\field{\*\fldinst PAGEREF _Toc1 \\h}"
+              r"{\fldrslt 2}} {\field{\*\fldinst SYMBOL 226 \\f Symbol}{\fldrslt x}} {\field"
+              r"{\*\fldinst INCLUDEPICTURE \"x.bmp\"}{\fldrslt}} {\field{\*\fldinst "
+              r"INCLUDETEXT \"x.txt\"}{\fldrslt}} {\field{\*\fldinst REF b1}{\fldrslt r}}"
+              r"{\field{\*\fldinst TOC \\o}{\fldrslt t}}\chdate\chtime\par}",
+    'bookmarks': r"{\*\bkmkstart b1}marked{\*\bkmkend b1}{\*\bkmkstart b2\bkmkpub}x{\*\bkmkend"
+                 r" b2}{\xe {\*\txe x}entry}{\tc\tcl2 toc entry}{\tcf67 x}\par}",
+    'info': r"{\info{\title T}{\subject S}{\author A}{\operator O}{\keywords K}{\doccomm C}"
+            r"{\version2}{\nofpages3}{\nofwords40}{\nofchars300}{\edmins5}}x\par}",
+    'annotation': r"x{\*\atnid AB}{\*\atnauthor Ann}\chatn{\*\annotation \pard note\par}y\par}",
+    'attributes': r"\plain\b\i\strike\shad\outl\caps\scaps\v\deleted\revised\ulw\uld\uldb"
+                  r"\ulnone\up6\dn4\super\sub\expnd20\cf2\cb1\fs48\f1\lang1033 x\plain y\par}",
+    'numbering': r"{\pntext\f0 1.\tab}{\*\pn\pnlvlbody\pndec\pnstart1\pnindent360\pnhang"
+                 r"{\pntxta .}{\pntxtb (}}\pard\li720\fi-360 item\par{\*\pnseclvl1\pnucrm"
+                 r"\pnstart1{\pntxta .}}x\par}",
+    'unconverted': r"{\*\unknown words}{\*\revtbl{Unknown;}{A;}}{\filetbl{\file\fid1 x.doc;}}"
+                   r"\template x.dot \nowrap\box\brdrt\brdrs\brdrl\brdrth\brdrr\brdrsh\brdrb"
+                   r"\brdrdot\brdrhair\shading2500 x\par}",
+    'unicode': r"\uc0\u269\u-3981 \uc1\u31243?{\uc2\u20013\'d6\'d0}\'80\'9f\par}",
+    'wmf_hex': r"{\pict\wmetafile8\picw3528\pich1764\picwgoal2000\pichgoal1000\picscalex50"
+               r"\picscaley50\piccropl10\piccropr10\piccropt5\piccropb5 " + hexed(W) + r"}x}",
+    'wmf_bin': (r"{\pict\wmetafile8\picw100\pich50", binary(W), r"}x\par}"),
+    'png': r"{\*\shppict{\pict\pngblip\picw4\pich4\picwgoal60\pichgoal60 " + hexed(P)
+           + r"}}{\nonshppict{\pict\wmetafile8 " + hexed(W) + r"}}x\par}",
+    'jpeg': r"{\pict\jpegblip\picw4\pich4 ffd8ffe000104a46494600010100000100010000ffd9}x}",
+    'dib': r"{\pict\dibitmap0\picw2\pich2\picwgoal30\pichgoal30 " + hexed(dib()) + r"}x}",
+    'wbitmap': r"{\pict\wbitmap0\picw2\pich2\wbmbitspixel1\wbmplanes1\wbmwidthbytes2 c0004000}"
+               r"x}",
+    'emf': r"{\pict\emfblip\picw10\pich10 0100000058000000}x\par}",
+    'macpict': r"{\pict\macpict\picw10\pich10 000a0000000000100010001102ff}x\par}",
+    'pict_other': r"{\pict\wmetafile8\picscaled\picw200\pich100 " + hexed(W, True)
+                  + r"}{\pict\NeXTGraphic x.tiff\width100\height50 }{\pict\wpeqn x}x\par}",
+    'object': r"{\object\objemb\objw1440\objh720\objscalex50\objscaley200{\*\objclass Paint}"
+              r"{\*\objtopic t}{\*\objitem i}{\*\objname n}{\*\objalias a}{\*\objsect s}"
+              r"{\*\objdata " + hexed(O) + r"}{\result {\pict\wmetafile8\picwgoal20\pichgoal10 "
+              + hexed(W) + r"}}}x\par}",
+    'object_link': r"{\object\objlink\objupdate{\*\objclass Paint}{\*\objdata " + hexed(linked())
+                   + r"}{\result x}}y\par}",
+    'object_icon': r"{\object\objemb\objicemb{\*\objclass Package}{\*\objdata "
+                   + hexed(embedded(b'abc', b'Package'), True) + r"}}z\par}",
+    'object_bin': (r"{\object\objemb{\*\objdata", binary(embedded(b'xy')), r"}}q\par}"),
+    'object_result': r"{\object\objemb{\*\objclass Equation}{\*\objdata 0105}{\result {\pict"
+                     r"\wmetafile8 0a0b}}}x\par}",
+    'field_picture': (r"{\field{\*\fldinst EMBED}{\fldrslt {\pict\wmetafile8", binary(W[:4]),
+                      r"}}}x}"),
+}
+readers = os.path.join(out, 'rtf_reader')
+for name, text in documents.items():
+    parts = text if isinstance(text, tuple) else (text,)
+    data = head.encode('latin-1') + b''.join(
+        p if isinstance(p, bytes) else p.encode('latin-1') for p in parts)
+    with open(os.path.join(readers, name + '.rtf'), 'wb') as f:
+        f.write(data)
+with open(os.path.join(readers, 'mac.rtf'), 'wb') as f:
+    f.write(rb"{\rtf1\mac\deff0{\fonttbl{\f0 Geneva;}}caf\'8e \'d2q\'d3\par}")
+with open(os.path.join(readers, 'dbcs.rtf'), 'wb') as f:
+    f.write(rb"{\rtf1\ansi\ansicpg932\deff0{\fonttbl{\f0\fnil\fcharset128 Mincho;}}\'82\'a0}")
+
+# The RTF literals of the tests, each as a document of its own.
+literal = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+for path in sorted(glob.glob(os.path.join(tree, 'tests', 'rtf*', '*.cpp'))):
+    for line in open(path, encoding='utf-8', errors='replace'):
+        for m in literal.finditer(line):
+            text = m.group(1)
+            if not any(w in text for w in ('\\\\rtf', '\\\\pict', '\\\\object', '\\\\trowd')):
+                continue
+            try:
+                data = ast.literal_eval('"' + text + '"').encode('latin-1', errors='replace')
+            except (ValueError, SyntaxError):
+                continue
+            name = 'test-' + hashlib.sha1(data).hexdigest()[:12] + '.rtf'
+            with open(os.path.join(readers, name), 'wb') as f:
+                f.write(data)
+
+for name, data in {'embedded': O, 'linked': linked(), 'small': embedded(b'a'), 'wmf': W,
+                   'png': P, 'dib': dib()}.items():
+    with open(os.path.join(out, 'ole', name), 'wb') as f:
+        f.write(data)
+PY
+
+# The sample documents are read where they are and copied into the corpus only.
+corpus="$here/../../shared/corpus"
+if [ -d "$corpus" ]; then
+    find "$corpus" -iname '*.rtf' -size -64k -exec cp {} "$out/rtf_reader/" \;
+fi
+
+# Intermediate streams of every document PVX19F takes, by the default object mode, with
+# objects kept (pictures as records) and with their native data converted. The writer's
+# option byte: variant in bits 0-2, exception marks in bit 3, object mode in bits 4-5.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+index=0
+for doc in "$out"/rtf_reader/*; do
+    name="$(basename "$doc")"
+    for mode in 0 1 2; do
+        case $mode in
+            0) options=() ;;
+            1) options=(-o /OO -o /G1) ;;
+            2) options=(-o /ON) ;;
+        esac
+        # Only the documents with objects or pictures differ by the object mode.
+        if [ $mode -ne 0 ] && ! grep -q -a -E 'object|pict' "$doc"; then continue; fi
+        if ! "$pvxhost" from PVX19F "$doc" "$scratch/s.int" "${options[@]}" >/dev/null 2>&1; then
+            continue
+        fi
+        [ -s "$scratch/s.int" ] || continue
+        cp "$scratch/s.int" "$out/records/$name.$mode"
+        byte=$(((mode << 4) | (index & 15)))
+        { printf "\\x$(printf %02x "$byte")"; cat "$scratch/s.int"; } >"$out/rtf_writer/$name.$mode"
+        index=$((index + 1))
+    done
+done
+
+for dir in rtf_reader rtf_writer records ole; do
+    printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
+done

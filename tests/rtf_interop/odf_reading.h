@@ -1,0 +1,33 @@
+// What LibreOffice reads from a document, taken from the flat OpenDocument file (.fodt) it
+// saves: the texts it shows and the formatting this suite compares. Hidden text is left
+// out; a page number or page count field reads as "#".
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace interop {
+
+struct OdfReading {
+    // Every paragraph of the body that holds text, outside tables and notes, its blanks
+    // collapsed.
+    std::vector<std::string> paragraphs;
+    // One entry for each paragraph (tables included) with bold or italic words: its words,
+    // each bold one marked "[b]", italic "[i]", both "[bi]".
+    std::vector<std::string> emphasis;
+    // Each table cell's text, its paragraphs joined by a blank, in document order.
+    std::vector<std::string> cells;
+    // Each header and footer text of the page styles, "header: " or "footer: " in front;
+    // every distinct text once, sorted, since one text may serve many page styles.
+    std::vector<std::string> headers_footers;
+    // Each note's class ("footnote: ", "endnote: ") and text, its paragraphs joined by a
+    // blank.
+    std::vector<std::string> notes;
+    // One entry "image" for each picture in the body.
+    std::vector<std::string> images;
+};
+
+// Reads the text of a .fodt file; false when it is not well-formed enough to read.
+bool ReadFlatOdf(const std::string& xml, OdfReading& reading);
+
+}  // namespace interop

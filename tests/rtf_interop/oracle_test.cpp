@@ -1,0 +1,146 @@
+// The suite's own readers: what it takes from a flat OpenDocument file, and which
+// differences the expectations cover. A fault here would hide faults of the conversion.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "comparison.h"
+#include "odf_reading.h"
+
+namespace {
+
+using interop::Cover;
+using interop::Difference;
+using interop::Expected;
+using interop::Kind;
+using interop::Variant;
+using Items = std::vector<std::string>;
+
+constexpr char kFlat[] = R"(<?xml version="1.0"?>
+<office:document xmlns:office="o" xmlns:style="s" xmlns:text="t" xmlns:table="b" xmlns:draw="d">
+ <office:styles>
+  <style:style style:name="Heading" style:family="paragraph">
+   <style:text-properties fo:font-weight="bold"/></style:style>
+  <style:style style:name="Sub" style:family="paragraph" style:parent-style-name="Heading"/>
+ </office:styles>
+ <office:automatic-styles>
+  <style:style style:name="I" style:family="text">
+   <style:text-properties fo:font-style="italic"/></style:style>
+  <style:style style:name="N" style:family="text">
+   <style:text-properties fo:font-weight="normal"/></style:style>
+  <style:style style:name="H" style:family="text">
+   <style:text-properties text:display="none"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles>
+  <style:master-page style:name="A"><style:header><text:p>Head &amp; more</text:p></style:header>
+   <style:footer><text:p>Page <text:page-number>3</text:page-number></text:p></style:footer>
+   <style:footer-left><text:p>Foot</text:p></style:footer-left></style:master-page>
+  <style:master-page style:name="B"><style:header><text:p>Head &amp; more</text:p></style:header>
+  </style:master-page>
+ </office:master-styles>
+ <office:body><office:text>
+  <text:sequence-decls><text:sequence-decl text:name="Figure"/></text:sequence-decls>
+  <text:h text:style-name="Sub">Title <text:span text:style-name="N">plain</text:span><text:span text:style-name="H"> hidden</text:span></text:h>
+  <text:p>a<text:s text:c="3"/>b<text:tab/>c&#x141;<text:span text:style-name="I">it</text:span>x<!-- c -->
+   <text:note text:note-class="endnote"><text:note-citation>i</text:note-citation>
+    <text:note-body><text:p>One</text:p><text:p>two</text:p></text:note-body></text:note></text:p>
+  <text:p>   </text:p>
+  <table:table><table:table-row>
+   <table:table-cell><text:p>x<text:note><text:note-body><text:p>n</text:p></text:note-body></text:note></text:p><text:p>y</text:p></table:table-cell>
+   <table:table-cell/>
+  </table:table-row></table:table>
+  <text:p><draw:frame><draw:image/><draw:image/></draw:frame></text:p>
+ </office:text></office:body>
+</office:document>
+)";
+
+TEST(RtfInteropOracle, FlatOdfReadsTextEmphasisCellsNotesAndPageTexts) {
+    interop::OdfReading r;
+    ASSERT_TRUE(interop::ReadFlatOdf(kFlat, r));
+    EXPECT_EQ(r.paragraphs, (Items{"Title plain", "a b c\xC5\x81itx"}));
+    // Bold through the parent style, cancelled by a span; a word that changes emphasis
+    // inside is two.
+    EXPECT_EQ(r.emphasis, (Items{"[b]Title plain", "a b c\xC5\x81 [i]it x"}));
+    EXPECT_EQ(r.cells, (Items{"x y", ""}));
+    EXPECT_EQ(r.notes, (Items{"endnote: One two", "note: n"}));  // each once
+    EXPECT_EQ(r.headers_footers, (Items{"footer: Foot", "footer: Page #", "header: Head & more"}));
+    EXPECT_EQ(r.images, (Items{"image"}));  // the second image replaces the first
+
+    for (const char* broken : {"<a><b></a>", "<a x=\"1></a>", "<a>", "</a>", "<a><!-- </a>"}) {
+        interop::OdfReading ignored;
+        EXPECT_FALSE(interop::ReadFlatOdf(broken, ignored)) << broken;
+    }
+}
+
+TEST(RtfInteropOracle, DifferencesPairAndExpectationsCoverOnlyTheirKind) {
+    interop::OdfReading source, ours;
+    source.paragraphs = {"one", "two", "three"};
+    ours.paragraphs = {"one", "1. two", "three"};
+    source.cells = {"a", "b"};
+    ours.cells = {"b", "a"};
+    source.notes = {"footnote: n"};
+    ours.images = {""};
+    std::vector<Difference> found = interop::Compare(source, ours);
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(interop::Describe(found[0]), "paragraph \"two\" became \"1. two\"");
+    EXPECT_EQ(interop::Describe(found[1]), "table cell \"a\" became \"out of order: b\"");
+    EXPECT_EQ(interop::Describe(found[2]), "note lost: \"footnote: n\"");
+    EXPECT_EQ(interop::Describe(found[3]), "picture added: \"\"");
+
+    const struct {
+        Cover cover;
+        Difference d;
+        bool covered;
+    } cases[] = {
+        {Cover::kListLabel, {Kind::kParagraphs, "two", "1. two"}, true},
+        {Cover::kListLabel, {Kind::kParagraphs, "two", "\xE2\x80\xA2 two"}, true},
+        {Cover::kListLabel, {Kind::kParagraphs, "two", "\xE2\x80\xA2 \xE2\x80\xA2two"}, false},
+        {Cover::kListLabel, {Kind::kParagraphs, "two", "long label two"}, false},
+        {Cover::kListLabel, {Kind::kParagraphs, "two", "", Difference::kLost}, false},
+        {Cover::kLettersOutsideWindowsSet,
+         {Kind::kParagraphs,
+          "\xC5\x81\xC3\xB3"
+          "dz",
+          "L\xC3\xB3"
+          "dz"},
+         true},
+        {Cover::kLettersOutsideWindowsSet,
+         {Kind::kParagraphs,
+          "\xC5\x81\xC3\xB3"
+          "dz",
+          "?\xC3\xB3"
+          "dz"},
+         true},
+        {Cover::kLettersOutsideWindowsSet,
+         {Kind::kParagraphs,
+          "\xC5\x81\xC3\xB3"
+          "dz",
+          "\xC3\xB3"
+          "dz"},
+         true},
+        // Letters of the Windows set must come back as they were.
+        {Cover::kLettersOutsideWindowsSet,
+         {Kind::kParagraphs,
+          "\xC5\x81\xC3\xB3"
+          "dz",
+          "Lodz"},
+         false},
+        {Cover::kLettersOutsideWindowsSet, {Kind::kParagraphs, "Lodz", "Lod"}, false},
+        {Cover::kLettersOutsideWindowsSet,
+         {Kind::kParagraphs, "\xE3\x83\x86\xE3\x82\xB9", "", Difference::kLost},
+         true},
+        {Cover::kLettersOutsideWindowsSet,
+         {Kind::kParagraphs, "\xE3\x83\x86 x", "", Difference::kLost},
+         false},
+        {Cover::kEmptyAdded, {Kind::kParagraphs, "", "", Difference::kAdded}, true},
+        {Cover::kEmptyAdded, {Kind::kParagraphs, "", "", Difference::kLost}, false},
+        {Cover::kAll, {Kind::kCells, "a", "b"}, false},  // another kind
+    };
+    for (const auto& c : cases) {
+        const Expected e{"doc", Variant::kEither, Kind::kParagraphs, c.cover, "", "why"};
+        EXPECT_EQ(interop::Covers(e, c.d), c.covered) << interop::Describe(c.d);
+    }
+}
+
+}  // namespace
