@@ -122,6 +122,35 @@ TEST(RtfStyles, TheNumberTextOfAListItemKeepsTheParagraph) {
     EXPECT_NE(open.find("<HardReturn>b"), std::string::npos) << open;
 }
 
+// AbiWord puts a list item's number text ahead of the item's own \pard\plain\s: the label
+// belongs to the item, not to the style the paragraph before carried over its end.
+TEST(RtfStyles, ANumberTextBeforeTheParagraphsOwnStyleStandsOutsideTheStyleBefore) {
+    const std::string sheet = "{\\stylesheet{\\s1\\b Heading;}{\\s2 Normal;}}";
+    const std::string label = "{\\listtext\\pard\\fi-431\\li720\\bullet\\tab}";
+    std::string body =
+        Body(sheet + "\\pard\\plain\\s1\\b Heading\\par" + label + "\\pard\\plain\\s2 item\\par");
+    const size_t heading_end = body.find("<NamedFormatEnd Heading,0><BoldOff>");
+    const size_t bullet = body.find("<CodePageCharacter 819,95>");
+    const size_t normal = body.find("<NamedFormatBegin Normal,1>");
+    ASSERT_NE(bullet, std::string::npos) << body;
+    EXPECT_LT(heading_end, bullet) << body;
+    EXPECT_LT(bullet, normal) << body;
+    EXPECT_LT(normal, body.find("item")) << body;
+    EXPECT_EQ(Count(body, "<NamedFormatBegin Heading,0>"), 1) << body;
+    EXPECT_EQ(Count(body, "<BoldOn><NamedFormatCodesEnd>"), 1) << body;
+    // Without a \pard behind it the item stays in the style carried over, which begins
+    // behind the label.
+    std::string kept = Body(sheet + "\\pard\\plain\\s1\\b Heading\\par" + label + "item\\par");
+    const size_t second_begin = kept.rfind("<NamedFormatBegin Heading,0>");
+    EXPECT_LT(kept.find("<CodePageCharacter 819,95>"), second_begin) << kept;
+    EXPECT_LT(second_begin, kept.find("item")) << kept;
+    // A style that \s names again for the paragraph is its own: the label stands inside it.
+    std::string named =
+        Body(sheet + "\\pard\\plain\\s1\\b Heading\\par\\s1 " + label + "item\\par");
+    EXPECT_LT(named.rfind("<NamedFormatBegin Heading,0>"), named.find("<CodePageCharacter 819,95>"))
+        << named;
+}
+
 TEST(RtfStyles, AStyleCarriesItsAlignmentAndIndents) {
     std::string body = Body(
         "{\\stylesheet{\\s1\\qc Title;}{\\s2\\li720 Quote;}}"

@@ -49,9 +49,6 @@ class WorkDir {
 };
 
 // Reasons shared by several documents.
-constexpr char kOutsideWindowsSet[] =
-    "the writer writes only the Windows, PC and Macintosh character sets: a letter that "
-    "none of them holds comes back as its base letter or a stand-in";
 constexpr char kListLabels[] =
     "the intermediate format gets no list records from the reader: the label that "
     "\\listtext or \\pntext gives readers without lists comes back as text";
@@ -69,24 +66,11 @@ constexpr char kJapanese[] =
     "text out (and ends with 12, parts dropped)";
 
 // Differences the conversion makes by design, or that the other program's RTF or
-// LibreOffice cause, and a reader fault left to its owners.
+// LibreOffice cause.
 const std::vector<Expected> kExpected = {
-    {"pandoc", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
-     kOutsideWindowsSet},
-    {"pandoc-template", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
-     kOutsideWindowsSet},
-
-    {"abiword", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
-     kOutsideWindowsSet},
     {"abiword", Variant::kEither, Kind::kParagraphs, Cover::kListLabel, "", kListLabels},
-    {"abiword", Variant::kEither, Kind::kEmphasis, Cover::kContaining, "\xE2\x80\xA2",
-     "a reader fault left to the reader's owners: a \\listtext group that stands before "
-     "its paragraph's \\pard\\plain\\s falls inside the style range of the paragraph "
-     "before, so the bullet after a bold heading is bold"},
     {"abiword", Variant::kEither, Kind::kImages, Cover::kAll, "", kShapePicture},
 
-    {"libreoffice", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
-     kOutsideWindowsSet},
     {"libreoffice", Variant::kDefault, Kind::kNotes, Cover::kContaining, "endnote: ", kNoEndnotes},
     {"libreoffice-rich", Variant::kEither, Kind::kParagraphs, Cover::kListLabel, "", kListLabels},
     {"libreoffice-tables", Variant::kEither, Kind::kCells, Cover::kEmptyAdded, "",
@@ -97,8 +81,6 @@ const std::vector<Expected> kExpected = {
      "LibreOffice writes a text frame only as a shape, {\\shp{\\*\\shpinst ...{\\shptxt "
      "...}}}, a destination the reader does not know and drops with its group"},
 
-    {"abiword-odt", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
-     kOutsideWindowsSet},
     {"abiword-odt", Variant::kEither, Kind::kParagraphs, Cover::kContaining, " bullet",
      kTextInListText},
     {"abiword-odt", Variant::kDefault, Kind::kNotes, Cover::kContaining, "endnote: ", kNoEndnotes},

@@ -29,8 +29,11 @@ TEST(RtfWriterCharacters, CodePage437CharactersByOutputSet) {
         {"1p", Stream().Rec(ExtendedCharacter, {"82"}), "\\pard \\'82"},
         {"2m", Stream().Rec(ExtendedCharacter, {"82"}), "\\pard \\'8e"},
         {"2", Stream().Rec(ExtendedCharacter, {"C4"}), "\\pard {\\f3 \\'c4}"},
-        // Without the line-draw font a box-drawing line becomes its replacement.
-        {"0", Stream().Rec(ExtendedCharacter, {"C4"}), "\\pard -"},
+        // Without the line-draw font a box-drawing line becomes its replacement, named by
+        // its Unicode number for readers that know it.
+        {"0", Stream().Rec(ExtendedCharacter, {"C4"}), "\\pard \\u9472 -"},
+        // Greek alpha: the ANSI set has only the replacement letter.
+        {"2", Stream().Rec(ExtendedCharacter, {"E0"}), "\\pard \\u945 a"},
         {"2", Stream().Rec(ControlCharacter, {"07"}), "\\pard " + kSymbolBullet},
         {"2m", Stream().Rec(ControlCharacter, {"07"}), "\\pard \\'a5"},
         {"1p", Stream().Rec(ControlCharacter, {"14"}), "\\pard \\'14"},
@@ -55,10 +58,46 @@ TEST(RtfWriterCharacters, CharactersOfOtherCodePagesAndTheirFallback) {
         {"1p",
          Stream().Rec(CodePageCharacter, {"819", "E9"}).Rec(ExtendedCharacter, {"82"}).Text("x"),
          "\\pard \\'82x"},
+        // Macintosh pi goes into the Symbol font where it was added, as "p" behind its
+        // Unicode number; without the font the stand-in is "_".
         {"2", Stream().Rec(CodePageCharacter, {"9999", "B9"}).Text("p").Text("x"),
-         "\\pard {\\field{\\*\\fldinst SYMBOL 112 \\\\f \"Symbol\"}{\\fldrslt }}x"},
-        {"0", Stream().Rec(CodePageCharacter, {"9999", "B9"}).Text("p").Text("x"), "\\pard _x"},
+         "\\pard {\\f4 \\u960 p}x"},
+        {"0", Stream().Rec(CodePageCharacter, {"9999", "B9"}).Text("p").Text("x"),
+         "\\pard \\u960 _x"},
+        // A Symbol font byte that names no Unicode character keeps the SYMBOL field.
+        {"2", Stream().Rec(CodePageCharacter, {"9998", "BE"}).Text("-").Text("x"),
+         "\\pard {\\field{\\*\\fldinst SYMBOL 190 \\\\f \"Symbol\"}{\\fldrslt }}x"},
         {"2", Stream().Rec(CodePageCharacter, {"819", "7B"}).Text("{x"), "\\pard \\{x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BodyOf(c.in, c.version), c.body) << c.version;
+}
+
+// A Central European letter that no output set holds keeps the replacement the set shows,
+// and the Unicode number ahead of it brings the letter back to readers that know \u; a
+// letter the set holds is written as before.
+TEST(RtfWriterCharacters, LettersNoOutputSetHoldsAreNamedByUnicode) {
+    const Stream c_caron = Stream().Rec(CodePageCharacter, {"8592", "E8"}).Text("c").Text("x");
+    const Stream o_acute = Stream().Rec(CodePageCharacter, {"8592", "F3"}).Text("o").Text("x");
+    const Stream alpha =
+        Stream().Rec(CodePageCharacter, {"9998", "61"}).Rec(ExtendedCharacter, {"E0"});
+    struct Case {
+        const char* version;
+        const Stream& in;
+        std::string body;
+    } cases[] = {
+        {"2", c_caron, "\\pard \\u269 cx"},
+        {"0", c_caron, "\\pard \\u269 cx"},
+        {"1pa", c_caron, "\\pard \\u269 cx"},
+        {"2m", c_caron, "\\pard \\u269 cx"},
+        // The PC 437 set names it ahead of the code page 437 form that follows.
+        {"1p", c_caron, "\\pard \\u269 cx"},
+        {"2", o_acute, "\\pard \\'f3x"},
+        {"1p", o_acute, "\\pard ox"},
+        {"2", alpha, "\\pard {\\f4 \\u945 a}"},
+        {"0", alpha, "\\pard \\u945 _"},
+        // Code page 437 holds alpha: its own byte, no Unicode number.
+        {"1p", alpha, "\\pard \\'e0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BodyOf(c.in, c.version), c.body) << c.version;

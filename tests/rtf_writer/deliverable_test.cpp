@@ -476,3 +476,56 @@ TEST(RtfWriterRoundTrip, CorpusFilesKeepTheirTablesHeadersAndNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A face name and letters that the Windows character set lacks, as LibreOffice writes them,
+// through PVX19F, PVX19T and PVX19F again: the face is written in the output's character set,
+// each letter as \uN with the stand-in the set shows, and the second reading gives the same
+// characters as the first.
+TEST(RtfWriterRoundTrip, FaceNamesAndLettersOutsideTheOutputSetComeBack) {
+    TempDir dir;
+    testfilter::WriteFile(dir.File("source.rtf"),
+                          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+                          "{\\f1\\fnil\\fcharset0 Caf\\'e9 Sans;}}"
+                          "\\pard\\plain\\f1 x \\uc1\\u269\\'3f \\u337\\'3f \\u322\\'3f "
+                          "\\u945\\'3f\\par}");
+    ASSERT_EQ(FromRtf(dir.File("source.rtf"), dir.File("first.int")), 0);
+    const std::string first = testfilter::ReadFile(dir.File("first.int"));
+    const std::string face =
+        "Caf" + Stream().Rec(CodePageCharacter, {"819", "E9"}).bytes() + "\x1B\x1D";
+    const struct {
+        const char* page;
+        const char* byte;
+    } letters[] = {{"8592", "E8"}, {"8592", "F5"}, {"8592", "B3"}, {"9998", "61"}};
+    for (const auto& l : letters) {
+        ASSERT_NE(first.find(Stream().Rec(CodePageCharacter, {l.page, l.byte}).bytes()),
+                  std::string::npos)
+            << l.page << " " << l.byte;
+    }
+    for (const std::vector<std::string>& variant :
+         {std::vector<std::string>{},
+          std::vector<std::string>{"-f", "Microsoft RTF (WinWord 6)"}}) {
+        const std::string variant_name = variant.empty() ? "default" : variant[1];
+        // PVX19T takes its intermediate file away: each variant reads a copy.
+        testfilter::WriteFile(dir.File("copy.int"), first);
+        std::vector<std::string> args = {"to", "PVX19T", dir.File("copy.int"),
+                                         dir.File("ours.rtf")};
+        args.insert(args.end(), variant.begin(), variant.end());
+        ASSERT_EQ(hosttest::RunProgram(hosttest::Pvxhost(), args).status, 0) << variant_name;
+        const std::string rtf = testfilter::ReadFile(dir.File("ours.rtf"));
+        EXPECT_NE(rtf.find(" Caf\\'e9 Sans;}"), std::string::npos) << variant_name << rtf;
+        EXPECT_NE(rtf.find("\\u269 c \\u337 o \\u322 l "), std::string::npos) << variant_name;
+        EXPECT_NE(rtf.find("\\u945 "), std::string::npos) << variant_name;
+        ASSERT_EQ(FromRtf(dir.File("ours.rtf"), dir.File("second.int")), 0) << variant_name;
+        const std::string second = testfilter::ReadFile(dir.File("second.int"));
+        EXPECT_NE(second.find(face), std::string::npos) << variant_name;
+        for (const auto& l : letters) {
+            EXPECT_NE(second.find(Stream().Rec(CodePageCharacter, {l.page, l.byte}).bytes()),
+                      std::string::npos)
+                << variant_name << ": " << l.page << " " << l.byte;
+        }
+    }
+}
+
+}  // namespace

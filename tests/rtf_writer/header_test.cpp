@@ -11,6 +11,7 @@
 
 namespace {
 
+using pvx::codes::ExtendedCharacter;
 using pvx::codes::FontTable;
 using pvx::codes::LeftRightMargins;
 using rtfwtest::Convert;
@@ -102,6 +103,28 @@ TEST(RtfWriterHeader, IntermediateFontsReplaceTheDefaults) {
     EXPECT_NE(out.rtf.find("{\\fonttbl {\\f0\\fswiss Helvetica;}\r\n{\\f1\\fswiss Chicago;}}"),
               std::string::npos)
         << out.rtf;
+}
+
+// A face name's characters from 128 on are written in the output's character set, as text is;
+// one the set lacks keeps its stand-in behind its Unicode number.
+TEST(RtfWriterHeader, FaceNamesAreWrittenInTheOutputCharacterSet) {
+    const std::string cafe = "Caf" + Stream().Rec(ExtendedCharacter, {"82"}).bytes() + " Sans";
+    const std::string box = "Box" + Stream().Rec(ExtendedCharacter, {"C4"}).bytes();
+    const struct {
+        const char* version;
+        std::string face;
+        const char* written;
+    } cases[] = {
+        {"2", cafe, "{\\f0\\froman Caf\\'e9 Sans;}"},
+        {"1pa", cafe, "{\\f0\\froman Caf\\'82 Sans;}"},
+        {"2m", cafe, "{\\f0\\froman Caf\\'8e Sans;}"},
+        {"2", box, "{\\f0\\froman Box\\u9472 -;}"},
+    };
+    for (const auto& c : cases) {
+        const std::string input =
+            Stream().Source().Rec(FontTable, {"1", "3", "00", "0", c.face, "00"}).Text("x").bytes();
+        EXPECT_NE(Convert(input, c.version).rtf.find(c.written), std::string::npos) << c.version;
+    }
 }
 
 TEST(RtfWriterHeader, AFontTableCutShortKeepsTheFontsBeforeTheCut) {

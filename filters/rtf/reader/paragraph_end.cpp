@@ -51,6 +51,7 @@ int EndParagraph(RtfReader& r, int, int code) {
     // A number text never holds a paragraph end; one that did not close keeps no hold on the
     // paragraphs after it.
     p.in_number_text = false;
+    if (!line) p.style_carried_over = StyleInForce(r);
     SettleBeforeParagraphEnd(r);
     EndAlignment(r);
     if (IsPending(r, pending::kLeaveTable)) {

@@ -100,6 +100,7 @@ int ResetParagraph(RtfReader& r, int, int) {
     RtfDocumentState& d = r.doc;
     SkipRtfDelimiter();
     if (p.in_number_text) return 0;
+    p.style_carried_over = false;
     if (p.centre_open || p.flush_right_open || p.full_justification) {
         MarkPending(r, pending::kAlignment);
     }

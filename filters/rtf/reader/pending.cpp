@@ -23,12 +23,19 @@ void FlushPendingChanges(RtfReader& r) {
     EndWaitingStyle(r);
     if (IsPending(r, pending::kFrameEnd)) CloseFrame(r);
     if (IsPending(r, pending::kFrameStart)) WriteFrameBegin(r);
-    if (IsPending(r, pending::kStyleStart) && StyleInForce(r)) WriteStyleStart(r);
+    // The style the paragraph before carried over does not start inside a number text that
+    // stands ahead of the paragraph's own \pard: the start waits for the paragraph's text.
+    const bool carried_style_held = r.para.in_number_text && r.para.style_carried_over;
+    if (IsPending(r, pending::kStyleStart) && StyleInForce(r) && !carried_style_held) {
+        WriteStyleStart(r);
+    }
     if (IsPending(r, pending::kLayout)) WriteParagraphLayout(r, false);
     if (IsPending(r, pending::kIndents) && !StyleIndentsMatch(r)) WriteIndentSteps(r);
     if (IsPending(r, pending::kAlignment)) WriteJustification(r, false);
+    const bool style_waits = carried_style_held && IsPending(r, pending::kStyleStart);
     if (IsPending(r, pending::kAttributes)) FlushAttributesOn(r);
     r.doc.pending_changes = 0;
+    if (style_waits) MarkPending(r, pending::kStyleStart);
 }
 
 void SetAttributeBits(RtfReader& r, int32_t bits) {

@@ -53,6 +53,10 @@ struct ParagraphState {
     // writers begin with \pard\plain so that it carries none of its paragraph's formatting.
     // Its group ends before the paragraph's text, so the \pard there resets nothing.
     bool in_number_text = false;
+    // The style in force is the one the paragraph before carried over its end: neither \pard
+    // nor \s has come since. A number text that writers put ahead of the paragraph's own
+    // \pard\plain\s belongs to the paragraph after, not to that style.
+    bool style_carried_over = false;
 };
 
 struct TabState {

@@ -79,6 +79,7 @@ int SelectStyle(RtfReader& r, int, int) {
         EndStyle(r);
     }
     s.in_force = chosen;
+    r.para.style_carried_over = false;
     MarkPending(r, pending::kStyleStart);
     return 0;
 }

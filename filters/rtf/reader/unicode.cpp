@@ -7,7 +7,7 @@
 #include "reader/characters.h"
 #include "reader/double_byte.h"
 #include "reader/tokenizer.h"
-#include "reader/unicode_pages.h"
+#include "shared/rtf_page_unicode.h"
 
 namespace pvx::rtf {
 namespace {

@@ -22,6 +22,15 @@ int CharToPc437(int ch, int charset);
 // CodePageTranslate's, -1 included.
 int ConvertCodePageChar(int from_page, int selector, int ch);
 
+// Whether character c of code page from_page exists in code page to_page, so that
+// CodePageTranslate gives the character itself (or a glyph the table counts as it) and not a
+// replacement. False for an unknown page or a byte no row holds.
+bool CodePageHolds(int from_page, int to_page, int c);
+
+// The code page a writer selector names (0 the Windows character set, 1 437, 2 850, 3
+// Macintosh); the Windows character set for any other selector.
+int SelectorCodePage(int selector);
+
 // The keyboard's code page, as the runtime reports it.
 int RtfKeyboardCodePage();
 

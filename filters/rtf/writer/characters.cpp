@@ -8,6 +8,8 @@
 #include "pvx/stream.h"
 #include "shared/rtf_charset.h"
 #include "shared/rtf_keywords.h"
+#include "shared/rtf_page_unicode.h"
+#include "writer/characters.h"
 #include "writer/handlers.h"
 #include "writer/paragraph_props.h"
 #include "writer/rtf_output.h"
@@ -44,8 +46,6 @@ constexpr ControlGlyph kControlGlyphs[] = {
     {21, "\\'a4", "\\'15", "\\'a7"},
 };
 
-constexpr int kCodePageOfSet[] = {kCodePageWindows, kCodePage437, kCodePage850, kCodePageMac};
-
 void WritePendingProps() {
     if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
 }
@@ -76,6 +76,37 @@ void WriteOutputChar(int c) {
         OutRtfText(c);
     }
     ++Writer().doc.line_width;
+}
+
+// A character of a code page that the output set lacks is named by its Unicode number ahead
+// of the stand-in the set can show, so that a reader that knows \u gets it back and one
+// that does not shows the stand-in alone.
+void WriteUnicodeIfLost(int page, int c) {
+    if (CodePageHolds(page, SelectorCodePage(Writer().char_set), c)) return;
+    int32_t code = UnicodeOfPageByte(page, c);
+    if (code > 0) WriteUnicodeKeyword(code);
+}
+
+// A Symbol font character. With the Symbol font added it is written in that font, its
+// Unicode number first (a field would not come back as the character); a byte that names no
+// Unicode character keeps the SYMBOL field. Without the font: "_", named the same way.
+void WriteSymbolChar(int c) {
+    const RtfWriterState& w = Writer();
+    int32_t code = UnicodeOfPageByte(kCodePageSymbol, c);
+    if (!w.add_symbol) {
+        if (code > 0) WriteUnicodeKeyword(code);
+        OutRtfText('_');
+        return;
+    }
+    if (code <= 0) {
+        WriteSymbolField(c);
+        return;
+    }
+    OutRtfByte('{');
+    WriteKeyword(kw::kF, w.symbol_font);
+    WriteUnicodeKeyword(code);
+    WriteOutputChar(c);
+    OutRtfByte('}');
 }
 
 void WriteControlGlyph(int value) {
@@ -129,6 +160,11 @@ void TakeFallback() {
 
 }  // namespace
 
+void WriteTextCharOf437(int value) {
+    WriteUnicodeIfLost(kCodePage437, value);
+    WriteOutputChar(ConvertCodePageChar(kCodePage437, Writer().char_set, value));
+}
+
 int ExtendedCharWriter(int, int) {
     RtfWriterState& w = Writer();
     WritePendingProps();
@@ -145,8 +181,11 @@ int ExtendedCharWriter(int, int) {
             ++w.doc.line_width;
             continue;
         }
-        int c = value < 128 ? value : ConvertCodePageChar(kCodePage437, w.char_set, value);
-        WriteOutputChar(c);
+        if (value < 128) {
+            WriteOutputChar(value);
+        } else {
+            WriteTextCharOf437(value);
+        }
     }
     CodeSkip();
     if (value >= 1 && value <= 31) {
@@ -158,13 +197,17 @@ int ExtendedCharWriter(int, int) {
 
 int CodePageCharWriter(int, int) {
     RtfWriterState& w = Writer();
-    // The PC 437 set writes the code page 437 form that follows as it stands.
-    if (w.char_set == kRtfPc437) return CodeSkip();
     int page = ParamDecRead();
     int c = ParamHexRead();
     CodeSkip();
-    WritePendingProps();
     if (c < 0 || c > 255) c = 0;
+    WritePendingProps();
+    // The PC 437 set writes the code page 437 form that follows as it stands; a character
+    // that form does not hold is named ahead of it.
+    if (w.char_set == kRtfPc437) {
+        WriteUnicodeIfLost(page, c);
+        return 0;
+    }
     if (w.add_line_draw && IsBoxDrawing(page, c)) return 0;  // the fallback is drawn instead
 
     if (w.char_set != kRtfPc850 && page == kCodePage850 && c == 0xF5) {
@@ -185,11 +228,7 @@ int CodePageCharWriter(int, int) {
         }
     }
     if (page == kCodePageSymbol) {
-        if (w.add_symbol) {
-            WriteSymbolField(c);
-        } else {
-            OutRtfText('_');
-        }
+        WriteSymbolChar(c);
         SkipCharFallback();
         return 0;
     }
@@ -201,20 +240,22 @@ int CodePageCharWriter(int, int) {
     if (native) {
         out = c;
     } else if (page == kCodePageMac) {
-        out = CodePageTranslate(kCodePageMac, kCodePageOfSet[w.char_set], c);
+        out = CodePageTranslate(kCodePageMac, SelectorCodePage(w.char_set), c);
     } else {
         out = ConvertCodePageChar(page, w.char_set, c);
     }
     if (out < 1 && w.add_symbol) {
         int symbol = CodePageTranslate(page, kCodePageSymbol, c);
         if (symbol >= 1) {
-            WriteSymbolField(symbol);
+            WriteSymbolChar(symbol);
         } else {
+            WriteUnicodeIfLost(page, c);
             OutRtfText('_');
         }
         SkipCharFallback();
         return 0;
     }
+    if (!native) WriteUnicodeIfLost(page, c);
     WriteOutputChar(out);
     TakeFallback();
     return 0;

@@ -4,6 +4,7 @@
 
 #include "pvx/stream.h"
 #include "shared/rtf_keywords.h"
+#include "writer/characters.h"
 #include "writer/rtf_output.h"
 
 namespace pvx {
@@ -79,6 +80,24 @@ std::string CleanFamily(const char* family) {
     return clean.empty() ? std::string("nil") : clean;
 }
 
+// The name's code page 437 characters from 128 on are written in the output character set,
+// as the text is; the entry is no text, so the text position stays where it was.
+void WriteFaceName(const std::string& face) {
+    RtfWriterState& w = Writer();
+    const int line_width = w.doc.line_width;
+    const int last_character = w.doc.writer_last_character;
+    for (char ch : face) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c >= 128) {
+            WriteTextCharOf437(c);
+        } else {
+            OutRtfByte(c);
+        }
+    }
+    w.doc.line_width = line_width;
+    w.doc.writer_last_character = last_character;
+}
+
 }  // namespace
 
 int PrefixEqualNoCase(const char* text, const char* prefix) {
@@ -117,7 +136,7 @@ int WriteFontEntry(int number, const char* name, const char* family) {
     OutRtfByte('f');
     OutRtfString(kind.c_str());
     OutRtfByte(' ');
-    OutRtfString(face.c_str());
+    WriteFaceName(face);
     OutRtfByte(';');
     OutRtfByte('}');
     if (number % 5 == 0) WriteCrLf();

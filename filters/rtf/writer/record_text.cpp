@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kNoCharacter = -1;
 
-constexpr int kCodePageOfSet[] = {kCodePageWindows, kCodePage437, kCodePage850, kCodePageMac};
-
 // A control-range glyph of code page 437 as the ANSI character of the same look.
 int ControlGlyph(int value) {
     switch (value) {
@@ -36,7 +34,7 @@ int ForeignCharacter(int page, int byte) {
         (page == kCodePageWindows && set == kRtfAnsi) || (page == kCodePageMac && set == kRtfMac)) {
         return byte;
     }
-    if (page == kCodePageMac) return CodePageTranslate(kCodePageMac, kCodePageOfSet[set], byte);
+    if (page == kCodePageMac) return CodePageTranslate(kCodePageMac, SelectorCodePage(set), byte);
     return ConvertCodePageChar(page, set, byte);
 }
 

@@ -91,6 +91,15 @@ int WriteKeywordLong(int id, int64_t value) {
     return WriteKeyword(id, value);
 }
 
+void WriteUnicodeKeyword(int32_t code) {
+    OutRtfByte('\\');
+    OutRtfByte('u');
+    int64_t value = code > 32767 ? code - 65536 : code;
+    if (value < 0) OutRtfByte('-');
+    WriteMagnitude(value);
+    OutRtfByte(' ');
+}
+
 int WriteWord(int id) {
     return WriteKeyword(id, -1);
 }

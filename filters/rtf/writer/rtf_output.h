@@ -30,6 +30,9 @@ int WriteKeywordNegative(int id, int64_t value);
 int WriteKeywordSigned(int id, int64_t value);
 // For the document information counts; the same as WriteKeyword now that no value is cut.
 int WriteKeywordLong(int id, int64_t value);
+// "\uN " for a Unicode character, N as RTF gives it: above 32767 as the negative 16-bit
+// number. The character's one-byte stand-in (\uc1, RTF's default) must follow.
+void WriteUnicodeKeyword(int32_t code);
 // The control word of id without a number: "\b ".
 int WriteWord(int id);
 
