@@ -80,11 +80,10 @@ TEST(RtfObjects, TheResultIsReadWhenTheObjectGivesNothing) {
 
 TEST(RtfObjects, TheGroupsAroundAnObjectKeepTheirState) {
     Opts keep = With({"/OO"});
-    EXPECT_EQ(Body("\\b0 {\\b {\\object{\\*\\objdata " + Hex(kObject) +
-                       "}{\\result {\\b0 {r}}}}c}d",
-                   keep),
-              "<BoldOn><EmbeddedObject 9,8,0,0,0,0,1000,1000,0,0," + Hex(kObject) +
-                  ">c<BoldOff>d");
+    EXPECT_EQ(
+        Body("\\b0 {\\b {\\object{\\*\\objdata " + Hex(kObject) + "}{\\result {\\b0 {r}}}}c}d",
+             keep),
+        "<BoldOn><EmbeddedObject 9,8,0,0,0,0,1000,1000,0,0," + Hex(kObject) + ">c<BoldOff>d");
     // The other object words and their groups are passed over.
     EXPECT_EQ(Body("{\\object{\\*\\objclass Pa{i}nt}{\\*\\objtopic t}{\\*\\objalias a}y}x", keep),
               "yx");

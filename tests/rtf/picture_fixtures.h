@@ -52,9 +52,9 @@ inline Bytes TinyWmf() {
     Le16(body, 0);
     Le32(body, 0x000000FF);
     Le16(body, 0);
-    MetaRecord(body, 0x012D, {0});                 // SelectObject
+    MetaRecord(body, 0x012D, {0});                // SelectObject
     MetaRecord(body, 0x041B, {90, 190, 10, 10});  // Rectangle
-    MetaRecord(body, 0x0000, {});                  // end
+    MetaRecord(body, 0x0000, {});                 // end
     Bytes wmf;
     Le16(wmf, 1);  // a memory metafile
     Le16(wmf, 9);

@@ -92,7 +92,8 @@ TEST(RtfPictures, DataIsHexadecimalDigitsInPairs) {
     ExpectAll({
         // Blanks, line ends and other characters between the digits are no data, and a lone
         // last digit is none either.
-        {"{\\pict\\wmetafile8 0 a\r\n0B zz c}x", "<PictureHeader 1,0,0,0,0,0,0,0><PictureData 0,0A0B>x"},
+        {"{\\pict\\wmetafile8 0 a\r\n0B zz c}x",
+         "<PictureHeader 1,0,0,0,0,0,0,0><PictureData 0,0A0B>x"},
         // Groups and control words in the header or the data hold no picture bytes.
         {"{\\pict{\\*\\picprop{\\sp{\\sn a}{\\sv bc}}}\\pngblip{\\*\\blipuid abcd}\\bliptag-12 "
          "89{\\*\\x ff}50\\foo12 ab}x",
@@ -106,8 +107,7 @@ TEST(RtfPictures, BinaryDataIsTakenRawWhateverItsBytes) {
     std::string raw = "}\\{\r\n\x1B\xFF";
     ExpectAll({
         {"{\\pict\\wmetafile8\\picw10\\pich10 \\bin7 " + raw + "a}b{\\b c}",
-         "<PictureHeader 1,0,0,0,10,10,10,10><PictureData 0," + Hex(raw) +
-             ">b<BoldOn>c<BoldOff>"},
+         "<PictureHeader 1,0,0,0,10,10,10,10><PictureData 0," + Hex(raw) + ">b<BoldOn>c<BoldOff>"},
         // What the picture routines do not take is passed over.
         {"{\\pict\\picw10\\pich10 \\bin3 }}}x}y", "y"},
         {"{\\pict\\wmetafile8 \\bin0 }x", "<PictureHeader 1,0,0,0,0,0,0,0><PictureData 0,>x"},

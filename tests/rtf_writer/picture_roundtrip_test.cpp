@@ -17,11 +17,11 @@ using testfilter::TempDir;
 
 int Convert(const std::string& source, const std::string& target, const std::string& dir) {
     const std::string intermediate = dir + "/document.int";
-    int from = hosttest::RunProgram(hosttest::Pvxhost(), {"from", "PVX19F", source, intermediate})
-                   .status;
+    int from =
+        hosttest::RunProgram(hosttest::Pvxhost(), {"from", "PVX19F", source, intermediate}).status;
     if (from != 0 && from != 5 && from != 12) return from;
-    int to = hosttest::RunProgram(hosttest::Pvxhost(), {"to", "PVX19T", intermediate, target})
-                 .status;
+    int to =
+        hosttest::RunProgram(hosttest::Pvxhost(), {"to", "PVX19T", intermediate, target}).status;
     return to == 5 || to == 12 ? 0 : to;
 }
 

@@ -184,11 +184,20 @@ TEST(RtfWriterPictures, DamagedPictureRecordsLeaveABalancedDocument) {
         Stream().Rec(PictureHeader, {"0", "0", "0", "0", "10", "10", "10", "10"}).bytes() +
             "\x1B\x1DPCT0A0",
         Stream().Rec(PictureHeader, {"1", "0", "0", "0", "10", "10", "10", "10"}).bytes() +
-            "\x1B\x1DPCT0\x1F" "0A0",
+            "\x1B\x1DPCT0\x1F"
+            "0A0",
         Stream().Rec(PictureHeader, {"620", "0", "0", "0", "10", "10", "10", "10"}).bytes() +
             "\x1B\x1DPCT89504E",
-        "\x1B\x1DPIC0\x1F" "0\x1F" "0\x1F" "10\x1F" "10\x1F" "65535\x1F" "1",
-        "\x1B\x1D" "EGRname\x1F" "5\x1F",
+        "\x1B\x1DPIC0\x1F"
+        "0\x1F"
+        "0\x1F"
+        "10\x1F"
+        "10\x1F"
+        "65535\x1F"
+        "1",
+        "\x1B\x1D"
+        "EGRname\x1F"
+        "5\x1F",
         "\x1B\x1DIGR",
     };
     for (const std::string& tail : cut) {

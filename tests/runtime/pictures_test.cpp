@@ -139,7 +139,7 @@ TEST(PictureFileHeaders, OtherFormatsGetTheirHeaderOnlyWhenTheyLackIt) {
         {"placeable metafile", 610, siblingtest::PlaceableMetafile(10, 10, 1440), ""},
         {"mac picture with its preamble (1)", 602, pict_v1, ""},
         {"mac picture with its preamble (2)", 602, pict_v2, ""},
-        {"mac picture without", 602, "\x00\x10\x00\x00", std::string(512, '\0')},
+        {"mac picture without", 602, std::string("\x00\x10\x00\x00", 4), std::string(512, '\0')},
         {"wordperfect graphic with its header", 606, wpg + "x", ""},
         {"wordperfect graphic without", 606, "xx", wpg},
         {"wordperfect graphic 2 without", 615, "xx",

@@ -114,17 +114,15 @@ TEST(SeparateProgram, AChainOfSeparateProgramsIsCutAfterAFewLevels) {
     TempDir dir;
     WriteFile(dir.File("a.txt"), Text(10));
     // As if four programs already stood between this process and the host.
-    Outcome o = hosttest::RunProgram(
-        "/usr/bin/env",
-        {"VORLIN_SEPARATE_DEPTH=4", hosttest::Pvxhost(), "--repeat", "2", "from", "PVX97F",
-         "a.txt", "a.int"},
-        dir.path());
+    Outcome o = hosttest::RunProgram("/usr/bin/env",
+                                     {"VORLIN_SEPARATE_DEPTH=4", hosttest::Pvxhost(), "--repeat",
+                                      "2", "from", "PVX97F", "a.txt", "a.int"},
+                                     dir.path());
     EXPECT_EQ(ResultLines(o), (std::vector<std::string>{"result=0", "result=16"}));
-    Outcome shallow = hosttest::RunProgram(
-        "/usr/bin/env",
-        {"VORLIN_SEPARATE_DEPTH=3", hosttest::Pvxhost(), "--repeat", "2", "from", "PVX97F",
-         "a.txt", "a.int"},
-        dir.path());
+    Outcome shallow = hosttest::RunProgram("/usr/bin/env",
+                                           {"VORLIN_SEPARATE_DEPTH=3", hosttest::Pvxhost(),
+                                            "--repeat", "2", "from", "PVX97F", "a.txt", "a.int"},
+                                           dir.path());
     EXPECT_EQ(ResultLines(shallow), (std::vector<std::string>{"result=0", "result=0"}));
 }
 

@@ -45,7 +45,7 @@ int32_t CurrentFontCharset(const RtfReader& r) {
 void DropTrailByte() {
     int c = NextRtfByte();
     if (c == -1) return;
-    if (c == '{' || c == '}' || (c < 0x40 && c != '\\')) {
+    if (c == '{' || c == '}' || c < 0x40) {
         UnreadByte(c);
         return;
     }

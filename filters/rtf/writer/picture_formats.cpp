@@ -10,12 +10,9 @@ namespace pvx {
 namespace {
 
 constexpr RtfPictureFormat kFormats[] = {
-    {kMetafileFilter, "\\wmetafile8 ", 0, false},
-    {kMacintoshFilter, "\\macpict ", 0, true},
-    {kPngFilter, "\\pngblip ", 0, false},
-    {kJpegFilter, "\\jpegblip ", 0, false},
-    {kBitmapFilter, "\\dibitmap0 ", 0, false},
-    {0, "\\emfblip ", 0, false},
+    {kMetafileFilter, "\\wmetafile8 ", 0, false}, {kMacintoshFilter, "\\macpict ", 0, true},
+    {kPngFilter, "\\pngblip ", 0, false},         {kJpegFilter, "\\jpegblip ", 0, false},
+    {kBitmapFilter, "\\dibitmap0 ", 0, false},    {0, "\\emfblip ", 0, false},
 };
 
 constexpr size_t kPlaceableHeader = 22;
@@ -36,8 +33,8 @@ bool Has(std::span<const uint8_t> d, std::string_view bytes, size_t at = 0) {
 // A Windows metafile header: memory or disk metafile, nine words, version 1 or 3.
 bool IsMetafile(std::span<const uint8_t> d, size_t at) {
     uint32_t version = Le16(d, at + 4);
-    return d.size() >= at + 18 && (Le16(d, at) == 1 || Le16(d, at) == 2) &&
-           Le16(d, at + 2) == 9 && (version == 0x0100 || version == 0x0300);
+    return d.size() >= at + 18 && (Le16(d, at) == 1 || Le16(d, at) == 2) && Le16(d, at + 2) == 9 &&
+           (version == 0x0100 || version == 0x0300);
 }
 
 // A bitmap information header (core, version 3, 4 or 5) with its one plane.
