@@ -57,6 +57,9 @@ TEST(RtfFields, InstructionsTheReaderKnows) {
         {Field("SYMBOL 189 \\\\f \"Symbol\"", "x"), "<ExtendedCharacter B3>"},
         {Field("SYMBOL 226", "x"), "<CodePageCharacter 819,AE>r"},
         {Field("SYMBOL 65", "x"), "<CodePageCharacter 9998,41>_"},
+        // The bullet as PVX19T's ANSI variants write it, with an empty result.
+        {Field("SYMBOL 183 \\\\f \"Symbol\"", ""),
+         "<CodePageCharacter 9998,B7><ControlCharacter 07>"},
         {Field("SYMBOL 61623 \\\\f \"Symbol\"", "x"),
          "<CodePageCharacter 9998,B7><ControlCharacter 07>"},
         {Field("PAGEREF _Toc1 \\\\h", "12"), "<CrossReference 00,0,_Toc1,12>"},

@@ -529,3 +529,144 @@ TEST(RtfWriterRoundTrip, FaceNamesAndLettersOutsideTheOutputSetComeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parameter `index` (from 0) of the first record of `code` whose parameters begin with
+// `start`, nested records included; empty when there is none.
+std::string Param(const std::string& stream, int code, int index, const std::string& start = "") {
+    const std::string head = Stream().Rec(code).bytes().substr(0, 5) + start;
+    size_t at = stream.find(head);
+    if (at == std::string::npos) return "";
+    at += head.size() - start.size();
+    std::string param;
+    int level = 0;
+    for (; at < stream.size(); ++at) {
+        const char c = stream[at];
+        if (level == 0 && c == '\x1E') break;
+        if (level == 0 && c == '\x1F') {
+            if (index-- == 0) return param;
+            param.clear();
+            continue;
+        }
+        if (c == '\x1B') ++level;
+        if (c == '\x1E') --level;
+        param += c;
+    }
+    return "";
+}
+
+// A style name, a title and a face name with letters that the Windows character set lacks,
+// through PVX19F, PVX19T and PVX19F again: the second reading gives each the characters of
+// the first, and LibreOffice reads the same style name and title from our RTF as from the
+// source.
+TEST(RtfWriterRoundTrip, StyleNamesTitlesAndFacesOutsideTheOutputSetComeBack) {
+    TempDir dir;
+    testfilter::WriteFile(dir.File("source.rtf"),
+                          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+                          "{\\f1\\fswiss \\u321\\'3f\\'f3d\\u378\\'3f Sans;}}"
+                          "{\\stylesheet{\\s0 Normal;}{\\s1\\b \\sbasedon0\\snext1 "
+                          "Nag\\u322\\'3f\\'f3wek \\u269\\'3f\\u945\\'3f;}}"
+                          "{\\info{\\title Tytu\\u322\\'3f \\u269\\'3f \\u945\\'3f}}"
+                          "\\pard\\plain\\s1\\f1 Text\\par}");
+    ASSERT_EQ(FromRtf(dir.File("source.rtf"), dir.File("first.int")), 0);
+    const std::string first = testfilter::ReadFile(dir.File("first.int"));
+    const struct {
+        const char* what;
+        int code;
+        int index;
+        const char* start;
+    } texts[] = {
+        {"style name", NamedFormatDefinition, 0, "Nag"},
+        {"title", DocumentSummary, 8, ""},
+        {"face name", FontTable, 7, ""},
+    };
+    for (const auto& t : texts) {
+        ASSERT_NE(Param(first, t.code, t.index, t.start).find("\x1B\x1D"), std::string::npos)
+            << t.what;
+    }
+    for (const std::vector<std::string>& variant :
+         {std::vector<std::string>{},
+          std::vector<std::string>{"-f", "Microsoft RTF (WinWord 6)"}}) {
+        const std::string variant_name = variant.empty() ? "default" : variant[1];
+        testfilter::WriteFile(dir.File("copy.int"), first);
+        std::vector<std::string> args = {"to", "PVX19T", dir.File("copy.int"),
+                                         dir.File("ours.rtf")};
+        args.insert(args.end(), variant.begin(), variant.end());
+        ASSERT_EQ(hosttest::RunProgram(hosttest::Pvxhost(), args).status, 0) << variant_name;
+        ASSERT_EQ(FromRtf(dir.File("ours.rtf"), dir.File("second.int")), 0) << variant_name;
+        const std::string second = testfilter::ReadFile(dir.File("second.int"));
+        for (const auto& t : texts) {
+            EXPECT_EQ(Param(second, t.code, t.index, t.start),
+                      Param(first, t.code, t.index, t.start))
+                << variant_name << ": " << t.what;
+        }
+    }
+
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    lotest::ConvertAll({dir.File("source.rtf"), dir.File("ours.rtf")}, "fodt", dir.File("odf"),
+                       dir.File("profile"));
+    auto between = [](const std::string& text, const std::string& open, char close) {
+        size_t at = text.find(open);
+        if (at == std::string::npos) return std::string();
+        at += open.size();
+        return text.substr(at, text.find(close, at) - at);
+    };
+    const std::string source = testfilter::ReadFile(dir.File("odf/source.fodt"));
+    const std::string ours = testfilter::ReadFile(dir.File("odf/ours.fodt"));
+    const std::string name = "style:display-name=\"Nag\xC5\x82\xC3\xB3wek ";
+    ASSERT_EQ(between(source, name, '"'), "\xC4\x8D\xCE\xB1");
+    EXPECT_EQ(between(ours, name, '"'), between(source, name, '"'));
+    ASSERT_EQ(between(source, "<dc:title>", '<'), "Tytu\xC5\x82 \xC4\x8D \xCE\xB1");
+    EXPECT_EQ(between(ours, "<dc:title>", '<'), between(source, "<dc:title>", '<'));
+}
+
+// The text of a stream with its character records; every other record left out.
+std::string CharactersOf(const std::string& stream) {
+    std::string kept;
+    size_t at = 0;
+    while (at < stream.size()) {
+        if (stream[at] != '\x1B') {
+            kept += stream[at++];
+            continue;
+        }
+        size_t end = at;
+        for (int level = 0; end < stream.size(); ++end) {
+            if (stream[end] == '\x1B') ++level;
+            if (stream[end] == '\x1E' && --level == 0) break;
+        }
+        const std::string record = stream.substr(at, end + 1 - at);
+        for (int code : {CodePageCharacter, ControlCharacter, ExtendedCharacter}) {
+            if (record.rfind(Stream().Rec(code).bytes().substr(0, 5), 0) == 0) kept += record;
+        }
+        at = end + 1;
+    }
+    return kept;
+}
+
+// Bullets through PVX19T's ANSI variants and PVX19F: the code page 437 bullet glyph (which
+// they write as a SYMBOL field), the Symbol font's bullet and the Windows bullet each come
+// back as a bullet; the glyph as the Symbol font's, with the glyph as its code page 437 form.
+TEST(RtfWriterRoundTrip, BulletsComeBackAsBullets) {
+    TempDir dir;
+    const std::string glyph = Stream().Rec(ControlCharacter, {"07"}).bytes();
+    const std::string symbol_bullet =
+        Stream().Rec(CodePageCharacter, {"9998", "B7"}).bytes() + glyph;
+    const std::string windows_bullet =
+        Stream().Rec(CodePageCharacter, {"819", "95"}).Rec(ExtendedCharacter, {"F9"}).bytes();
+    const std::string input = Stream().Source().Text("a").bytes() + glyph + "b" + symbol_bullet +
+                              "c" + windows_bullet + "d" + Stream().Par().bytes();
+    for (const char* variant : {"Microsoft RTF (WinWord 6)", "Microsoft RTF (ANSI Char Set)", ""}) {
+        testfilter::WriteFile(dir.File("bullets.int"), input);
+        std::vector<std::string> args = {"to", "PVX19T", dir.File("bullets.int"),
+                                         dir.File("bullets.rtf")};
+        if (*variant != '\0') args.insert(args.end(), {"-f", variant});
+        ASSERT_EQ(hosttest::RunProgram(hosttest::Pvxhost(), args).status, 0) << variant;
+        ASSERT_EQ(FromRtf(dir.File("bullets.rtf"), dir.File("second.int")), 0) << variant;
+        EXPECT_EQ(CharactersOf(testfilter::ReadFile(dir.File("second.int"))),
+                  "a" + symbol_bullet + "b" + windows_bullet + "c" + windows_bullet + "d")
+            << variant;
+    }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 namespace {
 
+using pvx::codes::CodePageCharacter;
 using pvx::codes::ExtendedCharacter;
 using pvx::codes::FontTable;
 using pvx::codes::LeftRightMargins;
@@ -106,10 +107,15 @@ TEST(RtfWriterHeader, IntermediateFontsReplaceTheDefaults) {
 }
 
 // A face name's characters from 128 on are written in the output's character set, as text is;
-// one the set lacks keeps its stand-in behind its Unicode number.
+// one the set lacks keeps its stand-in behind its Unicode number. A character of another code
+// page is taken from its CodePageCharacter, not from the code page 437 form behind it.
 TEST(RtfWriterHeader, FaceNamesAreWrittenInTheOutputCharacterSet) {
     const std::string cafe = "Caf" + Stream().Rec(ExtendedCharacter, {"82"}).bytes() + " Sans";
     const std::string box = "Box" + Stream().Rec(ExtendedCharacter, {"C4"}).bytes();
+    const std::string lodz = Stream().Rec(CodePageCharacter, {"8592", "A3"}).bytes() + "L" +
+                             Stream().Rec(CodePageCharacter, {"819", "F3"}).bytes() +
+                             Stream().Rec(ExtendedCharacter, {"A2"}).bytes() + "d" +
+                             Stream().Rec(CodePageCharacter, {"8592", "BC"}).bytes() + "z Sans";
     const struct {
         const char* version;
         std::string face;
@@ -119,6 +125,9 @@ TEST(RtfWriterHeader, FaceNamesAreWrittenInTheOutputCharacterSet) {
         {"1pa", cafe, "{\\f0\\froman Caf\\'82 Sans;}"},
         {"2m", cafe, "{\\f0\\froman Caf\\'8e Sans;}"},
         {"2", box, "{\\f0\\froman Box\\u9472 -;}"},
+        {"2", lodz, "{\\f0\\froman \\u321 L\\'f3d\\u378 z Sans;}"},
+        {"1p", lodz, "{\\f0\\froman \\u321 L\\'a2d\\u378 z Sans;}"},
+        {"2m", lodz, "{\\f0\\froman \\u321 L\\'97d\\u378 z Sans;}"},
     };
     for (const auto& c : cases) {
         const std::string input =

@@ -82,6 +82,39 @@ TEST(RtfWriterStyles, StyleNamesAndNumbers) {
                              "\\pard x");
 }
 
+// Characters of other code pages and glyphs of the control range in a style name and in an
+// information text are written as the text writes them: a character the output set lacks as
+// its Unicode number ahead of the replacement the set shows.
+TEST(RtfWriterStyles, NamesKeepCharactersTheOutputSetLacks) {
+    const std::string text = "N" + Stream::Record(CodePageCharacter, {"8592", "E8"}) + "c" +
+                             Stream::Record(CodePageCharacter, {"9998", "61"}) +
+                             Stream::Record(ExtendedCharacter, {"E0"}) +
+                             Stream::Record(CodePageCharacter, {"819", "E9"}) +
+                             Stream::Record(ExtendedCharacter, {"82"}) +
+                             Stream::Record(ControlCharacter, {"07"}) + "!";
+    const struct {
+        const char* version;
+        const char* written;
+    } cases[] = {
+        {"2", "N\\u269 c\\u945 a\\'e9\\'95!"},
+        {"0", "N\\u269 c\\u945 a\\'e9\\'95!"},
+        // The PC sets show the bullet as the bullet operator and the middle dot.
+        {"1pa", "N\\u269 c\\u945 a\\'82\\'fa!"},
+        {"1p", "N\\u269 c\\'e0\\'82\\'f9!"},
+        {"2m", "N\\u269 c\\u945 a\\'8e\\'a5!"},
+    };
+    for (const auto& c : cases) {
+        Stream s;
+        Style(s, text, 1, "");
+        s.Raw(DocumentSummary, std::string(8, '\x1F') + text + "\x1F").Text("x");
+        const std::string body = BodyOf(s, c.version);
+        EXPECT_NE(body.find("\\snext2 " + std::string(c.written) + ";}"), std::string::npos)
+            << c.version << ": " << body;
+        EXPECT_NE(body.find("{\\title " + std::string(c.written) + "}"), std::string::npos)
+            << c.version << ": " << body;
+    }
+}
+
 TEST(RtfWriterStyles, StyledRangesSelectTheirStyle) {
     Stream s;
     Style(s, "Heading", 1, Stream::Record(BoldOn), Stream::Record(BoldOff));

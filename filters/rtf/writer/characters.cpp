@@ -12,6 +12,7 @@
 #include "writer/characters.h"
 #include "writer/handlers.h"
 #include "writer/paragraph_props.h"
+#include "writer/record_text.h"
 #include "writer/rtf_output.h"
 #include "writer/writer_state.h"
 
@@ -64,27 +65,23 @@ void WriteSymbolField(int value) {
     OutRtfString(" \\\\f \"Symbol\"}{\\fldrslt }}");
 }
 
-// One character of the output set: "_" for what no set has, escapes for RTF's own bytes,
-// "\'" and two hex digits from 128 on.
-void WriteOutputChar(int c) {
-    if (c >= 128 && c <= 255) {
-        WriteHexEscape(c);
-    } else if (c <= 0 || c == ' ' || c > 255) {
-        OutRtfText('_');
-    } else {
-        if (c == '\\' || c == '{' || c == '}') OutRtfByte('\\');
-        OutRtfText(c);
-    }
+// One character from a record, counted on the line: "_" for a blank and for what no set
+// has, escapes for RTF's own bytes, "\'" and two hex digits from 128 on.
+void WriteRecordChar(TextChar t) {
+    if (t.byte == ' ') t.byte = 0;
+    WriteTextChar(t);
     ++Writer().doc.line_width;
+}
+
+void WriteOutputChar(int c) {
+    WriteRecordChar({static_cast<uint8_t>(c >= 1 && c <= 255 ? c : 0), 0});
 }
 
 // A character of a code page that the output set lacks is named by its Unicode number ahead
 // of the stand-in the set can show, so that a reader that knows \u gets it back and one
 // that does not shows the stand-in alone.
 void WriteUnicodeIfLost(int page, int c) {
-    if (CodePageHolds(page, SelectorCodePage(Writer().char_set), c)) return;
-    int32_t code = UnicodeOfPageByte(page, c);
-    if (code > 0) WriteUnicodeKeyword(code);
+    if (int32_t code = OutputCharOf(page, c).unicode; code > 0) WriteUnicodeKeyword(code);
 }
 
 // A Symbol font character. With the Symbol font added it is written in that font, its
@@ -150,19 +147,40 @@ bool IsBoxDrawing(int page, int c) {
     }
 }
 
-// The code page 437 form that follows a CodePageCharacter the writer has written itself.
-void TakeFallback() {
-    if (CodeTakeIf(codes::ExtendedCharacter) == 0) return;
-    if (CodeTakeIf(codes::ControlCharacter) == 0) return;
-    int byte = InByte();
-    if (byte != -1 && byte < 32) UnreadByte(byte);
-}
-
 }  // namespace
 
+TextChar OutputCharOf(int page, int c) {
+    const int set = Writer().char_set;
+    TextChar t;
+    // The page of the output set itself, Macintosh included, gives the byte unchanged.
+    const int out = ConvertCodePageChar(page, set, c);
+    if (out >= 1 && out <= 255) t.byte = static_cast<uint8_t>(out);
+    if (!CodePageHolds(page, SelectorCodePage(set), c)) {
+        if (int32_t code = UnicodeOfPageByte(page, c); code > 0) t.unicode = code;
+    }
+    return t;
+}
+
+void WriteTextChar(TextChar t) {
+    if (t.unicode > 0) WriteUnicodeKeyword(t.unicode);
+    const int c = t.byte;
+    if (c >= 128) {
+        WriteHexEscape(c);
+    } else if (c == 0) {
+        OutRtfText('_');
+    } else {
+        if (c == '\\' || c == '{' || c == '}') OutRtfByte('\\');
+        OutRtfText(c);
+    }
+}
+
+void WriteTextChars(std::span<const TextChar> text) {
+    for (const TextChar& t : text)
+        WriteTextChar(t);
+}
+
 void WriteTextCharOf437(int value) {
-    WriteUnicodeIfLost(kCodePage437, value);
-    WriteOutputChar(ConvertCodePageChar(kCodePage437, Writer().char_set, value));
+    WriteRecordChar(OutputCharOf(kCodePage437, value));
 }
 
 int ExtendedCharWriter(int, int) {
@@ -233,31 +251,19 @@ int CodePageCharWriter(int, int) {
         return 0;
     }
 
-    int out;
-    const bool native = (page == kCodePage850 && w.char_set == kRtfPc850) ||
-                        (page == kCodePageWindows && w.char_set == kRtfAnsi) ||
-                        (page == kCodePageMac && w.char_set == kRtfMac);
-    if (native) {
-        out = c;
-    } else if (page == kCodePageMac) {
-        out = CodePageTranslate(kCodePageMac, SelectorCodePage(w.char_set), c);
-    } else {
-        out = ConvertCodePageChar(page, w.char_set, c);
-    }
-    if (out < 1 && w.add_symbol) {
+    const TextChar out = OutputCharOf(page, c);
+    if (out.byte == 0 && w.add_symbol) {
         int symbol = CodePageTranslate(page, kCodePageSymbol, c);
         if (symbol >= 1) {
             WriteSymbolChar(symbol);
         } else {
-            WriteUnicodeIfLost(page, c);
-            OutRtfText('_');
+            WriteTextChar({0, out.unicode});
         }
         SkipCharFallback();
         return 0;
     }
-    if (!native) WriteUnicodeIfLost(page, c);
-    WriteOutputChar(out);
-    TakeFallback();
+    WriteRecordChar(out);
+    TakeCharFallback();  // the character itself has been written
     return 0;
 }
 

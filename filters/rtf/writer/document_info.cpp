@@ -1,10 +1,11 @@
 // The document information: the DocumentSummary record as an "\info" group.
 #include <cstdint>
-#include <cstring>
+#include <vector>
 
 #include "pvx/records.h"
 #include "pvx/stream.h"
 #include "shared/rtf_keywords.h"
+#include "writer/characters.h"
 #include "writer/handlers.h"
 #include "writer/record_text.h"
 #include "writer/rtf_output.h"
@@ -13,8 +14,7 @@ namespace pvx {
 
 namespace {
 
-constexpr int kInfoBuffer = 520;
-constexpr int kInfoLimit = 512;
+constexpr size_t kInfoLimit = 511;
 constexpr int64_t kMaxLong = 4294967295;
 
 enum class Field { Empty, Written, Ended };
@@ -28,28 +28,13 @@ Field WriteInfoText(int keyword) {
     if (byte == kUs) return Field::Empty;
     UnreadByte(byte);
     if (byte == kRs) return Field::Ended;
-    char text[kInfoBuffer];
-    ReadRecordText(text, kInfoLimit, kInfoLimit, 1);
-    size_t length = std::strlen(text);
-    while (length > 0 && text[length - 1] == ' ')
-        --length;
-    text[length] = '\0';
-    if (length == 0) return Field::Empty;
+    std::vector<TextChar> text = ReadRecordChars(kInfoLimit);
+    while (!text.empty() && text.back().byte == ' ' && text.back().unicode == 0)
+        text.pop_back();
+    if (text.empty()) return Field::Empty;
     OutRtfByte('{');
     WriteWord(keyword);
-    for (const char* p = text; *p != '\0'; ++p) {
-        int c = static_cast<unsigned char>(*p);
-        if (c >= 128) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            OutRtfByte('\\');
-            OutRtfByte('\'');
-            OutRtfText(kHex[c >> 4]);
-            OutRtfText(kHex[c & 15]);
-            continue;
-        }
-        if (c == '\\' || c == '{' || c == '}') OutRtfByte('\\');
-        OutRtfText(c);
-    }
+    WriteTextChars(text);
     OutRtfByte('}');
     return Field::Written;
 }

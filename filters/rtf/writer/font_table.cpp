@@ -1,7 +1,9 @@
 #include "writer/font_table.h"
 
 #include <string>
+#include <vector>
 
+#include "pvx/codepage.h"
 #include "pvx/stream.h"
 #include "shared/rtf_keywords.h"
 #include "writer/characters.h"
@@ -48,24 +50,49 @@ constexpr FamilyHint kFamilies[] = {
     {"Script", "script"}, {"Zapf", "decor"},
 };
 
+using FaceName = std::vector<TextChar>;
+
+// A name of code page 437 (a font-map file's, a name of the writer's own) in the output set.
+FaceName FaceOf437(const char* name) {
+    FaceName face;
+    for (; *name != '\0'; ++name) {
+        const auto c = static_cast<unsigned char>(*name);
+        face.push_back(c < 128 ? TextChar{c, 0} : OutputCharOf(kCodePage437, c));
+    }
+    return face;
+}
+
+// The bytes the name shows in the output set, for the searches by name.
+std::string FaceBytes(const FaceName& face) {
+    std::string bytes;
+    for (const TextChar& t : face)
+        bytes += static_cast<char>(t.byte == 0 ? '_' : t.byte);
+    return bytes;
+}
+
 template <size_t N>
-void RenameByList(std::string& name, const Rename (&list)[N]) {
+void RenameByList(FaceName& face, const Rename (&list)[N]) {
+    const std::string bytes = FaceBytes(face);
     for (const Rename& r : list) {
-        if (StrFindNoCase(name.c_str(), r.pattern) != nullptr) {
-            name = r.name;
+        if (StrFindNoCase(bytes.c_str(), r.pattern) != nullptr) {
+            face = FaceOf437(r.name);
             return;
         }
     }
 }
 
 // Bytes that would end the entry or the table early, or start a control word, cannot stand in
-// a font name: a name from the document must not be able to change the RTF around it.
-std::string CleanName(const char* name) {
-    std::string clean;
-    for (; *name != '\0'; ++name) {
-        auto c = static_cast<unsigned char>(*name);
-        if (c < 32 || c == ';' || c == '{' || c == '}' || c == '\\') continue;
-        clean += static_cast<char>(c);
+// a font name: a name from the document must not be able to change the RTF around it. A
+// character named by its Unicode number stays; only its stand-in is such a byte.
+FaceName CleanName(std::span<const TextChar> name) {
+    FaceName clean;
+    for (TextChar t : name) {
+        const int c = t.byte;
+        if (c < 32 || c == ';' || c == '{' || c == '}' || c == '\\') {
+            if (t.unicode == 0) continue;
+            t.byte = 0;
+        }
+        clean.push_back(t);
     }
     return clean;
 }
@@ -80,21 +107,11 @@ std::string CleanFamily(const char* family) {
     return clean.empty() ? std::string("nil") : clean;
 }
 
-// The name's code page 437 characters from 128 on are written in the output character set,
-// as the text is; the entry is no text, so the text position stays where it was.
-void WriteFaceName(const std::string& face) {
+// The entry is no text: the text position and the last text character stay where they were.
+void WriteFaceName(const FaceName& face) {
     RtfWriterState& w = Writer();
-    const int line_width = w.doc.line_width;
     const int last_character = w.doc.writer_last_character;
-    for (char ch : face) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c >= 128) {
-            WriteTextCharOf437(c);
-        } else {
-            OutRtfByte(c);
-        }
-    }
-    w.doc.line_width = line_width;
+    WriteTextChars(face);
     w.doc.writer_last_character = last_character;
 }
 
@@ -110,11 +127,12 @@ int PrefixEqualNoCase(const char* text, const char* prefix) {
     return 0;
 }
 
-int WriteFontEntry(int number, const char* name, const char* family) {
-    std::string face = CleanName(name);
+int WriteFontEntry(int number, std::span<const TextChar> name, const char* family) {
+    FaceName face = CleanName(name);
     std::string kind = CleanFamily(family);
-    if (PrefixEqualNoCase(face.c_str(), "HELV") == 0 ||
-        PrefixEqualNoCase(face.c_str(), "SWISS") == 0) {
+    const std::string bytes = FaceBytes(face);
+    if (PrefixEqualNoCase(bytes.c_str(), "HELV") == 0 ||
+        PrefixEqualNoCase(bytes.c_str(), "SWISS") == 0) {
         kind = "swiss";
     }
     if (Writer().char_set == kRtfMac) {
@@ -123,8 +141,9 @@ int WriteFontEntry(int number, const char* name, const char* family) {
     } else {
         RenameByList(face, kOther);
     }
+    const std::string renamed = FaceBytes(face);
     for (const FamilyHint& hint : kFamilies) {
-        if (StrFindNoCase(face.c_str(), hint.pattern) != nullptr) {
+        if (StrFindNoCase(renamed.c_str(), hint.pattern) != nullptr) {
             kind = hint.family;
             break;
         }
@@ -144,6 +163,10 @@ int WriteFontEntry(int number, const char* name, const char* family) {
 }
 
 int AddRtfFont(RtfFontRange range, const char* name, const char* family) {
+    return AddRtfFont(range, FaceOf437(name), family);
+}
+
+int AddRtfFont(RtfFontRange range, std::span<const TextChar> name, const char* family) {
     RtfWriterState& w = Writer();
     if (w.font_count >= kFontMapRows) return -1;
     int number = w.font_count;

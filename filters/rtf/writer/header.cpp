@@ -1,5 +1,6 @@
 #include "writer/header.h"
 
+#include <span>
 #include <string>
 
 #include "pvx/stream.h"
@@ -40,8 +41,9 @@ void WriteFonts() {
     if (ParseFontMap(status, map_text) != 0) {
         if (w.list_font_count > 0) {
             for (int i = 0; i < w.list_font_count; ++i) {
-                int32_t n = w.list_fonts[i].number;
-                AddRtfFont({n, n}, w.list_fonts[i].name, "roman");
+                const RtfListFont& font = w.list_fonts[i];
+                const int32_t n = font.number;
+                AddRtfFont({n, n}, std::span(font.name, font.name_length), "roman");
             }
             if (w.char_set == kRtfMac && w.list_font_count == 1) {
                 AddRtfFont({1, 1}, "Chicago", "swiss");

@@ -1,6 +1,7 @@
 #include "writer/lookahead.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "pvx/catalogue.h"
 #include "pvx/queue.h"
@@ -8,6 +9,7 @@
 #include "pvx/stream.h"
 #include "pvx/tabs.h"
 #include "writer/queued_params.h"
+#include "writer/record_text.h"
 #include "writer/sections.h"
 #include "writer/style_sheet.h"
 #include "writer/writer_state.h"
@@ -529,7 +531,11 @@ void Scan::FontTableRecord() {
         RtfListFont& font = w_.list_fonts[w_.list_font_count];
         font.number = ParamDecRead();
         if (at_end()) return;
-        if (ReadParamText(font.name, kFontNameKept + 1) < 0) return;
+        // The face name's characters of other code pages are kept as such, not as the code
+        // page 437 forms behind them.
+        const std::vector<TextChar> name = ReadRecordChars(kFontNameKept);
+        std::copy(name.begin(), name.end(), font.name);
+        font.name_length = static_cast<int32_t>(name.size());
         for (int32_t v = 2; v < values; ++v) {
             if (at_end()) return;
             ParamDecRead();

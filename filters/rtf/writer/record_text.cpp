@@ -5,105 +5,150 @@
 #include "pvx/records.h"
 #include "pvx/stream.h"
 #include "shared/rtf_charset.h"
+#include "writer/characters.h"
 #include "writer/writer_state.h"
 
 namespace pvx {
 
 namespace {
 
-constexpr int kNoCharacter = -1;
-
-// A control-range glyph of code page 437 as the ANSI character of the same look.
+// The code page 437 glyphs of the control range that a name can show, by the Windows
+// character of the same look: bullet, pilcrow and section sign. Others show as "_".
 int ControlGlyph(int value) {
     switch (value) {
         case 7:
-            return 149;  // bullet
+            return 149;
         case 20:
-            return 182;  // pilcrow
+            return 182;
         case 21:
-            return 167;  // section sign
+            return 167;
         default:
-            return '_';
+            return 0;
     }
 }
 
-// The character of a CodePageCharacter record in the output character set.
-int ForeignCharacter(int page, int byte) {
-    const int set = Writer().char_set;
-    if ((page == kCodePage850 && set == kRtfPc850) ||
-        (page == kCodePageWindows && set == kRtfAnsi) || (page == kCodePageMac && set == kRtfMac)) {
-        return byte;
+TextChar ControlCharOf(int value) {
+    if (value >= 1 && value <= 31) {
+        const int glyph = ControlGlyph(value);
+        return glyph == 0 ? TextChar{} : OutputCharOf(kCodePageWindows, glyph);
     }
-    if (page == kCodePageMac) return CodePageTranslate(kCodePageMac, SelectorCodePage(set), byte);
-    return ConvertCodePageChar(page, set, byte);
+    return {static_cast<uint8_t>(value & 0xFF), 0};
 }
 
-// The code page 437 form behind a CodePageCharacter: a character record, or one plain
-// character. A frame or control byte is no fallback and stays for the parameter's reader.
-void TakeFallback() {
-    if (CodeTakeIf(codes::ExtendedCharacter) == 0) return;
-    if (CodeTakeIf(codes::ControlCharacter) == 0) return;
-    int byte = InByte();
-    if (byte != -1 && byte < 32) UnreadByte(byte);
+bool IsCode(const int (&letters)[3], int code) {
+    for (int i = 0; i < 3; ++i) {
+        if (letters[i] != CodeLetter(code, i)) return false;
+    }
+    return true;
 }
 
-// A record nested in the parameter, its ESC read: the character it stands for, or
-// kNoCharacter. The record is consumed through its RS either way.
-int NestedCharacter() {
+// The character of a record nested in the parameter, its ESC read; false when it stands for
+// none. The record is consumed through its RS either way.
+bool NestedCharacter(TextChar& out) {
     int gs = InByte();
     if (gs != kGs) {
         if (gs != -1) UnreadByte(gs);
         CodeSkip();
-        return kNoCharacter;
+        return false;
     }
     int letters[3];
     for (int& c : letters) {
         c = InByte();
-        if (c == -1) return kNoCharacter;
+        if (c == -1) return false;
     }
     // The characters themselves are compared, not their code value: a letter outside the
     // code alphabet must not pass for one of these.
-    auto is = [&](int code) {
-        for (int i = 0; i < 3; ++i) {
-            if (letters[i] != CodeLetter(code, i)) return false;
-        }
-        return true;
-    };
-    const int set = Writer().char_set;
-    if (is(codes::ExtendedCharacter)) {
+    if (IsCode(letters, codes::ExtendedCharacter)) {
         int c = ParamHexRead();
         CodeSkip();
-        return c < 0 ? kNoCharacter : ConvertCodePageChar(kCodePage437, set, c & 0xFF);
+        if (c < 0) return false;
+        out = OutputCharOf(kCodePage437, c & 0xFF);
+        return true;
     }
-    if (is(codes::CodePageCharacter)) {
-        // The PC 437 set reads the code page 437 form that follows.
-        if (set == kRtfPc437) {
-            CodeSkip();
-            return kNoCharacter;
-        }
+    if (IsCode(letters, codes::CodePageCharacter)) {
         int page = ParamDecRead();
         int byte = ParamHexRead();
         CodeSkip();
-        TakeFallback();
-        return byte < 0 ? kNoCharacter : ForeignCharacter(page, byte & 0xFF);
+        const TextChar fallback = TakeCharFallback();
+        if (Writer().char_set == kRtfPc437) {
+            // The PC 437 set shows the code page 437 form behind the record, as the text
+            // does, named by its Unicode number when that form is only a replacement.
+            out = fallback;
+            if (byte >= 0) out.unicode = OutputCharOf(page, byte & 0xFF).unicode;
+            return out.byte != 0 || out.unicode != 0;
+        }
+        if (byte < 0) return false;
+        out = OutputCharOf(page, byte & 0xFF);
+        return true;
     }
-    if (is(codes::ControlCharacter)) {
+    if (IsCode(letters, codes::ControlCharacter)) {
         int c = ParamHexRead();
         CodeSkip();
-        if (c >= 1 && c <= 31) return ControlGlyph(c);
-        return c < 0 ? kNoCharacter : c & 0xFF;
+        if (c < 0) return false;
+        out = ControlCharOf(c);
+        return true;
     }
     CodeSkip();
-    return kNoCharacter;
+    return false;
 }
 
 }  // namespace
+
+TextChar TakeCharFallback() {
+    for (int code : {codes::ExtendedCharacter, codes::ControlCharacter}) {
+        if (CodeIs(code) != 0) continue;
+        CodeRead();
+        const int c = ParamHexRead();
+        CodeSkip();
+        if (c < 0) return {};
+        return code == codes::ExtendedCharacter ? OutputCharOf(kCodePage437, c & 0xFF)
+                                                : ControlCharOf(c);
+    }
+    const int byte = InByte();
+    if (byte == -1) return {};
+    if (byte < 32) {
+        UnreadByte(byte);
+        return {};
+    }
+    return {static_cast<uint8_t>(byte), 0};
+}
+
+void ReadRecordChars(const std::function<void(TextChar)>& take) {
+    for (;;) {
+        int byte = InByte();
+        if (byte == -1 || byte == kUs) break;
+        if (byte == kRs) {
+            UnreadByte(byte);
+            break;
+        }
+        if (byte == kEsc) {
+            TextChar c;
+            if (!NestedCharacter(c)) continue;
+            if (c.byte == ' ') c.byte = 0;
+            if (c.byte == 0) c.byte = '_';
+            take(c);
+            continue;
+        }
+        // Control bytes have no place in a text; the frame bytes are handled above.
+        if (byte >= 32) take({static_cast<uint8_t>(byte), 0});
+    }
+}
+
+std::vector<TextChar> ReadRecordChars(size_t most) {
+    std::vector<TextChar> text;
+    ReadRecordChars([&](TextChar t) {
+        if (text.size() < most) text.push_back(t);
+    });
+    return text;
+}
 
 int ReadRecordText(char* buffer, int char_limit, int byte_limit, int keep_high) {
     int chars = 0;
     int bytes = 0;
     auto room = [&](int length) { return chars < char_limit - 1 && bytes + length < byte_limit; };
-    auto store = [&](int c) {
+    if (byte_limit >= 1) buffer[0] = '\0';
+    ReadRecordChars([&](TextChar t) {
+        const int c = t.byte;
         if (c >= 128 && keep_high != 1) {
             if (!room(4)) return;
             static constexpr char kHex[] = "0123456789abcdef";
@@ -116,25 +161,7 @@ int ReadRecordText(char* buffer, int char_limit, int byte_limit, int keep_high) 
             buffer[bytes++] = static_cast<char>(c);
         }
         ++chars;
-    };
-    if (byte_limit >= 1) buffer[0] = '\0';
-    for (;;) {
-        int byte = InByte();
-        if (byte == -1 || byte == kUs) break;
-        if (byte == kRs) {
-            UnreadByte(byte);
-            break;
-        }
-        if (byte == kEsc) {
-            int c = NestedCharacter();
-            if (c == kNoCharacter) continue;
-            if (c <= 0 || c == ' ') c = '_';
-            store(c);
-            continue;
-        }
-        // Control bytes have no place in a text; the frame bytes are handled above.
-        if (byte >= 32) store(byte);
-    }
+    });
     if (byte_limit >= 1) buffer[bytes] = '\0';
     return chars;
 }

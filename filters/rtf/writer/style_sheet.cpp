@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "pvx/catalogue.h"
 #include "pvx/lookahead.h"
@@ -11,6 +12,7 @@
 #include "pvx/stream.h"
 #include "pvx/tabs.h"
 #include "shared/rtf_keywords.h"
+#include "writer/characters.h"
 #include "writer/font_table.h"
 #include "writer/handlers.h"
 #include "writer/lookahead.h"
@@ -24,8 +26,7 @@ namespace {
 
 using namespace codes;
 
-constexpr int kNameChars = 20;
-constexpr int kNameBytes = 40;
+constexpr size_t kNameChars = 19;  // a longer style name is cut
 constexpr int kFlushRightAtMargin = 10;
 
 // The character formatting a style's codes switch on, as the style sheet states it.
@@ -248,24 +249,13 @@ void StyleCodes(int position) {
     }
 }
 
-void WriteStyleName(const char* name) {
-    if (name[0] == '\0' || (name[0] == ' ' && name[1] == '\0')) {
+// An empty name, or one of a single blank, is written "_".
+void WriteStyleName(const std::vector<TextChar>& name) {
+    if (name.empty() || (name.size() == 1 && name[0].byte == ' ' && name[0].unicode == 0)) {
         OutRtfText('_');
         return;
     }
-    for (const char* p = name; *p != '\0'; ++p) {
-        int c = static_cast<unsigned char>(*p);
-        if (c >= 128) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            OutRtfByte('\\');
-            OutRtfByte('\'');
-            OutRtfText(kHex[c >> 4]);
-            OutRtfText(kHex[c & 15]);
-            continue;
-        }
-        if (c == '\\' || c == '{' || c == '}') OutRtfByte('\\');
-        OutRtfText(c);
-    }
+    WriteTextChars(name);
 }
 
 }  // namespace
@@ -306,8 +296,7 @@ int WriteRtfStyleSheet(int, int) {
         }
         OutRtfByte('{');
         WriteKeyword(kw::kS, position + 2);
-        char name[kNameBytes];
-        ReadRecordText(name, kNameChars, kNameBytes, 1);
+        const std::vector<TextChar> name = ReadRecordChars(kNameChars);
         t.number[position] = ParamDecRead();
         t.indent[position] = 0;
         t.count = position + 1;

@@ -15,6 +15,7 @@
 #include "writer/open_groups.h"
 #include "writer/picture_state.h"
 #include "writer/subdoc_state.h"
+#include "writer/text_char.h"
 
 namespace pvx {
 
@@ -115,10 +116,12 @@ struct RtfWriterFrame {
 };
 
 // A font of the intermediate FontTable record, handed from the start-up look-ahead to the
-// header.
+// header. The face name is kept in the output character set, so that a character of another
+// code page keeps what its code page 437 form behind it would lose.
 struct RtfListFont {
     int32_t number = 0;
-    char name[kFontNameKept + 1] = {};
+    int32_t name_length = 0;
+    TextChar name[kFontNameKept] = {};
 };
 
 // Rows of RtfFontMap: the intermediate font numbers that one RTF font stands for.
