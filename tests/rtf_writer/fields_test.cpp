@@ -192,6 +192,9 @@ TEST(RtfWriterEntries, IndexAndContentsEntries) {
         {"an index entry of levels",
          Stream().Rec(IndexEntry, {"61", "70", "70", "6C", "65", "00", "72", "65", "64"}),
          "\\pard {\\xe \\v apple\\:red\\:\\:}"},
+        {"an index entry's code page 437 letters, one the output set lacks named by number",
+         Stream().Rec(IndexEntry, {"43", "61", "66", "82", "00", "E0"}),
+         "\\pard {\\xe \\v Caf\\'e9\\:\\u945 a\\:\\:}"},
         {"a contents entry over the text that follows",
          Stream()
              .Rec(MarkedTextBegin, {"01", "Intro"})

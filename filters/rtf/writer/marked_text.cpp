@@ -13,6 +13,7 @@
 #include "shared/rtf_charset.h"
 #include "shared/rtf_keywords.h"
 #include "writer/char_attributes.h"
+#include "writer/characters.h"
 #include "writer/dispatch.h"
 #include "writer/handlers.h"
 #include "writer/paragraph_props.h"
@@ -60,17 +61,9 @@ int Peek() {
 }
 
 void WriteEntryChar(int c) {
+    // A byte from 128 on is a code page 437 character, which the output set may lack.
     if (c >= 128) {
-        int out = ConvertCodePageChar(kCodePage437, Writer().char_set, c);
-        static constexpr char kHex[] = "0123456789abcdef";
-        if (out < 1 || out > 255) {
-            OutRtfText('_');
-            return;
-        }
-        OutRtfByte('\\');
-        OutRtfByte('\'');
-        OutRtfText(kHex[out >> 4]);
-        OutRtfText(kHex[out & 15]);
+        WriteTextChar(OutputCharOf(kCodePage437, c));
         return;
     }
     if (c < 32) return;
