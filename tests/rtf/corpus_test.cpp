@@ -132,7 +132,7 @@ TEST(RtfOracles, RtfFromPandocAbiWordAndLibreOffice) {
     if (pandoc.empty()) GTEST_SKIP() << "pandoc is not installed";
     testfiles::TempDir dir;
     testfiles::WriteFile(dir.File("sample.md"), kMarkdown);
-    auto run = [&](const std::string& program, std::vector<std::string> args) {
+    auto run = [&](const std::string& program, const std::vector<std::string>& args) {
         return hosttest::RunProgram(program, args, dir.path()).status == 0;
     };
     ASSERT_TRUE(run(pandoc, {"-s", "sample.md", "-o", "pandoc.rtf"}));

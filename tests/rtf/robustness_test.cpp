@@ -54,8 +54,10 @@ TEST(RtfRobustness, BrokenStructures) {
         "{\\rtf1{\\pntxta\\'41\\'",
         "{\\rtf1\\template",
         "{\\rtf1\\template x\\\\",
-        "{\\rtf1 \\li2147483647\\fi2147483647\\ri2147483647\\sa2147483647\\sb2147483647 x\\par"
-        "\\margl2147483647\\margr2147483647\\deftab2147483647\\tx2147483647 y\\tab z\\par}",
+        std::string(
+            "{\\rtf1 \\li2147483647\\fi2147483647\\ri2147483647\\sa2147483647\\sb2147483647 "
+            "x\\par") +
+            "\\margl2147483647\\margr2147483647\\deftab2147483647\\tx2147483647 y\\tab z\\par}",
         "{\\rtf1 \\li-2147483647\\fi-2147483647\\ri-2147483647\\deftab-1 x\\tab y\\par}",
         "{\\rtf1 \\deftab0 x\\tab\\tab y}",
         "{\\rtf1 " +

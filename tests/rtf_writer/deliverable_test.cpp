@@ -271,6 +271,7 @@ std::string WithoutFieldResults(std::string html) {
 
 std::vector<std::string> Texts(const std::vector<std::string>& pieces) {
     std::vector<std::string> texts;
+    texts.reserve(pieces.size());
     for (const std::string& p : pieces)
         texts.push_back(lotest::PlainText(WithoutFieldResults(p)));
     return texts;
@@ -656,6 +657,9 @@ TEST(RtfWriterRoundTrip, BulletsComeBackAsBullets) {
         Stream().Rec(CodePageCharacter, {"819", "95"}).Rec(ExtendedCharacter, {"F9"}).bytes();
     const std::string input = Stream().Source().Text("a").bytes() + glyph + "b" + symbol_bullet +
                               "c" + windows_bullet + "d" + Stream().Par().bytes();
+    std::string expected = "a";
+    expected.append(symbol_bullet).append("b").append(windows_bullet).append("c");
+    expected.append(windows_bullet).append("d");
     for (const char* variant : {"Microsoft RTF (WinWord 6)", "Microsoft RTF (ANSI Char Set)", ""}) {
         testfilter::WriteFile(dir.File("bullets.int"), input);
         std::vector<std::string> args = {"to", "PVX19T", dir.File("bullets.int"),
@@ -663,9 +667,7 @@ TEST(RtfWriterRoundTrip, BulletsComeBackAsBullets) {
         if (*variant != '\0') args.insert(args.end(), {"-f", variant});
         ASSERT_EQ(hosttest::RunProgram(hosttest::Pvxhost(), args).status, 0) << variant;
         ASSERT_EQ(FromRtf(dir.File("bullets.rtf"), dir.File("second.int")), 0) << variant;
-        EXPECT_EQ(CharactersOf(testfilter::ReadFile(dir.File("second.int"))),
-                  "a" + symbol_bullet + "b" + windows_bullet + "c" + windows_bullet + "d")
-            << variant;
+        EXPECT_EQ(CharactersOf(testfilter::ReadFile(dir.File("second.int"))), expected) << variant;
     }
 }
 

@@ -232,7 +232,7 @@ std::string PlainText(const std::string& html) {
             if (end == std::string::npos) break;
             // Paragraphs, cells and line breaks part words.
             std::string tag = Lower(html.substr(i + 1, end - i - 1));
-            if (tag.rfind("p", 0) == 0 || tag.rfind("/p", 0) == 0 || tag.rfind("br", 0) == 0 ||
+            if (tag.rfind('p', 0) == 0 || tag.rfind("/p", 0) == 0 || tag.rfind("br", 0) == 0 ||
                 tag.rfind("td", 0) == 0 || tag.rfind("/td", 0) == 0) {
                 add(" ");
             }

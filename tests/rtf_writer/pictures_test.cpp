@@ -179,6 +179,8 @@ TEST(RtfWriterPictures, PictureFilesBecomeImportFields) {
 }
 
 TEST(RtfWriterPictures, DamagedPictureRecordsLeaveABalancedDocument) {
+    // The literals are split where a digit follows a hexadecimal escape.
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma)
     const std::string cut[] = {
         Stream().Rec(PictureHeader, {"1", "0"}).bytes(),
         Stream().Rec(PictureHeader, {"0", "0", "0", "0", "10", "10", "10", "10"}).bytes() +
@@ -200,6 +202,7 @@ TEST(RtfWriterPictures, DamagedPictureRecordsLeaveABalancedDocument) {
         "5\x1F",
         "\x1B\x1DIGR",
     };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     for (const std::string& tail : cut) {
         auto out = rtfwtest::Convert(Stream().Source().Text("a").bytes() + tail);
         EXPECT_TRUE(out.result == 0 || out.result == 5 || out.result == 12) << out.result;

@@ -102,7 +102,7 @@ std::string Pattern(size_t n) {
 }
 
 // Writes each of the given sizes with one FileWrite on the streamed intermediate.
-Body Writer(std::vector<int> writes) {
+Body Writer(const std::vector<int>& writes) {
     return [writes](int, char**) {
         pvx::FileHandle h = pvx::FileOpenMode(pvx::Options().intermediate_name.c_str(), 2);
         EXPECT_EQ(h, pvx::kTempBlockHandle);

@@ -72,9 +72,11 @@ std::string Slot(const std::vector<uint8_t>& block, int slot) {
 
 TEST(SeparateArguments, PathsFormatAndTheFirstTwentyFourOptions) {
     std::vector<std::string> options;
+    options.reserve(30);
     for (int i = 0; i < 30; ++i)
         options.push_back("/Q" + std::to_string(i));
     std::vector<const char*> pointers;
+    pointers.reserve(options.size() + 1);
     for (const std::string& o : options)
         pointers.push_back(o.c_str());
     pointers.push_back(nullptr);

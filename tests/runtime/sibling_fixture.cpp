@@ -94,7 +94,7 @@ std::string Scratch::Write(const std::string& name, const std::string& bytes) co
 }
 
 int RunFromIn(const Scratch& scratch, const std::vector<std::string>& options,
-              testfilter::Body body) {
+              const testfilter::Body& body) {
     testfilter::RunSpec spec;
     spec.direction = pvx::Direction::From;
     spec.first = scratch.Path("doc.src");

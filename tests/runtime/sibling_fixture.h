@@ -34,7 +34,7 @@ struct Scratch {
 // A "from" run whose document is dir/doc.src and whose intermediate file is dir/out.int,
 // with the options given (and the body run inside it).
 int RunFromIn(const Scratch& scratch, const std::vector<std::string>& options,
-              testfilter::Body body);
+              const testfilter::Body& body);
 template <typename F>
 requires std::is_void_v<std::invoke_result_t<F&, int, char**>>
 int RunFromIn(const Scratch& scratch, const std::vector<std::string>& options, F body) {

@@ -182,7 +182,7 @@ const PvxCallback* InstanceFileTable() {
 
 // One conversion: its arguments and the lines it reports before its result.
 struct Run {
-    Run(const Command& c, const pvxhost::FilterLibrary& f, std::string output_suffix,
+    Run(const Command& c, const pvxhost::FilterLibrary& f, const std::string& output_suffix,
         HostInstance* host_instance)
         : cmd(c),
           filter(f),
@@ -413,6 +413,7 @@ int RunConversions(const Command& cmd, const pvxhost::FilterLibrary& filter) {
     };
     if (concurrent) {
         std::vector<std::thread> threads;
+        threads.reserve(static_cast<size_t>(cmd.concurrent));
         for (int k = 0; k < cmd.concurrent; ++k)
             threads.emplace_back(worker, k);
         for (std::thread& t : threads)
