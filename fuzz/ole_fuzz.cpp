@@ -13,43 +13,15 @@
 #include <string>
 #include <string_view>
 
+#include "memory_streams.h"
 #include "pvx/runtime.h"
 #include "run_internal.h"
 #include "scratch_dir.h"
 
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
-
-std::string_view g_input;
-size_t g_at = 0;
-std::string g_output;
-
-int GetByte() {
-    return g_at < g_input.size() ? static_cast<unsigned char>(g_input[g_at++]) : -1;
-}
-void PutByte(int byte) {
-    g_output.push_back(static_cast<char>(byte));
-}
-int TakeBack() {
-    if (g_output.empty()) return -1;
-    int byte = static_cast<unsigned char>(g_output.back());
-    g_output.pop_back();
-    return byte;
-}
-
-void OpenStreams(std::string_view bytes) {
-    g_input = bytes;
-    g_at = 0;
-    g_output.clear();
-    pvx::InputFromCallback(GetByte);
-    Require(pvx::StreamOpen(pvx::kNoFile, pvx::kNoFile, 256) == 0, "stream opens");
-    pvx::OutputToCallback(PutByte, TakeBack);
-}
+using fuzzstreams::OpenStreams;
+using fuzzstreams::Require;
 
 pvx::ByteSource Over(std::string_view bytes, size_t& at) {
     return

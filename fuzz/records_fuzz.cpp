@@ -14,53 +14,21 @@
 
 #include "dump.h"
 #include "listing.h"
+#include "memory_streams.h"
 #include "pvx/runtime.h"
 #include "run_internal.h"
 
 namespace {
 
-std::string_view g_input;
-size_t g_at = 0;
-std::string g_output;
-
-int GetByte() {
-    return g_at < g_input.size() ? static_cast<unsigned char>(g_input[g_at++]) : -1;
-}
-
-void PutByte(int byte) {
-    g_output.push_back(static_cast<char>(byte));
-}
-
-int TakeBackByte() {
-    if (g_output.empty()) return -1;
-    int byte = static_cast<unsigned char>(g_output.back());
-    g_output.pop_back();
-    return byte;
-}
-
-void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
-
-// The run's input stream over `bytes`, with the stream's own push-back store in front of it,
-// and output collected in g_output.
-void OpenStreams(std::string_view bytes) {
-    g_input = bytes;
-    g_at = 0;
-    g_output.clear();
-    pvx::InputFromCallback(GetByte);
-    Require(pvx::StreamOpen(pvx::kNoFile, pvx::kNoFile, 256) == 0, "stream opens");
-    pvx::OutputToCallback(PutByte, TakeBackByte);
-}
+using fuzzstreams::OpenStreams;
+using fuzzstreams::Require;
 
 void TextParameterRoundTrip(std::string_view data) {
     OpenStreams("");
     pvx::CodeBegin(pvx::codes::IncludeFile);
     pvx::ParamText(data.data(), data.size());
     pvx::CodeEnd();
-    std::string written = g_output;
+    std::string written = fuzzstreams::output;
     Require(pvxdump::Examine(written).problems.empty(), "a text parameter keeps the frame");
 
     OpenStreams(written);

@@ -8,14 +8,8 @@
 
 namespace {
 
+using rtftest::CleanBody;
 using rtftest::ConvertText;
-
-std::string Body(const std::string& text) {
-    auto out = ConvertText(text);
-    EXPECT_EQ(out.result, 0) << text;
-    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
-    return rtftest::WithoutFirstFont(out.body);
-}
 
 TEST(RtfCharacters, EscapesAndRawBytesInEachCharacterSet) {
     struct Case {
@@ -33,7 +27,7 @@ TEST(RtfCharacters, EscapesAndRawBytesInEachCharacterSet) {
         {"\\'zz", "zz"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Body(c.text), c.body) << c.text;
+        EXPECT_EQ(CleanBody(c.text), c.body) << c.text;
 }
 
 TEST(RtfCharacters, TheLineDrawFontKeepsItsBoxCharacters) {
@@ -61,7 +55,7 @@ TEST(RtfCharacters, NamedSpecialCharacters) {
         {"\\pc\\bullet", "<ExtendedCharacter 95>"},
     };
     for (const auto& c : cases) {
-        std::string body = Body(c.text);
+        std::string body = CleanBody(c.text);
         EXPECT_EQ(body.rfind(c.prefix, 0), 0u) << c.text << ": " << body;
     }
 }
@@ -176,7 +170,7 @@ TEST(RtfDoubleByteText, CharactersAreDroppedWholeWithAWarning) {
         EXPECT_EQ(rtftest::Count(out.all, "<CodePageCharacter"), 0) << c.text << out.all;
     }
     // A font of a one-byte charset keeps its characters in a two-byte document.
-    std::string kept = Body("\\ansicpg932{\\fonttbl{\\f0\\fcharset0 Century;}}\\f0 \\'e9");
+    std::string kept = CleanBody("\\ansicpg932{\\fonttbl{\\f0\\fcharset0 Century;}}\\f0 \\'e9");
     EXPECT_NE(kept.find("<CodePageCharacter 819,E9><ExtendedCharacter 82>"), std::string::npos)
         << kept;
 }

@@ -9,16 +9,10 @@
 
 namespace {
 
+using rtftest::CleanBody;
 using rtftest::ConvertText;
 using rtftest::Count;
 using rtftest::FirstRecord;
-
-std::string Body(const std::string& text, const rtftest::Setup& setup = {}) {
-    auto out = ConvertText(text, setup);
-    EXPECT_EQ(out.result, 0) << text;
-    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
-    return rtftest::WithoutFirstFont(out.body);
-}
 
 std::string Field(const std::string& instruction, const std::string& result) {
     return "{\\field{\\*\\fldinst " + instruction + "}{\\fldrslt " + result + "}}";
@@ -77,17 +71,18 @@ TEST(RtfFields, InstructionsTheReaderKnows) {
         {"{\\field{\\*\\fldinst {\\b}{\\i} NUMPAGES }{\\fldrslt 9}}", "<PageCount>"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Body(c.text + "x"), c.body + "x") << c.text;
+        EXPECT_EQ(CleanBody(c.text + "x"), c.body + "x") << c.text;
 }
 
 TEST(RtfFields, OtherFieldsKeepTheirResult) {
-    EXPECT_EQ(Body(Field("HYPERLINK \"http://example.com\"", "the {\\b link}") + " after"),
+    EXPECT_EQ(CleanBody(Field("HYPERLINK \"http://example.com\"", "the {\\b link}") + " after"),
               "the <BoldOn>link<BoldOff> after");
-    EXPECT_EQ(Body("{\\field\\flddirty{\\*\\fldinst MERGEFIELD Name}{\\fldrslt \\'abName\\'bb}}"),
-              "<CodePageCharacter 819,AB><ExtendedCharacter AE>Name"
-              "<CodePageCharacter 819,BB><ExtendedCharacter AF>");
+    EXPECT_EQ(
+        CleanBody("{\\field\\flddirty{\\*\\fldinst MERGEFIELD Name}{\\fldrslt \\'abName\\'bb}}"),
+        "<CodePageCharacter 819,AB><ExtendedCharacter AE>Name"
+        "<CodePageCharacter 819,BB><ExtendedCharacter AF>");
     // A field in the result of another, as tables of contents hold them.
-    std::string toc = Body(
+    std::string toc = CleanBody(
         Field("TOC", Field("HYPERLINK \\\\l \"_Toc1\"", "Intro " + Field("PAGEREF _Toc1", "4"))));
     EXPECT_EQ(toc, "<GeneratedTextBegin 0,1>Intro <CrossReference 00,0,_Toc1,4><GeneratedTextEnd>");
 }
@@ -95,13 +90,13 @@ TEST(RtfFields, OtherFieldsKeepTheirResult) {
 TEST(RtfFields, IncludedFilesStayInsideTheDocumentsDirectory) {
     rtftest::Setup setup;
     setup.files = {{"part.txt", "included"}};
-    std::string inside = Body(Field("INCLUDETEXT \"part.txt\"", "x"), setup);
+    std::string inside = CleanBody(Field("INCLUDETEXT \"part.txt\"", "x"), setup);
     EXPECT_EQ(inside.rfind("<IncludeFile /", 0), 0u) << inside;
     EXPECT_NE(inside.find("/part.txt>"), std::string::npos) << inside;
-    EXPECT_EQ(Body(Field("INCLUDE missing.txt", "x")), "<IncludeFile missing.txt>");
+    EXPECT_EQ(CleanBody(Field("INCLUDE missing.txt", "x")), "<IncludeFile missing.txt>");
     // A name that climbs out of the directory, or stands elsewhere, keeps only its own name.
-    EXPECT_EQ(Body(Field("INCLUDETEXT \"/etc/passwd\"", "x")), "<IncludeFile passwd>");
-    EXPECT_EQ(Body(Field("INCLUDETEXT \"..\\\\\\\\..\\\\\\\\secret.txt\"", "x")),
+    EXPECT_EQ(CleanBody(Field("INCLUDETEXT \"/etc/passwd\"", "x")), "<IncludeFile passwd>");
+    EXPECT_EQ(CleanBody(Field("INCLUDETEXT \"..\\\\\\\\..\\\\\\\\secret.txt\"", "x")),
               "<IncludeFile secret.txt>");
 }
 
@@ -137,18 +132,18 @@ TEST(RtfFields, PicturesNamedByTheDocumentAreReadOnlyBesideIt) {
 }
 
 TEST(RtfBookmarks, StartsEndsAndPublicBookmarks) {
-    EXPECT_EQ(Body("{\\*\\bkmkstart Intro}Text{\\*\\bkmkend Intro}"),
+    EXPECT_EQ(CleanBody("{\\*\\bkmkstart Intro}Text{\\*\\bkmkend Intro}"),
               "<CrossReference 01,0,Intro,1>Text<CrossReference 02,0,Intro,1>");
-    EXPECT_EQ(Body("{\\*\\bkmkstart Caf\\'e9}x"),
+    EXPECT_EQ(CleanBody("{\\*\\bkmkstart Caf\\'e9}x"),
               "<CrossReference 01,0,Caf<CodePageCharacter 819,E9><ExtendedCharacter 82>,1>x");
-    EXPECT_EQ(Body("{\\*\\bkmkstart a{b}c}x"), "<CrossReference 01,0,abc,1>x");
-    EXPECT_EQ(Body("{\\*\\bkmkstart \\bkmkpub Pub}x"), "x");
+    EXPECT_EQ(CleanBody("{\\*\\bkmkstart a{b}c}x"), "<CrossReference 01,0,abc,1>x");
+    EXPECT_EQ(CleanBody("{\\*\\bkmkstart \\bkmkpub Pub}x"), "x");
 }
 
 TEST(RtfFields, PageNumberDateAndTimeCharacters) {
-    EXPECT_EQ(Body("\\chpgn x"), "<PageNumber>x");
-    EXPECT_EQ(Body("\\chdate x"), Picture("2/1/5") + "x");
-    EXPECT_EQ(Body("\\chtime x"), Picture("8:9 0") + "x");
+    EXPECT_EQ(CleanBody("\\chpgn x"), "<PageNumber>x");
+    EXPECT_EQ(CleanBody("\\chdate x"), Picture("2/1/5") + "x");
+    EXPECT_EQ(CleanBody("\\chtime x"), Picture("8:9 0") + "x");
 }
 
 TEST(RtfFields, BrokenAndDeepFields) {

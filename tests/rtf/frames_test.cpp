@@ -8,25 +8,19 @@
 
 namespace {
 
+using rtftest::CleanBody;
 using rtftest::ConvertText;
 using rtftest::Count;
 using rtftest::FirstRecord;
 
-std::string Body(const std::string& text) {
-    auto out = ConvertText(text);
-    EXPECT_EQ(out.result, 0) << text;
-    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
-    return rtftest::WithoutFirstFont(out.body);
-}
-
 TEST(RtfFrames, AFrameAroundItsParagraphs) {
     // The frame's keywords repeated for the next paragraph keep it open.
-    EXPECT_EQ(Body("\\pard\\posx1440\\absw2880 text\\par\\pard\\posx1440\\absw2880 more\\par"
-                   "\\pard plain"),
+    EXPECT_EQ(CleanBody("\\pard\\posx1440\\absw2880 text\\par\\pard\\posx1440\\absw2880 more\\par"
+                        "\\pard plain"),
               "<FrameBegin 00,1,4,4,0,1,2880,0,1440,1440,0,0,0,0,0000,0,0>text<HardReturn>"
               "more<HardReturn><FrameEnd>plain");
     // Different keywords end the frame and begin another.
-    std::string two = Body("\\pard\\posx1440 a\\par\\pard\\posxc\\posyt b\\par\\pard c");
+    std::string two = CleanBody("\\pard\\posx1440 a\\par\\pard\\posxc\\posyt b\\par\\pard c");
     EXPECT_EQ(Count(two, "<FrameBegin"), 2) << two;
     EXPECT_NE(two.find("a<HardReturn><FrameEnd><FrameBegin 00,1,1,2,0,1,8640,0,1800,1440,"),
               std::string::npos)
@@ -61,22 +55,22 @@ TEST(RtfFrames, TheFrameValues) {
         EXPECT_EQ(Count(out.body, "<FrameEnd>"), 1) << c.keywords;
     }
     // Width, height and distance alone ask for no frame.
-    EXPECT_EQ(Body("\\absw2000\\absh100\\dxfrtext50 x"), "x");
+    EXPECT_EQ(CleanBody("\\absw2000\\absh100\\dxfrtext50 x"), "x");
 }
 
 TEST(RtfFrames, PageBreaksAndCellsEndAFrame) {
-    std::string page = Body("\\pard\\posx500 a\\page b");
+    std::string page = CleanBody("\\pard\\posx500 a\\page b");
     EXPECT_NE(page.find("a<FrameEnd><HardPageBreak>b"), std::string::npos) << page;
     std::string table =
-        Body("\\pard\\posx500 a\\par\\trowd\\cellx1000\\intbl\\posx500 x\\cell\\row\\pard y");
+        CleanBody("\\pard\\posx500 a\\par\\trowd\\cellx1000\\intbl\\posx500 x\\cell\\row\\pard y");
     EXPECT_EQ(Count(table, "<FrameBegin"), Count(table, "<FrameEnd>")) << table;
 }
 
 TEST(RtfParagraphKeywords, KeepAndShading) {
-    EXPECT_EQ(Body("\\keep a\\par\\keepn b"), "<KeepTogether>a<HardReturn><KeepWithNext>b");
-    EXPECT_EQ(Body("\\pard\\shading2500 a"), "<Shading 1,25,00>a");
-    EXPECT_EQ(Body("\\pard\\shading99999 a"), "<Shading 1,100,00>a");
-    std::string framed = Body("\\pard\\posx100\\shading1000 a\\par");
+    EXPECT_EQ(CleanBody("\\keep a\\par\\keepn b"), "<KeepTogether>a<HardReturn><KeepWithNext>b");
+    EXPECT_EQ(CleanBody("\\pard\\shading2500 a"), "<Shading 1,25,00>a");
+    EXPECT_EQ(CleanBody("\\pard\\shading99999 a"), "<Shading 1,100,00>a");
+    std::string framed = CleanBody("\\pard\\posx100\\shading1000 a\\par");
     EXPECT_NE(framed.find("<Shading 5,10,00>"), std::string::npos) << framed;
 }
 

@@ -8,13 +8,7 @@
 
 namespace {
 
-std::string Body(const std::string& text) {
-    auto out = rtftest::ConvertText(text);
-    EXPECT_EQ(out.result, 0) << text;
-    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
-    return rtftest::WithoutFirstFont(out.body);
-}
-
+using rtftest::CleanBody;
 TEST(RtfMarkedEntries, IndexAndContentsEntries) {
     struct Case {
         const char* text;
@@ -33,13 +27,13 @@ TEST(RtfMarkedEntries, IndexAndContentsEntries) {
          "<MarkedTextEnd 20>x"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Body(c.text), c.body) << c.text;
+        EXPECT_EQ(CleanBody(c.text), c.body) << c.text;
 }
 
 TEST(RtfMarkedEntries, HiddenTextAroundAnEntry) {
     // Hidden text already written closes before the entry, whose text is hidden with it, and
     // opens again behind it.
-    std::string body = Body("\\v a{\\xe b}c\\v0 d");
+    std::string body = CleanBody("\\v a{\\xe b}c\\v0 d");
     EXPECT_EQ(body, "<HiddenText a><MarkedTextBegin 20,b><MarkedTextEnd 20><HiddenText c>d");
 }
 

@@ -12,6 +12,7 @@
 namespace {
 
 using picfix::Hex;
+using rtftest::CleanBody;
 using rtftest::ConvertText;
 using Opts = rtftest::Setup;
 
@@ -19,13 +20,6 @@ Opts With(std::vector<std::string> options) {
     Opts setup;
     setup.options = std::move(options);
     return setup;
-}
-
-std::string Body(const std::string& text, const Opts& setup) {
-    auto out = ConvertText(text, setup);
-    EXPECT_EQ(out.result, 0) << text;
-    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
-    return rtftest::WithoutFirstFont(out.body);
 }
 
 const picfix::Bytes kWmf = picfix::TinyWmf();
@@ -43,7 +37,7 @@ const std::string kResultPicture = "<PictureHeader 1,0,0,0,20,10,20,10><PictureD
 
 TEST(RtfObjects, KeptObjectsCarryTheirPlacement) {
     Opts keep = With({"/OO", "/G1"});
-    EXPECT_EQ(Body(ObjectText(Hex(kObject, true), "\\objw1440\\objh720\\objscalex50"), keep),
+    EXPECT_EQ(CleanBody(ObjectText(Hex(kObject, true), "\\objw1440\\objh720\\objscalex50"), keep),
               "<EmbeddedObject 9,8,1440,720,720,720,1000,1000,0,0," + Hex(kObject) + ">x");
     // The width and height stay for the next object; the scale factors go back to 100.
     auto out = ConvertText("{\\object\\objw1440\\objh720\\objscalex50{\\*\\objdata " +
@@ -56,10 +50,10 @@ TEST(RtfObjects, KeptObjectsCarryTheirPlacement) {
 TEST(RtfObjects, ConvertedObjectsStandForTheirResult) {
     const std::string sizes = "\\objw1440\\objh720\\objscaley200";
     // The presentation's metafile through the metafile filter, sized by the placement.
-    EXPECT_EQ(Body(ObjectText(Hex(kObject), sizes), Opts{}),
+    EXPECT_EQ(CleanBody(ObjectText(Hex(kObject), sizes), Opts{}),
               "<PictureHeader 0,1,0,0,1440,1440,1440,720><PictureData " + Hex(kWmf) + ">x");
     // The native data (a PNG) through the PNG filter.
-    EXPECT_EQ(Body(ObjectText(Hex(kObject), sizes), With({"/ON"})),
+    EXPECT_EQ(CleanBody(ObjectText(Hex(kObject), sizes), With({"/ON"})),
               "<PictureHeader 0,1,0,0,1440,1440,1440,720><PictureData " + Hex(kPng) + ">x");
 }
 
@@ -70,23 +64,24 @@ TEST(RtfObjects, TheResultIsReadWhenTheObjectGivesNothing) {
         ObjectText("0102030405060708"),          // no OLE 1.0 version
     };
     for (const std::string& text : cases)
-        EXPECT_EQ(Body(text, raw), kResultPicture) << text;
+        EXPECT_EQ(CleanBody(text, raw), kResultPicture) << text;
     // With "/OD" beside the mode the object data is passed over.
-    EXPECT_EQ(Body(ObjectText(Hex(kObject)), With({"/G1", "/OD"})), kResultPicture);
+    EXPECT_EQ(CleanBody(ObjectText(Hex(kObject)), With({"/G1", "/OD"})), kResultPicture);
     // Nothing to convert the native data with: the result stands.
-    EXPECT_EQ(Body(ObjectText(Hex(picfix::EmbeddedObject("plain text", kWmf))), With({"/ON"})),
+    EXPECT_EQ(CleanBody(ObjectText(Hex(picfix::EmbeddedObject("plain text", kWmf))), With({"/ON"})),
               "<PictureHeader 699,0,0,0,20,10,20,10><PictureData 0A>x");
 }
 
 TEST(RtfObjects, TheGroupsAroundAnObjectKeepTheirState) {
     Opts keep = With({"/OO"});
     EXPECT_EQ(
-        Body("\\b0 {\\b {\\object{\\*\\objdata " + Hex(kObject) + "}{\\result {\\b0 {r}}}}c}d",
-             keep),
+        CleanBody("\\b0 {\\b {\\object{\\*\\objdata " + Hex(kObject) + "}{\\result {\\b0 {r}}}}c}d",
+                  keep),
         "<BoldOn><EmbeddedObject 9,8,0,0,0,0,1000,1000,0,0," + Hex(kObject) + ">c<BoldOff>d");
     // The other object words and their groups are passed over.
-    EXPECT_EQ(Body("{\\object{\\*\\objclass Pa{i}nt}{\\*\\objtopic t}{\\*\\objalias a}y}x", keep),
-              "yx");
+    EXPECT_EQ(
+        CleanBody("{\\object{\\*\\objclass Pa{i}nt}{\\*\\objtopic t}{\\*\\objalias a}y}x", keep),
+        "yx");
 }
 
 }  // namespace

@@ -8,24 +8,10 @@
 
 namespace {
 
+using rtftest::CleanBody;
 using rtftest::ConvertText;
 
-std::string Body(const std::string& text) {
-    auto out = ConvertText(text);
-    EXPECT_EQ(out.result, 0) << text;
-    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
-    return rtftest::WithoutFirstFont(out.body);
-}
-
-struct Case {
-    const char* text;
-    std::string body;
-};
-
-void ExpectAll(const Case* begin, const Case* end) {
-    for (const Case* c = begin; c != end; ++c)
-        EXPECT_EQ(Body(c->text), c->body) << c->text;
-}
+using Case = rtftest::BodyCase;
 
 TEST(RtfPage, SizesAndMargins) {
     const Case cases[] = {
@@ -42,7 +28,7 @@ TEST(RtfPage, SizesAndMargins) {
         {"\\landscape a", "<PageOrientation 1>a"},
         {"\\lndscpsxn a", "a"},
     };
-    ExpectAll(std::begin(cases), std::end(cases));
+    rtftest::ExpectCleanBodies(std::begin(cases), std::end(cases));
 }
 
 TEST(RtfPage, HardPageBreaks) {
@@ -56,7 +42,7 @@ TEST(RtfPage, HardPageBreaks) {
          "<ColumnDefinition 05,2,13,40,0,45,73,0,1800,5760,0,6480,10440,0><ColumnsBegin>a"
          "<ColumnBreak>b<ColumnsEnd>"},
     };
-    ExpectAll(std::begin(cases), std::end(cases));
+    rtftest::ExpectCleanBodies(std::begin(cases), std::end(cases));
 }
 
 TEST(RtfPage, PageNumbering) {
@@ -73,7 +59,7 @@ TEST(RtfPage, PageNumbering) {
          "<HeaderDistance 4><HeaderMargin 4,1080><FooterDistance 1><FooterMargin 1,360>a"},
         {"\\vertalc a", "<VerticalCentering>a"},
     };
-    ExpectAll(std::begin(cases), std::end(cases));
+    rtftest::ExpectCleanBodies(std::begin(cases), std::end(cases));
 }
 
 TEST(RtfPage, NumberingTextIsDropped) {
@@ -86,7 +72,7 @@ TEST(RtfPage, NumberingTextIsDropped) {
         {"{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}Text", "Text"},
         {"{\\pntxtb \\{x{\\i y}\\}\\endash}Text", "Text"},
     };
-    ExpectAll(std::begin(cases), std::end(cases));
+    rtftest::ExpectCleanBodies(std::begin(cases), std::end(cases));
 }
 
 }  // namespace

@@ -26,10 +26,7 @@ Opts With(std::vector<std::string> options) {
 const Opts kRaw = With({"/G1"});
 
 std::string Body(const std::string& text, const Opts& setup = kRaw) {
-    auto out = ConvertText(text, setup);
-    EXPECT_EQ(out.result, 0) << text;
-    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
-    return rtftest::WithoutFirstFont(out.body);
+    return rtftest::CleanBody(text, setup);
 }
 
 struct Case {

@@ -1,5 +1,7 @@
 #include "rtf_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include "pvx/catalogue.h"
 #include "reader/rtf_reader.h"
 #include "stream_check.h"
@@ -125,6 +127,18 @@ std::string WithoutFirstFont(std::string body) {
     const std::string font = "<FontChange 10,0,10,0,240,Tms Rmn>";
     if (size_t at = body.find(font); at != std::string::npos) body.erase(at, font.size());
     return body;
+}
+
+std::string CleanBody(const std::string& text, const Setup& setup) {
+    Converted out = ConvertText(text, setup);
+    EXPECT_EQ(out.result, 0) << text;
+    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
+    return WithoutFirstFont(out.body);
+}
+
+void ExpectCleanBodies(const BodyCase* begin, const BodyCase* end) {
+    for (const BodyCase* c = begin; c != end; ++c)
+        EXPECT_EQ(CleanBody(c->text), c->body) << c->text;
 }
 
 std::string FirstRecord(const std::string& rendered, const std::string& name) {

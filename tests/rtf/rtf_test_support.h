@@ -45,6 +45,17 @@ std::string PlainText(const Converted& c);
 Converted ConvertText(const std::string& text, const Setup& setup = {});
 std::string WithoutFirstFont(std::string body);
 
+// ConvertText's body without its first font, where the conversion must end with 0 and a
+// stream the checker passes (both checked with the text in the message).
+std::string CleanBody(const std::string& text, const Setup& setup = {});
+
+// Documents and the clean bodies they must give.
+struct BodyCase {
+    const char* text;
+    std::string body;
+};
+void ExpectCleanBodies(const BodyCase* begin, const BodyCase* end);
+
 // The first record of a stream's rendering (as in Converted::all) whose name is `name`,
 // "<Name ...>", or "" when there is none.
 std::string FirstRecord(const std::string& rendered, const std::string& name);

@@ -7,25 +7,11 @@
 
 namespace {
 
+using rtftest::CleanBody;
 using rtftest::ConvertText;
 using rtftest::Count;
 
-std::string Body(const std::string& text) {
-    auto out = ConvertText(text);
-    EXPECT_EQ(out.result, 0) << text;
-    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
-    return rtftest::WithoutFirstFont(out.body);
-}
-
-struct Case {
-    const char* text;
-    std::string body;
-};
-
-void ExpectAll(const Case* begin, const Case* end) {
-    for (const Case* c = begin; c != end; ++c)
-        EXPECT_EQ(Body(c->text), c->body) << c->text;
-}
+using Case = rtftest::BodyCase;
 
 const char kTwoColumns[] =
     "<ColumnDefinition 05,2,13,40,0,45,73,0,1800,5760,0,6480,10440,0><ColumnsBegin>";
@@ -45,7 +31,7 @@ TEST(RtfSections, BreaksAndTheirKinds) {
          "<PageWidth 110,15840><LeftRightMargins 13,72,13,97,1800,14040><HardPageBreak>a"},
         {"\\lndscpsxn\\sect a", "<PageOrientation 1><HardPageBreak>a"},
     };
-    ExpectAll(std::begin(cases), std::end(cases));
+    rtftest::ExpectCleanBodies(std::begin(cases), std::end(cases));
 }
 
 TEST(RtfSections, SectionDefaults) {
@@ -55,7 +41,7 @@ TEST(RtfSections, SectionDefaults) {
         {"\\linemod5\\sectd a", "<LineNumbering 00,00,00,00>a"},
         {"\\cols2 a\\sectd b", std::string(kTwoColumns) + "a<ColumnsEnd>b"},
     };
-    ExpectAll(std::begin(cases), std::end(cases));
+    rtftest::ExpectCleanBodies(std::begin(cases), std::end(cases));
 }
 
 TEST(RtfSections, Columns) {
@@ -82,7 +68,7 @@ TEST(RtfSections, Columns) {
         {"\\cols999 a", ""},  // checked below: fifty columns at most
     };
     for (const Case& c : cases) {
-        std::string body = Body(c.text);
+        std::string body = CleanBody(c.text);
         if (c.body.empty()) {
             EXPECT_EQ(body.rfind("<ColumnDefinition 05,50,", 0), 0u) << body;
         } else {
@@ -101,7 +87,7 @@ TEST(RtfSections, LineNumbering) {
         {"\\linemod0 a", "a"},
         {"\\linestarts5 a", "<LineNumbering 00,00,A1,02>a"},
     };
-    ExpectAll(std::begin(cases), std::end(cases));
+    rtftest::ExpectCleanBodies(std::begin(cases), std::end(cases));
 }
 
 TEST(RtfSections, LongRunsOfSectionKeywordsStayLinear) {

@@ -8,20 +8,14 @@
 
 namespace {
 
+using rtftest::CleanBody;
 using rtftest::ConvertText;
 using rtftest::Count;
 using rtftest::FirstRecord;
 
-std::string Body(const std::string& text) {
-    auto out = ConvertText(text);
-    EXPECT_EQ(out.result, 0) << text;
-    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
-    return rtftest::WithoutFirstFont(out.body);
-}
-
 TEST(RtfStyleSheet, ATwoStyleSheet) {
-    EXPECT_EQ(Body("{\\stylesheet{\\s0\\f0\\fs20 \\snext0 Normal;}"
-                   "{\\s1\\sbasedon0\\b\\fs28\\sb240 \\snext0 heading 1;}}"),
+    EXPECT_EQ(CleanBody("{\\stylesheet{\\s0\\f0\\fs20 \\snext0 Normal;}"
+                        "{\\s1\\sbasedon0\\b\\fs28\\sb240 \\snext0 heading 1;}}"),
               "<NamedFormatDefinition Normal,0,<FontChange 10,0,12,0,200,Tms Rmn>"
               "<NamedFormatOffCodes>>"
               "<NamedFormatDefinition heading 1,1,<NamedFormatBasedOn Normal,0>"
@@ -67,7 +61,7 @@ TEST(RtfStyleSheet, NamesAndCodesOfAnEntry) {
 }
 
 TEST(RtfStyleSheet, IndentsAndTabStopsOfAStyle) {
-    std::string body = Body("{\\stylesheet{\\s1\\li720\\tx2880 Indented;}}");
+    std::string body = CleanBody("{\\stylesheet{\\s1\\li720\\tx2880 Indented;}}");
     // The indent joins the style's stops; the definition writes them and its indent steps,
     // and the paragraph keeps its own stops.
     EXPECT_NE(body.find("<TabStopScale 00,2,720,2880><TabStopTable><Indent 13,18,1800,2520>"
@@ -80,16 +74,16 @@ TEST(RtfStyleSheet, IndentsAndTabStopsOfAStyle) {
 
 TEST(RtfStyles, StyledParagraphs) {
     const std::string sheet = "{\\stylesheet{\\s1\\b Strong;}}";
-    std::string body = Body(sheet + "\\s1 a\\par\\s1 b\\par\\pard c");
+    std::string body = CleanBody(sheet + "\\s1 a\\par\\s1 b\\par\\pard c");
     const std::string begin = "<NamedFormatBegin Strong,0><BoldOn><NamedFormatCodesEnd>";
     const std::string end = "<NamedFormatEnd Strong,0><BoldOff><NamedFormatCodesEnd>";
     EXPECT_NE(body.find(begin + "a" + end + "<HardReturn>" + begin + "b" + end + "<HardReturn>c"),
               std::string::npos)
         << body;
     // \s with a number no style has is passed over.
-    EXPECT_EQ(Body(sheet + "\\s9 a"), Body(sheet + "a"));
+    EXPECT_EQ(CleanBody(sheet + "\\s9 a"), CleanBody(sheet + "a"));
     // The style stays in force across paragraphs and ends with the input.
-    std::string open = Body(sheet + "\\s1 a\\par b");
+    std::string open = CleanBody(sheet + "\\s1 a\\par b");
     EXPECT_EQ(Count(open, "<NamedFormatBegin"), 2) << open;
     EXPECT_EQ(Count(open, "<NamedFormatEnd"), 2) << open;
 }
@@ -101,24 +95,24 @@ TEST(RtfStyles, TheNumberTextOfAListItemKeepsTheParagraph) {
     const std::string begin = "<NamedFormatBegin Heading 1,0><BoldOn><NamedFormatCodesEnd>";
     for (const char* number :
          {"{\\listtext\\pard\\plain \\b 1.\\tab}", "{\\pntext\\pard\\plain\\b 1.\\tab}"}) {
-        std::string body = Body(sheet + "\\pard\\plain \\s1 " + number + "Heading text\\par");
+        std::string body = CleanBody(sheet + "\\pard\\plain \\s1 " + number + "Heading text\\par");
         EXPECT_NE(body.find(begin), std::string::npos) << number << body;
         EXPECT_LT(body.find(begin), body.find("Heading text")) << body;
         EXPECT_NE(body.find("1.<AdvanceToNextStop>"), std::string::npos) << body;
         EXPECT_NE(body.find("Heading text<NamedFormatEnd Heading 1,0>"), std::string::npos) << body;
     }
     // Space before, and a table cell, outlast the number text too.
-    std::string spaced = Body("\\pard\\sb480 {\\listtext\\pard\\plain 1.\\tab}x\\par");
+    std::string spaced = CleanBody("\\pard\\sb480 {\\listtext\\pard\\plain 1.\\tab}x\\par");
     EXPECT_NE(spaced.find("<SpaceBefore 480,2>"), std::string::npos) << spaced;
-    std::string cell = Body(
+    std::string cell = CleanBody(
         "\\trowd\\cellx2000\\pard\\intbl {\\listtext\\pard\\plain 1.\\tab}Item\\cell\\row\\pard z");
     EXPECT_NE(cell.find("1.<AdvanceToNextStop>Item<ColumnBreak>"), std::string::npos) << cell;
     EXPECT_EQ(Count(cell, "<ColumnsEnd>"), 1) << cell;
     // A \pard after the number text's group, or in a number text left open to the paragraph
     // end, resets the paragraph as ever.
-    std::string after = Body(sheet + "\\s1 {\\listtext 1.}a\\par\\pard b");
+    std::string after = CleanBody(sheet + "\\s1 {\\listtext 1.}a\\par\\pard b");
     EXPECT_NE(after.find("<HardReturn>b"), std::string::npos) << after;
-    std::string open = Body(sheet + "\\s1 \\listtext a\\par\\pard b");
+    std::string open = CleanBody(sheet + "\\s1 \\listtext a\\par\\pard b");
     EXPECT_NE(open.find("<HardReturn>b"), std::string::npos) << open;
 }
 
@@ -127,8 +121,8 @@ TEST(RtfStyles, TheNumberTextOfAListItemKeepsTheParagraph) {
 TEST(RtfStyles, ANumberTextBeforeTheParagraphsOwnStyleStandsOutsideTheStyleBefore) {
     const std::string sheet = "{\\stylesheet{\\s1\\b Heading;}{\\s2 Normal;}}";
     const std::string label = "{\\listtext\\pard\\fi-431\\li720\\bullet\\tab}";
-    std::string body =
-        Body(sheet + "\\pard\\plain\\s1\\b Heading\\par" + label + "\\pard\\plain\\s2 item\\par");
+    std::string body = CleanBody(sheet + "\\pard\\plain\\s1\\b Heading\\par" + label +
+                                 "\\pard\\plain\\s2 item\\par");
     const size_t heading_end = body.find("<NamedFormatEnd Heading,0><BoldOff>");
     const size_t bullet = body.find("<CodePageCharacter 819,95>");
     const size_t normal = body.find("<NamedFormatBegin Normal,1>");
@@ -140,19 +134,19 @@ TEST(RtfStyles, ANumberTextBeforeTheParagraphsOwnStyleStandsOutsideTheStyleBefor
     EXPECT_EQ(Count(body, "<BoldOn><NamedFormatCodesEnd>"), 1) << body;
     // Without a \pard behind it the item stays in the style carried over, which begins
     // behind the label.
-    std::string kept = Body(sheet + "\\pard\\plain\\s1\\b Heading\\par" + label + "item\\par");
+    std::string kept = CleanBody(sheet + "\\pard\\plain\\s1\\b Heading\\par" + label + "item\\par");
     const size_t second_begin = kept.rfind("<NamedFormatBegin Heading,0>");
     EXPECT_LT(kept.find("<CodePageCharacter 819,95>"), second_begin) << kept;
     EXPECT_LT(second_begin, kept.find("item")) << kept;
     // A style that \s names again for the paragraph is its own: the label stands inside it.
     std::string named =
-        Body(sheet + "\\pard\\plain\\s1\\b Heading\\par\\s1 " + label + "item\\par");
+        CleanBody(sheet + "\\pard\\plain\\s1\\b Heading\\par\\s1 " + label + "item\\par");
     EXPECT_LT(named.rfind("<NamedFormatBegin Heading,0>"), named.find("<CodePageCharacter 819,95>"))
         << named;
 }
 
 TEST(RtfStyles, AStyleCarriesItsAlignmentAndIndents) {
-    std::string body = Body(
+    std::string body = CleanBody(
         "{\\stylesheet{\\s1\\qc Title;}{\\s2\\li720 Quote;}}"
         "\\s1\\qc t\\par\\pard\\s2 q\\par");
     EXPECT_NE(body.find("<NamedFormatBegin Title,0><CenterBegin 0,42,13><NamedFormatCodesEnd>"),

@@ -8,17 +8,11 @@
 
 namespace {
 
+using rtftest::CleanBody;
 using rtftest::ConvertRtf;
 using rtftest::ConvertText;
 using rtftest::Count;
 using rtftest::FirstRecord;
-
-std::string Body(const std::string& text) {
-    auto out = ConvertText(text);
-    EXPECT_EQ(out.result, 0) << text;
-    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
-    return rtftest::WithoutFirstFont(out.body);
-}
 
 TEST(RtfInformation, TheSummaryStandsBehindTheFirstRecord) {
     auto out = ConvertRtf(
@@ -79,30 +73,30 @@ TEST(RtfInformation, AGroupAfterTheTextStandsWhereItIs) {
 
 TEST(RtfHeadersFooters, WrittenInPlace) {
     // The header's last paragraph end is no blank line of it.
-    EXPECT_EQ(Body("{\\header Top\\par}a"),
+    EXPECT_EQ(CleanBody("{\\header Top\\par}a"),
               "<HeaderBegin 04,2,13,72,1,3,1800,10440>Top<HeaderFooterEnd 2,04,240>a");
-    EXPECT_EQ(Body("{\\footer One\\par Two\\par}a"),
+    EXPECT_EQ(CleanBody("{\\footer One\\par Two\\par}a"),
               "<FooterBegin 04,2,13,72,1,3,1800,10440>One<HardReturn>Two"
               "<HeaderFooterEnd 2,06,240>a");
-    std::string kinds = Body("{\\headerl L}{\\headerr R}{\\footerl l}{\\footerr r}");
+    std::string kinds = CleanBody("{\\headerl L}{\\headerr R}{\\footerl l}{\\footerr r}");
     EXPECT_NE(kinds.find("<HeaderFooterEnd 2,10,240><HeaderBegin 10,"), std::string::npos);
     EXPECT_NE(kinds.find("<HeaderFooterEnd 2,09,240><FooterBegin 09,"), std::string::npos);
     EXPECT_NE(kinds.find("<HeaderFooterEnd 2,12,240><FooterBegin 12,"), std::string::npos);
     EXPECT_NE(kinds.find("<HeaderFooterEnd 2,0B,240>"), std::string::npos) << kinds;
     // The main text's alignment and tab stops come back behind it.
-    std::string aside = Body("\\qc a{\\header\\pard\\tx500 b\\tab}c");
+    std::string aside = CleanBody("\\qc a{\\header\\pard\\tx500 b\\tab}c");
     EXPECT_NE(aside.find("<HeaderFooterEnd 2,04,240>c<CenterEnd>"), std::string::npos) << aside;
 }
 
 TEST(RtfHeadersFooters, ATitlePage) {
     const char* first = "\\titlepg{\\headerf First}{\\header Plain}a";
     // The first page's own header stands in place; the plain one waits for the page break.
-    EXPECT_EQ(Body(std::string(first) + "\\page b"),
+    EXPECT_EQ(CleanBody(std::string(first) + "\\page b"),
               "<HeaderBegin 04,2,13,72,1,3,1800,10440>First<HeaderFooterEnd 2,04,240,1>a"
               "<HardPageBreak><HeaderBegin 04,0,13,72,1,3,1800,10440>Plain"
               "<HeaderFooterEnd 2,04,240>b");
     // Without a page break it is written all the same, at the end.
-    EXPECT_EQ(Body(first),
+    EXPECT_EQ(CleanBody(first),
               "<HeaderBegin 04,2,13,72,1,3,1800,10440>First"
               "<HeaderFooterEnd 2,04,240,1>a<HeaderBegin 04,0,13,72,1,3,1800,10440>"
               "Plain<HeaderFooterEnd 2,04,240>");
@@ -110,7 +104,7 @@ TEST(RtfHeadersFooters, ATitlePage) {
     std::string lines;
     for (int i = 0; i < 60; ++i)
         lines += "x\\par ";
-    std::string soft = Body(std::string(first) + lines);
+    std::string soft = CleanBody(std::string(first) + lines);
     EXPECT_NE(soft.find("<SoftPageBreak><HeaderBegin 04,"), std::string::npos) << soft;
 }
 
@@ -138,27 +132,27 @@ TEST(RtfFootnotes, NotesAndTheirKinds) {
          "<FootnoteBegin 02,00,01,00,02,00,02,01,FF,13,72,8D>"},
     };
     for (const auto& c : cases) {
-        std::string body = Body(c.text);
+        std::string body = CleanBody(c.text);
         EXPECT_EQ(FirstRecord(body, "FootnoteBegin"), c.begin) << c.text;
         EXPECT_NE(body.find(std::string(c.begin) + "b<FootnoteEnd>"), std::string::npos) << body;
     }
-    std::string two = Body("\\ftnbj a{\\footnote x}{\\footnote y}{\\footnote\\ftnalt z}");
+    std::string two = CleanBody("\\ftnbj a{\\footnote x}{\\footnote y}{\\footnote\\ftnalt z}");
     EXPECT_NE(two.find("<FootnoteBegin 00,00,02,"), std::string::npos) << two;
     EXPECT_NE(two.find("<FootnoteBegin 02,00,01,"), std::string::npos) << two;
 }
 
 TEST(RtfFootnotes, TheNoteSetsTheMainTextAside) {
-    EXPECT_EQ(Body("a{\\super\\chftn}{\\footnote\\pard\\plain {\\super\\chftn} note\\par}b"),
+    EXPECT_EQ(CleanBody("a{\\super\\chftn}{\\footnote\\pard\\plain {\\super\\chftn} note\\par}b"),
               "a<FootnoteBegin 00,00,01,00,02,00,02,01,FF,13,72,8D><FootnoteReferenceMark>"
               " note<HardReturn><FootnoteEnd>b");
     // Bold text around the note stays bold after it without being switched on again.
-    std::string bold = Body("\\b a{\\footnote n}b");
+    std::string bold = CleanBody("\\b a{\\footnote n}b");
     EXPECT_EQ(Count(bold, "<BoldOn>"), 1) << bold;
     EXPECT_NE(bold.find("<FootnoteEnd>b"), std::string::npos) << bold;
 }
 
 TEST(RtfSubDocuments, NestedAndUnclosed) {
-    std::string nested = Body("{\\header a{\\footnote b}c\\par}d");
+    std::string nested = CleanBody("{\\header a{\\footnote b}c\\par}d");
     EXPECT_NE(nested.find(">a<FootnoteBegin"), std::string::npos) << nested;
     EXPECT_NE(nested.find("b<FootnoteEnd>c<HeaderFooterEnd 2,04,240>d"), std::string::npos)
         << nested;
@@ -170,7 +164,7 @@ TEST(RtfSubDocuments, NestedAndUnclosed) {
         "{\\footnote\\pard\\posx100 x",
     };
     for (const char* text : unclosed) {
-        std::string body = Body(text);
+        std::string body = CleanBody(text);
         EXPECT_EQ(Count(body, "<HeaderBegin") + Count(body, "<FooterBegin"),
                   Count(body, "<HeaderFooterEnd"))
             << text;
@@ -187,12 +181,12 @@ TEST(RtfSubDocuments, NestedAndUnclosed) {
 }
 
 TEST(RtfUnconvertedGroups, PassedOnAsRawRtf) {
-    EXPECT_EQ(Body("{\\*\\revtbl {Unknown;}{Someone;}}a"),
+    EXPECT_EQ(CleanBody("{\\*\\revtbl {Unknown;}{Someone;}}a"),
               "<UnconvertedGroup {\\revtbl {Unknown;}{Someone;}}>a");
-    EXPECT_EQ(Body("{\\ftnsep \\chftnsep\r\n\\par}a"),
+    EXPECT_EQ(CleanBody("{\\ftnsep \\chftnsep\r\n\\par}a"),
               "<UnconvertedGroup {\\ftnsep \\chftnsep \\par}>a");
     // Escaped braces count no group, frame bytes and binary data stay out of the record.
-    EXPECT_EQ(Body("{\\filetbl \\} x\x1b\x1e{\\bin3 }}}}y}a"),
+    EXPECT_EQ(CleanBody("{\\filetbl \\} x\x1b\x1e{\\bin3 }}}}y}a"),
               "<UnconvertedGroup {\\filetbl \\} x{}y}>a");
 }
 

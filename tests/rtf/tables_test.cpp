@@ -8,35 +8,29 @@
 
 namespace {
 
+using rtftest::CleanBody;
 using rtftest::ConvertText;
 using rtftest::Count;
 using rtftest::FirstRecord;
 
-std::string Body(const std::string& text) {
-    auto out = ConvertText(text);
-    EXPECT_EQ(out.result, 0) << text;
-    EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
-    return rtftest::WithoutFirstFont(out.body);
-}
-
 const char kTwoCells[] = "\\trowd\\trgaph108\\cellx2000\\cellx4000 \\intbl A\\cell B\\cell\\row ";
 
 TEST(RtfTables, ATwoCellTable) {
-    EXPECT_EQ(Body(kTwoCells),
+    EXPECT_EQ(CleanBody(kTwoCells),
               "<ColumnDefinition 0E,2,13,26,0,27,40,0,1908,3692,0,3908,5692,0><ColumnsBegin>"
               "<TableRow 2,0,0,0000,0000,0><TableCell 1,1,1,0,0,2,0>A<ColumnBreak>"
               "<TableCell 2,1,1,0,0,2,0>B<ColumnBreak><ColumnsEnd>");
 }
 
 TEST(RtfTables, RowsOfOneDefinitionShareTheirRegion) {
-    std::string same = Body(std::string(kTwoCells) + kTwoCells + "\\pard after");
+    std::string same = CleanBody(std::string(kTwoCells) + kTwoCells + "\\pard after");
     EXPECT_EQ(Count(same, "<ColumnDefinition"), 1) << same;
     EXPECT_EQ(Count(same, "<TableRow"), 2) << same;
     EXPECT_EQ(Count(same, "<ColumnsEnd>after"), 1) << same;
 
     // A changed definition ends the region and opens a new one.
-    std::string changed = Body(std::string(kTwoCells) +
-                               "\\trowd\\trgaph108\\cellx3000\\intbl C\\cell\\row\\pard after");
+    std::string changed = CleanBody(
+        std::string(kTwoCells) + "\\trowd\\trgaph108\\cellx3000\\intbl C\\cell\\row\\pard after");
     EXPECT_EQ(Count(changed, "<ColumnDefinition"), 2) << changed;
     EXPECT_EQ(Count(changed, "<ColumnBreak><ColumnsEnd><ColumnDefinition 0E,1,"), 1) << changed;
     EXPECT_EQ(rtftest::PlainText(ConvertText(std::string(kTwoCells) + "\\pard after")),
@@ -82,7 +76,7 @@ TEST(RtfTables, AlignedRowsAreMovedIntoTheTextWidth) {
 }
 
 TEST(RtfTables, MergedCells) {
-    std::string body = Body(
+    std::string body = CleanBody(
         "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clmrg\\cellx3000\\cellx4000"
         "\\intbl A\\cell\\cell\\cell B\\cell\\row");
     // The run's first cell spans three; the cells merged into it get no TableCell, and every
@@ -95,7 +89,7 @@ TEST(RtfTables, MergedCells) {
 }
 
 TEST(RtfTables, ACellClosesItsAlignmentAndStyle) {
-    std::string body = Body(
+    std::string body = CleanBody(
         "{\\stylesheet{\\s1\\i Cell;}}\\trowd\\cellx3000\\cellx6000"
         "\\pard\\intbl\\qc\\s1 A\\cell B\\cell\\row\\pard after");
     EXPECT_NE(body.find("<CenterBegin 0,42,13>"), std::string::npos) << body;

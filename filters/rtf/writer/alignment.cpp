@@ -13,10 +13,6 @@ namespace pvx {
 
 namespace {
 
-void WritePendingProps() {
-    if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
-}
-
 void SetAlignment(int alignment, int32_t flag) {
     RtfWriterState& w = Writer();
     w.alignment_override = alignment;
@@ -45,7 +41,7 @@ int CenterStart(int, int) {
     if (kind == 0 && !(w.doc.line_width > 0 && w.centre_col != -1)) {
         SetAlignment(kRtfAlignCentre, kParaCentred);
     } else {
-        WritePendingProps();
+        WritePendingParagraph();
         WriteTab();
     }
     return CodeSkip();
@@ -87,7 +83,7 @@ int IndentTab(int, int) {
     CodeSkip();
     // At a line start the look-ahead made the record an indent; inside the text it is a tab.
     if (InsideText()) {
-        WritePendingProps();
+        WritePendingParagraph();
         WriteWord(kw::kTab);
     }
     return 0;

@@ -47,18 +47,6 @@ constexpr ControlGlyph kControlGlyphs[] = {
     {21, "\\'a4", "\\'15", "\\'a7"},
 };
 
-void WritePendingProps() {
-    if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
-}
-
-void WriteHexEscape(int value) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    OutRtfByte('\\');
-    OutRtfByte('\'');
-    OutRtfText(kHex[(value >> 4) & 15]);
-    OutRtfText(kHex[value & 15]);
-}
-
 void WriteSymbolField(int value) {
     OutRtfString("{\\field{\\*\\fldinst SYMBOL ");
     OutRtfString(std::to_string(value).c_str());
@@ -185,7 +173,7 @@ void WriteTextCharOf437(int value) {
 
 int ExtendedCharWriter(int, int) {
     RtfWriterState& w = Writer();
-    WritePendingProps();
+    WritePendingParagraph();
     int value;
     for (;;) {
         value = ParamHexRead();
@@ -219,7 +207,7 @@ int CodePageCharWriter(int, int) {
     int c = ParamHexRead();
     CodeSkip();
     if (c < 0 || c > 255) c = 0;
-    WritePendingProps();
+    WritePendingParagraph();
     // The PC 437 set writes the code page 437 form that follows as it stands; a character
     // that form does not hold is named ahead of it.
     if (w.char_set == kRtfPc437) {
@@ -270,7 +258,7 @@ int CodePageCharWriter(int, int) {
 int ControlSymbol(int parameter, int) {
     const char* word = RtfKeywordName(parameter);
     if (word != nullptr) {
-        WritePendingProps();
+        WritePendingParagraph();
         OutRtfByte('\\');
         OutRtfString(word);
         Writer().doc.writer_last_character = kLastCharLineEnd;

@@ -19,10 +19,6 @@ namespace {
 constexpr int32_t kFieldScanQueue = 512;
 constexpr int kCellsWithWords = 30;
 
-void WritePendingProps() {
-    if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
-}
-
 // The fields of the record that follows, counted by their US at the record's own level;
 // every byte is given back. -1 without a queue.
 int32_t CountFields() {
@@ -66,7 +62,7 @@ int DataRowStart(int, int) {
         t.cells[i].left = w.left_margin + i * width;
         t.cells[i].right = t.cells[i].left + width;
     }
-    WritePendingProps();
+    WritePendingParagraph();
     WriteWord(kw::kTrowd);
     WriteKeyword(kw::kTrgaph, 108);
     WriteKeyword(kw::kTrleft, 108);
@@ -148,7 +144,7 @@ int TableFormula(int, int) {
         const int direction = ParamDecRead();
         // One sum field at a time: a second begin before the end would leave a group open.
         if (kind == 1 && (direction == 0 || direction == 1) && !w.fields.formula) {
-            WritePendingProps();
+            WritePendingParagraph();
             OutRtfString(direction == 0 ? "{\\field{\\*\\fldinst =SUM(LEFT) }{\\fldrslt "
                                         : "{\\field{\\*\\fldinst =SUM(ABOVE) }{\\fldrslt ");
             w.fields.formula = true;

@@ -179,7 +179,7 @@ int DateTimeField(int, int) {
     }
     w.doc.line_width += 5;
     if (!date && !time) return 0;
-    if (w.doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
+    WritePendingParagraph();
     OutRtfByte('{');
     WriteWord(kw::kField);
     OutRtfByte('{');

@@ -114,7 +114,7 @@ void FinishEntryRecord(CopyEnd end) {
 }
 
 void OpenGroup(int keyword) {
-    if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
+    WritePendingParagraph();
     Writer().fields.marked_text = true;
     OutRtfByte('{');
     WriteWord(keyword);
@@ -194,7 +194,7 @@ int MarkedTextStart(int, int) {
 }
 
 int IndexEntryField(int, int) {
-    if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
+    WritePendingParagraph();
     OutRtfByte('{');
     WriteWord(kw::kXe);
     WriteWord(kw::kV);

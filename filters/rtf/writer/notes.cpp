@@ -102,7 +102,7 @@ void CloseNote() {
 
 int NoteOpen(int, int) {
     RtfWriterState& w = Writer();
-    if (w.doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
+    WritePendingParagraph();
     const int kind = ParamHexRead();
     // Without a kind no note opens; the rest of the record reaches the text loop.
     if (kind == -1) return 0;

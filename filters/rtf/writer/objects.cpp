@@ -11,6 +11,7 @@
 #include "shared/rtf_keywords.h"
 #include "shared/rtf_redirect.h"
 #include "writer/handlers.h"
+#include "writer/paragraph_props.h"
 #include "writer/pictures.h"
 #include "writer/rtf_output.h"
 #include "writer/writer_main.h"

@@ -14,7 +14,7 @@ int PageNumberHeaderFooter(int, int) {
     ParamDecRead();
     const int position = ParamDecRead();
     CodeSkip();
-    if (w.doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
+    WritePendingParagraph();
     if (w.doc.in_header_footer != 0) {
         WriteWord(kw::kChpgn);
         return 0;

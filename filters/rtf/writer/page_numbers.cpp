@@ -20,10 +20,6 @@ constexpr int kRomanBit = 0x80;
 constexpr int kLowerRoman = 4;
 constexpr int kUpperRoman = 5;
 
-void WritePendingProps() {
-    if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
-}
-
 // The format switch of a page field for the number style.
 const char* FormatWord(int style) {
     switch (style) {
@@ -91,7 +87,7 @@ int SetPageNumberStyle(int, int) {
 int WritePageNumberField(int, int) {
     const int style = Writer().section.number_style;
     CodeSkip();
-    WritePendingProps();
+    WritePendingParagraph();
     OutRtfByte('{');
     WriteWord(kw::kField);
     OutRtfString("{\\*");
@@ -109,7 +105,7 @@ int WritePageNumberField(int, int) {
 
 int WritePageCountField(int, int) {
     CodeSkip();
-    WritePendingProps();
+    WritePendingParagraph();
     OutRtfString("{\\field{\\*\\fldinst numpages }{\\fldrslt 1}}");
     return 0;
 }

@@ -25,6 +25,10 @@ void WriteSideIndent(int id, int32_t indent, int32_t shift, bool boxed) {
 
 }  // namespace
 
+void WritePendingParagraph() {
+    if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
+}
+
 int WriteParagraphProps(int) {
     RtfWriterState& w = Writer();
     RtfDocumentState& d = w.doc;

@@ -7,6 +7,7 @@
 #include "pvx/pictures.h"
 #include "pvx/records.h"
 #include "writer/handlers.h"
+#include "writer/paragraph_props.h"
 #include "writer/pictures.h"
 #include "writer/record_text.h"
 #include "writer/rtf_output.h"
@@ -32,8 +33,7 @@ void WritePathByte(int c) {
         OutRtfByte('\\');
         OutRtfText(c);
     } else if (c >= 128) {
-        OutRtfString("\\'");
-        OutHexByte(c);
+        WriteHexEscape(c);
     } else if (c >= 32) {
         OutRtfText(c);
     }

@@ -220,16 +220,6 @@ void EndExactLineHeight(RtfWriterState& w) {
 
 }  // namespace
 
-void OutHexByte(int byte) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    OutRtfText(kDigits[(byte >> 4) & 15]);
-    OutRtfText(kDigits[byte & 15]);
-}
-
-void WritePendingParagraph() {
-    if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
-}
-
 int MacPictureWriter(int, int) {
     RtfWriterState& w = Writer();
     ParamReader in;

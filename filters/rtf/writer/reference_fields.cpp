@@ -23,18 +23,6 @@ constexpr int kReferenceChars = 256;
 
 enum { kPageReference = 0, kBookmarkStart = 1, kBookmarkEnd = 2, kBookmarkBoth = 3 };
 
-void WritePendingProps() {
-    if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
-}
-
-void WriteHexEscape(int c) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    OutRtfByte('\\');
-    OutRtfByte('\'');
-    OutRtfText(kHex[(c >> 4) & 15]);
-    OutRtfText(kHex[c & 15]);
-}
-
 // A name or path inside a field instruction. A backslash of a path is doubled twice: once
 // for RTF and once for the field's own escapes.
 void WriteInstructionText(const char* text, bool path) {
@@ -113,7 +101,7 @@ int IncludeField(int, int) {
     CodeSkip();
     std::string path;
     OutputFilePath(Writer().target_path.c_str(), name, path);
-    WritePendingProps();
+    WritePendingParagraph();
     OutRtfString("{\\field{\\*\\fldinst include ");
     WriteInstructionText(path.c_str(), true);
     OutRtfString("}{\\fldrslt }}");
@@ -121,7 +109,7 @@ int IncludeField(int, int) {
 }
 
 int ReferenceFieldStart(int, int) {
-    WritePendingProps();
+    WritePendingParagraph();
     char name[kNameBuffer];
     ReadRecordText(name, kReferenceChars, kNameBuffer, 1);
     CodeSkip();
@@ -138,7 +126,7 @@ int CrossReferenceField(int, int) {
     ReadRecordText(text, kReferenceChars, kNameBuffer, 1);
     const std::string name = BookmarkName(text);
     if (kind == kPageReference) {
-        WritePendingProps();
+        WritePendingParagraph();
         OutRtfByte('{');
         WriteWord(kw::kField);
         OutRtfString("{\\*");

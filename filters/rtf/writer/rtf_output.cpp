@@ -100,6 +100,18 @@ void WriteUnicodeKeyword(int32_t code) {
     OutRtfByte(' ');
 }
 
+void OutHexByte(int byte) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    OutRtfText(kDigits[(byte >> 4) & 15]);
+    OutRtfText(kDigits[byte & 15]);
+}
+
+void WriteHexEscape(int byte) {
+    OutRtfByte('\\');
+    OutRtfByte('\'');
+    OutHexByte(byte);
+}
+
 int WriteWord(int id) {
     return WriteKeyword(id, -1);
 }

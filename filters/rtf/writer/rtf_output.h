@@ -33,6 +33,10 @@ int WriteKeywordLong(int id, int64_t value);
 // "\uN " for a Unicode character, N as RTF gives it: above 32767 as the negative 16-bit
 // number. The character's one-byte stand-in (\uc1, RTF's default) must follow.
 void WriteUnicodeKeyword(int32_t code);
+// A byte as two lower-case hexadecimal digits of text: the data of pictures and objects.
+void OutHexByte(int byte);
+// "\'" and the byte's two hexadecimal digits: a character of 128 or more in the text.
+void WriteHexEscape(int byte);
 // The control word of id without a number: "\b ".
 int WriteWord(int id);
 

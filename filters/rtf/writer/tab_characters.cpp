@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kFlushRightAtMargin = 10;
 
-void WritePendingProps() {
-    if (Writer().doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
-}
-
 }  // namespace
 
 int WriteTab() {
@@ -47,12 +43,12 @@ int WriteTabCharacter(int, int) {
         w.blanks_to_drop = 0;
         return 0;
     }
-    WritePendingProps();
+    WritePendingParagraph();
     return WriteTab();
 }
 
 int DecimalTabCharacter(int, int) {
-    WritePendingProps();
+    WritePendingParagraph();
     WriteTab();
     return CodeSkip();
 }
@@ -67,7 +63,7 @@ int FlushRightStart(int, int) {
         w.doc.writer_paragraph_pending = 1;
         SetParaFlags(kParaFlushRight);
     } else {
-        WritePendingProps();
+        WritePendingParagraph();
         WriteTab();
     }
     return CodeSkip();

@@ -146,7 +146,7 @@ int BeginTableRow(int, int) {
     // a reader that changes them writes a new definition first.
     if (t.cell_count <= 0) return 0;
     t.row_alignment = alignment == 2 || alignment == 3 ? alignment : 0;
-    if (w.doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
+    WritePendingParagraph();
     WriteWord(kw::kIntbl);
     if (t.row_open) {
         FinishRow();

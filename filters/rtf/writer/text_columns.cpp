@@ -108,7 +108,7 @@ int ColumnOrCellBreak(int, int code) {
         return 0;
     }
     if (w.in_note) return 0;
-    if (w.doc.writer_paragraph_pending != 0) WriteParagraphProps(0);
+    WritePendingParagraph();
     if (!w.columns_on) {
         if (code != codes::SoftColumnBreak) {
             WriteWord(kw::kPar);
