@@ -33,15 +33,11 @@ constexpr plat::StringResource kStrings[] = {
     {99, "Excel"},
 };
 
-// The format side arrives later; until then the filter answers that it cannot convert.
-int ConvertExcelDocument(int, char**) {
-    return pvx::kExitSeparate;
-}
-
 }  // namespace
 
+// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
     static const FilterDescriptor descriptor{
-        "PVX21F", 21, Direction::From, false, ConvertExcelDocument, nullptr, kStrings};
+        "PVX21F", 21, Direction::From, false, FormatSideNotBuilt, nullptr, kStrings};
     return descriptor;
 }

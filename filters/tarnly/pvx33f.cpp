@@ -14,15 +14,11 @@ constexpr plat::StringResource kStrings[] = {
     {98, "0"},
 };
 
-// The format side arrives later; until then the filter answers that it cannot convert.
-int TarnlyReaderMain(int, char**) {
-    return pvx::kExitSeparate;
-}
-
 }  // namespace
 
+// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
     static const FilterDescriptor descriptor{"PVX33F",         33,      Direction::From, false,
-                                             TarnlyReaderMain, nullptr, kStrings};
+                                             FormatSideNotBuilt, nullptr, kStrings};
     return descriptor;
 }

@@ -17,15 +17,11 @@ constexpr plat::StringResource kStrings[] = {
     {102, "Mac Word 6.0"},
 };
 
-// The format side arrives later; until then the filter answers that it cannot convert.
-int ConvertWord6Document(int, char**) {
-    return pvx::kExitSeparate;
-}
-
 }  // namespace
 
+// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
     static const FilterDescriptor descriptor{
-        "PVX49F", 49, Direction::From, false, ConvertWord6Document, nullptr, kStrings};
+        "PVX49F", 49, Direction::From, false, FormatSideNotBuilt, nullptr, kStrings};
     return descriptor;
 }

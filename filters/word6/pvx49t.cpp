@@ -16,15 +16,11 @@ constexpr plat::StringResource kStrings[] = {
     {101, "MS Word f\xFCr Windows 6.0-7.0"},
 };
 
-// The format side arrives later; until then the filter answers that it cannot convert.
-int WriteWord6Document(int, char**) {
-    return pvx::kExitSeparate;
-}
-
 }  // namespace
 
+// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
     static const FilterDescriptor descriptor{"PVX49T",           49,      Direction::To, false,
-                                             WriteWord6Document, nullptr, kStrings};
+                                             FormatSideNotBuilt, nullptr, kStrings};
     return descriptor;
 }

@@ -21,15 +21,11 @@ constexpr plat::StringResource kStrings[] = {
     {104, "WordPerfect 6.0"},
 };
 
-// The format side arrives later; until then the filter answers that it cannot convert.
-int ConvertWp6Document(int, char**) {
-    return pvx::kExitSeparate;
-}
-
 }  // namespace
 
+// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
     static const FilterDescriptor descriptor{"PVX48F",           48,      Direction::From, false,
-                                             ConvertWp6Document, nullptr, kStrings};
+                                             FormatSideNotBuilt, nullptr, kStrings};
     return descriptor;
 }

@@ -27,15 +27,11 @@ constexpr plat::StringResource kStrings[] = {
     {106, "WordPerfect 6.0"},
 };
 
-// The format side arrives later; until then the filter answers that it cannot convert.
-int WriteWp6Document(int, char**) {
-    return pvx::kExitSeparate;
-}
-
 }  // namespace
 
+// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
     static const FilterDescriptor descriptor{"PVX48T",         48,      Direction::To, false,
-                                             WriteWp6Document, nullptr, kStrings};
+                                             FormatSideNotBuilt, nullptr, kStrings};
     return descriptor;
 }

@@ -3,6 +3,7 @@
 #include "pvx/exit_code.h"
 #include "pvx/run.h"
 #include "pvx/stream.h"
+#include "pvx/warnings.h"
 #include "reader/tokenizer.h"
 
 namespace pvx::rtf {
@@ -114,7 +115,7 @@ bool DropDoubleByteCharacter(RtfReader& r, int code_page, int byte) {
 void NoteUncarriedCharacter(RtfReader& r) {
     if (r.uncarried_noted) return;
     r.uncarried_noted = true;
-    AbortConverter(kExitWarningPartial);
+    Warn(kExitWarningPartial, why::kCharactersLeftOut);
 }
 
 }  // namespace pvx::rtf

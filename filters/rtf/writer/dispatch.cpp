@@ -2,6 +2,7 @@
 #include "pvx/exception_list.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
+#include "pvx/warnings.h"
 #include "writer/marked_text.h"
 #include "writer/writer_state.h"
 
@@ -36,6 +37,7 @@ int RtfDispatchCode() {
     RtfWriterState& w = Writer();
     if (w.dispatch_depth >= kMaxDispatchDepth) {
         CodeSkip();
+        NoteWarningReason(why::kRecordsTooDeep);
         w.error = 12;
         return 0;
     }

@@ -1,5 +1,6 @@
 // Information queries (PLXGetInfo): the variants, their codes and the filter's other strings.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,9 @@
 #include "pvx/byte_order.h"
 #include "pvx/filter.h"
 #include "pvx/format_table.h"
+#include "pvx/abi.h"
+#include "pvx/options.h"
+#include "pvx/warnings.h"
 
 namespace pvx::detail {
 namespace {
@@ -54,9 +58,40 @@ bool InVariantRange(intptr_t index) {
     return index >= 0 && index < kMaxVariants;
 }
 
+const WarningNote* NoteAt(intptr_t index) {
+    const auto& notes = WarningNotes();
+    if (index < 0 || static_cast<size_t>(index) >= notes.size()) return nullptr;
+    return &notes[static_cast<size_t>(index)];
+}
+
+// Our own hosts' questions; no product host asks them.
+int32_t GetOwnInfo(int32_t type, intptr_t argument, char* buffer) {
+    switch (type) {
+        case PVX_INFO_CONVERTS:
+            return ThisFilter().document_routine != &FormatSideNotBuilt ? 1 : 0;
+        case PVX_INFO_WARNING_TEXT: {
+            const WarningNote* note = NoteAt(argument);
+            if (note == nullptr) return 0;
+            return CopyOut(note->reason.substr(0, PVX_INFO_TEXT_SIZE - 1), buffer);
+        }
+        case PVX_INFO_WARNING_AT: {
+            const WarningNote* note = NoteAt(argument);
+            if (note == nullptr || note->input_position < 0) return -1;
+            return static_cast<int32_t>(std::min<int64_t>(note->input_position, INT32_MAX));
+        }
+        case PVX_INFO_OPTION_KNOWN:
+            return OptionIsKnown(buffer) ? 1 : 0;
+        default:
+            return -1;
+    }
+}
+
 }  // namespace
 
 int32_t GetInfo(int32_t type, intptr_t argument, char* buffer) {
+    if (type >= PVX_INFO_CONVERTS && type <= PVX_INFO_OPTION_KNOWN) {
+        return GetOwnInfo(type, argument, buffer);
+    }
     const bool later = ThisFilter().later_runtime;
     const FormatList formats = LoadFormats();
     const auto n = static_cast<intptr_t>(formats.size());

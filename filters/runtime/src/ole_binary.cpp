@@ -15,6 +15,7 @@
 #include "pvx/records.h"
 #include "pvx/run.h"
 #include "pvx/stream.h"
+#include "pvx/warnings.h"
 #include "sink_writer.h"
 
 namespace pvx {
@@ -151,7 +152,7 @@ OleObjectPtr ReadObject(ObjectReader& in, int depth) {
     if (!known) {
         // A part of a kind no reader knows: the object ends there, and the run is told its
         // input was damaged. Without even an outer object there is nothing to keep.
-        AbortConverter(kExitWarningDamaged);
+        Warn(kExitWarningDamaged, why::kDamagedObject);
         if (depth == 0) return nullptr;
         return node;
     }

@@ -394,4 +394,17 @@ uint32_t ParseOption(const char* s) {
     return 0;
 }
 
+bool OptionIsKnown(const char* s) {
+    if (s == nullptr) return false;
+    while (*s == ' ' || *s == '\t')
+        ++s;
+    if (*s != '/' && *s != '-') return false;
+    ++s;
+    for (const OptionForm& form : kForms) {
+        const char* rest;
+        if (Begins(s, form.prefix, &rest)) return true;
+    }
+    return false;
+}
+
 }  // namespace pvx

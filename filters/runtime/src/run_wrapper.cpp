@@ -27,6 +27,7 @@
 #include "run_state.h"
 #include "stream_internal.h"
 #include "tabs_internal.h"
+#include "warnings_internal.h"
 
 namespace pvx::detail {
 
@@ -263,6 +264,7 @@ int CallDocumentRoutine() {
             return 0;
         });
     }
+    if (IsWarning(code)) NoteUnexplainedWarning(code);
     g_routine_thread = std::thread::id{};
     return code;
 }
@@ -301,6 +303,7 @@ void BeginRun(Direction direction) {
     QueueFreeAll();
     ResetTabsForRun();
     ResetExceptionListForRun();
+    ResetWarningNotes();
 }
 
 void EndRun() {

@@ -16,6 +16,7 @@
 #include "pvx/progress.h"
 #include "pvx/queue.h"
 #include "pvx/run.h"
+#include "pvx/warnings.h"
 #include "stream_internal.h"
 
 namespace pvx {
@@ -175,7 +176,7 @@ int TakePushedBack() {
 int ReadPastEnd() {
     g_s.end_counter += 2;
     ++g_s.reads_past_end;
-    if (g_s.end_counter > kMaxReadsPastEnd) AbortConverter(kExitWarningDamaged);
+    if (g_s.end_counter > kMaxReadsPastEnd) Warn(kExitWarningDamaged, why::kInputEndsEarly);
     if (g_s.reads_past_end > kMaxReadsPastEnd) {
         StreamClose();
         ExitConverter(kExitWarningDamaged);

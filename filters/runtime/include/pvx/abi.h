@@ -89,7 +89,20 @@ PVX_EXPORT int32_t PutPLXTempBlock(const void* block, int32_t length, intptr_t h
 PVX_EXPORT intptr_t StartPLXConverter(const char* first, const char* second, const char* format,
                                       const char* const* options, const PvxCallback* callbacks);
 PVX_EXPORT int32_t StopPLXConverter(intptr_t handle);
-/* Information queries; argument is an index, a language or a global-memory handle. */
+/* Information queries; argument is an index, a language or a global-memory handle.
+ * Besides the product's types 1-12, our own hosts ask four more:
+ *   PVX_INFO_CONVERTS       -> 1 when the filter's format side is built, 0 when every
+ *                              conversion still answers 16
+ *   PVX_INFO_WARNING_TEXT   argument i, buffer of PVX_INFO_TEXT_SIZE bytes -> the length of
+ *                           the i-th reason the last run gave for its warnings (0: none)
+ *   PVX_INFO_WARNING_AT     argument i -> the input bytes read when that reason was first
+ *                           met, -1 when unknown or when there is no such reason
+ *   PVX_INFO_OPTION_KNOWN   buffer holding an option -> 1 when an option form matches it */
+#define PVX_INFO_CONVERTS 1000
+#define PVX_INFO_WARNING_TEXT 1001
+#define PVX_INFO_WARNING_AT 1002
+#define PVX_INFO_OPTION_KNOWN 1003
+#define PVX_INFO_TEXT_SIZE 256
 PVX_EXPORT int32_t PLXGetInfo(int32_t type, intptr_t argument, char* buffer);
 PVX_EXPORT void FilterGetDescriptor(void* unused);
 PVX_EXPORT void FilterCleanup(void* unused);

@@ -34,4 +34,8 @@ struct FilterDescriptor {
 
 const FilterDescriptor& ThisFilter();
 
+// The document routine of a filter whose format side is not built yet: every conversion
+// answers 16, and the private information query says so (pvx/abi.h).
+int FormatSideNotBuilt(int argc, char** argv);
+
 }  // namespace pvx

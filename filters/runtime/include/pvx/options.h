@@ -97,6 +97,8 @@ void ResetOptions();
 int ParseOptions(int argc, char** argv);
 // The option word bits of one option (or continuation text).
 uint32_t ParseOption(const char* option);
+// Whether an option string matches one of the forms ParseOption knows (nothing is set).
+bool OptionIsKnown(const char* option);
 // The OR of the bits of every line of the file; 0 when it cannot be read.
 uint32_t ReadOptionFile(const char* name);
 // Copies the line at text (up to CR, LF or NUL) into line and returns the position behind the

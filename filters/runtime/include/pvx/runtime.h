@@ -30,3 +30,4 @@
 #include "pvx/siblings.h"
 #include "pvx/stream.h"
 #include "pvx/tabs.h"
+#include "pvx/warnings.h"

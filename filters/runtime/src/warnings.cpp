@@ -1,0 +1,59 @@
+// The reasons behind a run's warnings. They outlive the run, as its result does, so that a
+// host can ask for them once the export has returned.
+#include "pvx/warnings.h"
+
+#include "pvx/run.h"
+#include "pvx/stream.h"
+#include "warnings_internal.h"
+
+namespace pvx {
+namespace {
+
+// A run meets the same loss many times; the list keeps each reason once and stays small.
+constexpr size_t kMaxNotes = 16;
+
+std::vector<WarningNote>& Notes() {
+    static std::vector<WarningNote> notes;
+    return notes;
+}
+
+}  // namespace
+
+namespace detail {
+
+void ResetWarningNotes() {
+    Notes().clear();
+}
+
+void NoteWarning(const char* reason) {
+    if (reason == nullptr || *reason == '\0') return;
+    auto& notes = Notes();
+    for (const WarningNote& note : notes) {
+        if (note.reason == reason) return;
+    }
+    if (notes.size() >= kMaxNotes) return;
+    notes.push_back(WarningNote{reason, InByteCount()});
+}
+
+void NoteUnexplainedWarning(int code) {
+    if (!Notes().empty()) return;
+    if (code == kExitWarningDamaged) NoteWarning(why::kSomethingDamaged);
+    if (code == kExitWarningPartial) NoteWarning(why::kSomethingLeftOut);
+}
+
+}  // namespace detail
+
+void Warn(int code, const char* reason) {
+    detail::NoteWarning(reason);
+    AbortConverter(code);
+}
+
+void NoteWarningReason(const char* reason) {
+    detail::NoteWarning(reason);
+}
+
+const std::vector<WarningNote>& WarningNotes() {
+    return Notes();
+}
+
+}  // namespace pvx
