@@ -222,8 +222,8 @@ int CommitReplacement(Replacement& r) {
         int result = -1;
         for (int i = 0; i < kNameTries; ++i) {
             name = AsideName(r.target);
-            result = ::linkat(AT_FDCWD, FdPath(r.fd).c_str(), AT_FDCWD, name.c_str(),
-                              AT_SYMLINK_FOLLOW);
+            result =
+                ::linkat(AT_FDCWD, FdPath(r.fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
             if (result == 0 || errno != EEXIST) break;
         }
         if (result != 0) return fail(errno);

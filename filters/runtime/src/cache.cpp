@@ -27,7 +27,6 @@ int32_t SeekWithin2GiB(FileHandle handle, int32_t offset, int32_t origin) {
     return at < 0 || at > INT32_MAX ? -1 : static_cast<int32_t>(at);
 }
 
-
 constexpr int kTransferTag = 1;
 
 struct CacheSlot {

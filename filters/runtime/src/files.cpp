@@ -111,7 +111,7 @@ FileHandle OpenUntracked(const char* name, int mode, int tag) {
     if (name == nullptr || mode < 1 || mode > 4) return kNoFile;
     FileHandle h = detail::HostHas(detail::kIfsOpen) ? IfsOpen(name, mode, tag)
                    : detail::IsStagedOutput(name)    ? detail::StagedOpen(name, mode)
-                                                     : PlatformOpen(name, mode, tag == kTagTemporary);
+                                                  : PlatformOpen(name, mode, tag == kTagTemporary);
     if (h != kNoFile) NoteWritten(name, mode);
     return h;
 }

@@ -20,7 +20,8 @@ inline constexpr char kPictureTooLarge[] =
     "a picture or object larger than the intermediate format's 2 GiB limit was left out";
 inline constexpr char kInputEndsEarly[] = "the input ends early: it is cut off or damaged";
 inline constexpr char kDamagedObject[] = "an embedded object is damaged and was left out";
-inline constexpr char kRecordsTooDeep[] = "records nested too deep in the intermediate file were skipped";
+inline constexpr char kRecordsTooDeep[] =
+    "records nested too deep in the intermediate file were skipped";
 // Said for a warning no format side explained.
 inline constexpr char kSomethingDamaged[] = "the input is damaged in places";
 inline constexpr char kSomethingLeftOut[] = "parts of the document could not be converted";
