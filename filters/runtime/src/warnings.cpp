@@ -48,6 +48,12 @@ void Warn(int code, const char* reason) {
     AbortConverter(code);
 }
 
+void Fail(int code, const char* reason) {
+    detail::NoteWarning(reason);
+    AbortConverter(IsWarning(code) ? kExitNoMemory : code);
+    ExitConverter(code);  // not reached: AbortConverter ends every run but a warning's
+}
+
 void NoteWarningReason(const char* reason) {
     detail::NoteWarning(reason);
 }
