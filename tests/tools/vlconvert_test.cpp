@@ -377,6 +377,24 @@ TEST_F(VlconvertTest, FilesThatCannotBeOpenedOrCreated) {
     EXPECT_EQ(work.List(), std::vector<std::string>{"x.rtf"});
 }
 
+// Past `ulimit -f` a write fails (SIGXFSZ is ignored): the run ends with its write error and
+// cleans up, instead of the process dying with a fragment left behind.
+TEST_F(VlconvertTest, AFileSizeLimitIsAWriteError) {
+    std::string doc = "{\\rtf1\\ansi ";
+    while (doc.size() < (1u << 20))
+        doc += "A line of text to convert.\\par\n";
+    WriteFile(work.File("a.rtf"), doc + "}");
+    hosttest::Started started = hosttest::StartProgram(
+        "/bin/sh", {"-c", "ulimit -f 256 && exec \"$0\" a.rtf b.rtf", Vlconvert()}, work.path(),
+        Env());
+    Outcome o = hosttest::Finish(started);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 4) << o.err;
+    EXPECT_EQ(o.err,
+              Line("a write to the intermediate file in " + tmp.path() + " failed (result 4)"));
+    EXPECT_EQ(work.List(), std::vector<std::string>{"a.rtf"});
+}
+
 // Neither output a terminal: no progress bar, nothing at all on success. On a terminal the
 // bar is drawn and taken off again, unless --quiet.
 TEST_F(VlconvertTest, TheProgressBarIsForTerminalsOnly) {
