@@ -438,8 +438,6 @@ TEST_F(VlconvertTest, AStopSignalEndsTheConversionCleanly) {
         {SIGINT, 300, {}},
         {SIGTERM, 1500, {}},
         {SIGHUP, 300, {}},
-        // Where unnamed files cannot be made, the private directory goes too.
-        {SIGINT, 300, {"VORLIN_NO_O_TMPFILE=1"}},
     };
     for (const Case& c : cases) {
         // The whole conversion takes seconds: the signal finds it under way.
@@ -465,24 +463,32 @@ TEST_F(VlconvertTest, NoIntermediateOutlivesAProcessKilled) {
     };
     const Case cases[] = {
         {{{SIGINT, 300}, {SIGINT, 200}}, SIGINT, {}},
-        {{{SIGTERM, 300}, {SIGINT, 200}}, SIGINT, {"VORLIN_NO_O_TMPFILE=1"}},
+        {{{SIGTERM, 300}, {SIGINT, 200}}, SIGINT, {}},
         {{{SIGKILL, 300}}, SIGKILL, {}},
     };
     for (const Case& c : cases) {
         Outcome o = Interrupted({"big.rtf", "out.rtf", "-o", "/N"}, c.signals, c.env);
         EXPECT_EQ(o.signal, c.ended_by) << o.status << " " << o.err;
+        // The janitor removes the private directory a moment after the process has gone.
+        for (int wait = 0; wait < 50 && !tmp.List().empty(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(tmp.List(), std::vector<std::string>{});
         std::remove(work.File("out.rtf").c_str());
     }
 }
 
-TEST_F(VlconvertTest, WithoutUnnamedFilesTheIntermediateIsPrivateAndRemoved) {
-    WriteFile(work.File("a.txt"), "caf\xE9\n");
-    Outcome o = Convert({"a.txt", "b.txt"}, {"VORLIN_NO_O_TMPFILE=1"});
+// The runs' own temporaries (here byte-queue spill files) land beside the intermediate file,
+// in the private directory, and go with it.
+TEST_F(VlconvertTest, TemporariesOfTheRunsStayPrivateAndGo) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    WriteFile(work.File("a.txt"), text);
+    Outcome o = Convert({"a.txt", "b.txt", "-o", "-Zspill=64"});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(ReadFile(work.File("b.txt")), "caf\xE9\n");
-    Outcome failed =
-        Convert({"a.txt", "c.txt", "-o", "-Zabort=4", "-o", "-Zat=6"}, {"VORLIN_NO_O_TMPFILE=1"});
+    EXPECT_EQ(ReadFile(work.File("b.txt")), text);
+    Outcome failed = Convert({"a.txt", "c.txt", "-o", "-Zspill=64", "-o", "-Zabort=4", "-o",
+                              "-Zat=6000"});
     EXPECT_EQ(failed.status, 4);
     EXPECT_FALSE(Exists(work.File("c.txt")));
 }

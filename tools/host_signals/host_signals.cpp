@@ -9,9 +9,7 @@ namespace {
 
 // Lock-free atomics are safe to touch from a signal handler.
 std::atomic<int> g_stop_signal{0};
-std::atomic<void (*)()> g_cleanup{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free);
-static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -19,7 +17,6 @@ void OnStopSignal(int sig) {
     int expected = 0;
     if (g_stop_signal.compare_exchange_strong(expected, sig)) return;
     // The second signal: the user does not want to wait for the clean-up of the run.
-    if (void (*cleanup)() = g_cleanup.load()) cleanup();
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -53,6 +50,10 @@ void InstallStopSignals() {
     stop.sa_flags = SA_RESTART;
     for (int sig : kStopSignals)
         ::sigaction(sig, &stop, nullptr);
+    IgnoreWriteSignals();
+}
+
+void IgnoreWriteSignals() {
     Ignore(SIGXFSZ);
     Ignore(SIGPIPE);
 }
@@ -63,10 +64,6 @@ bool StopRequested() {
 
 int StopSignal() {
     return g_stop_signal.load();
-}
-
-void SetLastChanceCleanup(void (*cleanup)()) {
-    g_cleanup.store(cleanup);
 }
 
 }  // namespace host_signals

@@ -2,26 +2,23 @@
 //
 // SIGINT, SIGTERM and SIGHUP do not end the process: they ask the running conversion to stop.
 // The host's progress callback answers -1 while StopRequested() is true, so the run ends with
-// 13 through the runtime's own clean-up. A second such signal ends the process at once, after
-// the last-chance clean-up (if one is set) has run. SIGXFSZ and SIGPIPE are ignored, so a
-// write past `ulimit -f` or into a closed pipe fails as a write error instead of killing the
-// process before it can clean up.
+// 13 through the runtime's own clean-up. A second such signal ends the process at once. SIGXFSZ and
+// SIGPIPE are ignored, so a write past `ulimit -f` or into a closed pipe fails as a write error
+// instead of killing the process before it can clean up.
 #pragma once
 
 namespace host_signals {
 
-// Installs the handlers; call once, early in main.
+// Installs the handlers (and IgnoreWriteSignals); call once, early in main.
 void InstallStopSignals();
+
+// Only SIGXFSZ and SIGPIPE ignored, for our programs that run no conversion.
+void IgnoreWriteSignals();
 
 // True once one of the stop signals has arrived.
 bool StopRequested();
 
 // The signal that asked for the stop, 0 before any.
 int StopSignal();
-
-// A function the handler calls just before a second signal ends the process, for what must
-// not outlive it (a private directory). It runs inside the signal handler, so it may only
-// use async-signal-safe calls (unlink, rmdir ...). Null clears it.
-void SetLastChanceCleanup(void (*cleanup)());
 
 }  // namespace host_signals

@@ -1,12 +1,13 @@
 // The private intermediate file between the two halves of a conversion.
 //
-// It is an unnamed file (O_TMPFILE) in the temporary directory, which the filters reach by
-// the path of our open descriptor, "/proc/<pid>/fd/<n>": it has no name to leave behind,
-// whatever ends the process. Where the file system cannot make unnamed files, it is a file
-// in a private directory made for it, removed when the object dies and, as far as a signal
-// handler can, when a second stop signal ends the process.
+// It lives in a private directory (mode 0700) made for this conversion in the temporary
+// directory, so the runs' own temporaries beside it (byte-queue spill files, pictures) land
+// there too. A small janitor process, started with the directory, removes it once this
+// process has gone, however it ended: a normal end, a stop, a crash or SIGKILL. It waits on a
+// pipe whose other end only this process holds; the pipe closing is its signal.
 #pragma once
 
+#include <sys/types.h>
 #include <string>
 
 namespace vlconvert {
@@ -18,22 +19,18 @@ class IntermediateFile {
     IntermediateFile(const IntermediateFile&) = delete;
     IntermediateFile& operator=(const IntermediateFile&) = delete;
 
-    // Makes the file in directory. False (errno kept) when neither way works.
+    // Makes the private directory in directory and starts its janitor. False (errno kept)
+    // when the directory cannot be made.
     bool Create(const std::string& directory);
 
     // The path both filters are given.
     const std::string& path() const { return path_; }
-    // True when the file has a name in a private directory.
-    bool named() const { return !private_dir_.empty(); }
 
   private:
-    bool CreateUnnamed(const std::string& directory);
-    bool CreateInPrivateDirectory(const std::string& directory);
-    void RemovePrivateDirectory();
-
-    int fd_ = -1;
     std::string path_;
     std::string private_dir_;
+    int janitor_pipe_ = -1;  // our end; the janitor's read sees its end when we are gone
+    pid_t janitor_ = -1;
 };
 
 }  // namespace vlconvert
