@@ -391,7 +391,8 @@ TEST_F(VlconvertTest, AFileSizeLimitIsAWriteError) {
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.status, 4) << o.err;
     EXPECT_EQ(o.err,
-              Line("a write to the intermediate file in " + tmp.path() + " failed (result 4)"));
+              Line("a write to the intermediate file in " + tmp.path() +
+                   " failed: a file reached the size limit of the process (ulimit -f) (result 4)"));
     EXPECT_EQ(work.List(), std::vector<std::string>{"a.rtf"});
 }
 
@@ -487,8 +488,8 @@ TEST_F(VlconvertTest, TemporariesOfTheRunsStayPrivateAndGo) {
     Outcome o = Convert({"a.txt", "b.txt", "-o", "-Zspill=64"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(ReadFile(work.File("b.txt")), text);
-    Outcome failed = Convert({"a.txt", "c.txt", "-o", "-Zspill=64", "-o", "-Zabort=4", "-o",
-                              "-Zat=6000"});
+    Outcome failed =
+        Convert({"a.txt", "c.txt", "-o", "-Zspill=64", "-o", "-Zabort=4", "-o", "-Zat=6000"});
     EXPECT_EQ(failed.status, 4);
     EXPECT_FALSE(Exists(work.File("c.txt")));
 }

@@ -149,6 +149,7 @@ int32_t OnProgress(int32_t percent) {
     if (g_print_progress) {
         std::lock_guard<std::mutex> lock(g_print_lock);
         std::printf("progress=%d\n", percent);
+        std::fflush(stdout);  // a watcher sees each report as it comes
     }
     // Ctrl-C, SIGTERM and SIGHUP stop the run the way a host's stop button does.
     return percent == g_stop_at || host_signals::StopRequested() ? -1 : 0;

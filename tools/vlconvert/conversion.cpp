@@ -60,6 +60,13 @@ void SayWarnings(const RunEnd& end, const Filter& filter, Console& console) {
         console.Warn(WarningText(end, r.text, r.at));
 }
 
+// A failed run may have said why (a size limit, a queue's limit); warnings come from runs
+// that went on.
+std::string FirstReason(const Filter& filter) {
+    auto reasons = filter.LastWarnings();
+    return reasons.empty() ? std::string() : reasons.front().text;
+}
+
 int RunHalf(const Filter& filter, int half, const char* first, const char* second,
             const char* format, const OptionList& options, Console& console) {
     g_console = &console;
@@ -103,6 +110,7 @@ int Convert(const Plan& plan, Console& console) {
         SayWarnings(end, *plan.from, console);
         warning = end.code;
     } else if (end.code != 0) {
+        end.reason = FirstReason(*plan.from);
         console.Say(FailureText(end));
         return ExitStatusOf(end.code);
     }
@@ -125,6 +133,7 @@ int Convert(const Plan& plan, Console& console) {
         SayWarnings(end, *plan.to, console);
         warning = end.code;
     } else if (end.code != 0) {
+        end.reason = FirstReason(*plan.to);
         end.target_unchanged = before.SameAs(FileIdentity::Of(plan.target));
         console.Say(FailureText(end));
         return ExitStatusOf(end.code);

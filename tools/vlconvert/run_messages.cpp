@@ -70,8 +70,9 @@ std::string ToFailure(const RunEnd& e) {
 }  // namespace
 
 std::string FailureText(const RunEnd& end) {
-    if (end.half == Direction::From) return FromFailure(end) + Result(end.code);
-    std::string text = ToFailure(end) + Result(end.code);
+    std::string because = end.reason.empty() ? "" : ": " + end.reason;
+    if (end.half == Direction::From) return FromFailure(end) + because + Result(end.code);
+    std::string text = ToFailure(end) + because + Result(end.code);
     if (end.target_unchanged) text += "; " + end.target + " is unchanged";
     return text;
 }

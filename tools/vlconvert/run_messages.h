@@ -17,6 +17,7 @@ struct RunEnd {
     std::string target;             // the document the "to" half writes
     std::string temp_dir;           // where the intermediate file is
     bool target_unchanged = false;  // the target existed before the run and still does, as it was
+    std::string reason;             // what the filter said of its failure, if anything
 };
 
 // "cannot open the source missing.rtf (result 1)" ...

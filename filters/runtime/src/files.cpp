@@ -3,6 +3,7 @@
 #include "pvx/files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -12,8 +13,10 @@
 #include "host_files.h"
 #include "platform/files.h"
 #include "pvx/options.h"
+#include "pvx/warnings.h"
 #include "run_state.h"
 #include "staged_outputs.h"
+#include "warnings_internal.h"
 
 namespace pvx {
 namespace {
@@ -262,8 +265,12 @@ int32_t FileWrite(FileHandle handle, const void* buffer, int32_t count) {
             return detail::HostHas(detail::kIfsWrite)
                        ? detail::HostWrite(CallerHost(handle), buffer, count)
                        : -1;
-        case HandleKind::Platform:
-            return plat::lwrite(handle, buffer, count);
+        case HandleKind::Platform: {
+            int32_t n = plat::lwrite(handle, buffer, count);
+            // The caller ends the run with a write error; this says why.
+            if (n < 0 && errno == EFBIG) detail::NoteWarning(why::kFileSizeLimit);
+            return n;
+        }
         case HandleKind::Invalid:
             break;
     }

@@ -23,6 +23,7 @@ inline constexpr char kInputEndsEarly[] = "the input ends early: it is cut off o
 inline constexpr char kDamagedObject[] = "an embedded object is damaged and was left out";
 inline constexpr char kRecordsTooDeep[] =
     "records nested too deep in the intermediate file were skipped";
+inline constexpr char kFileSizeLimit[] = "a file reached the size limit of the process (ulimit -f)";
 inline constexpr char kQueueLimit[] =
     "data held back during the conversion passed the 2 GiB limit of a working queue";
 // Said for a warning no format side explained.
