@@ -147,7 +147,10 @@ int LoadFat(ReadFile& f, const uint8_t* header) {
 int OpenDirectory(int slot) {
     ReadFile& f = State().files[slot];
     uint8_t sector[kSectorSize];
-    if (!ReadSector(f, f.dir_start, sector) || !NameEquals(sector, kRootName)) return 9;
+    if (!ReadSector(f, f.dir_start, sector)) return 9;
+    // Macintosh Word stores the root entry's name in the other byte order; its type says
+    // what it is.
+    if (!NameEquals(sector, kRootName) && sector[kEntType] != kTypeRoot) return 9;
     f.mini_start = GetId(sector + kEntStart);
     int stream = FreeStream();
     if (stream < 0) return 9;

@@ -194,9 +194,26 @@ int CfbReadByte(int stream) {
 }
 
 int CfbReadBytes(int stream, uint8_t* buffer, int count) {
+    ReadStream* s = StreamAt(stream);
+    if (s == nullptr || buffer == nullptr) return 0;
     int n = 0;
+    if (s->small != nullptr) {
+        if (s->position < 0 || s->position >= s->size) return 0;
+        n = static_cast<int>(std::min<int64_t>(count, s->size - s->position));
+        std::memcpy(buffer, s->small + s->position, static_cast<size_t>(n));
+        s->position += n;
+        return n;
+    }
     while (n < count) {
-        int b = CfbReadByte(stream);
+        // What the block held still has, then the next block's first byte.
+        int take = std::min(count - n, s->block_limit - s->block_pos);
+        if (take > 0) {
+            std::memcpy(buffer + n, s->block + s->block_pos, static_cast<size_t>(take));
+            s->block_pos += take;
+            n += take;
+            continue;
+        }
+        int b = NextBlockByte(*s);
         if (b < 0) break;
         buffer[n++] = static_cast<uint8_t>(b);
     }

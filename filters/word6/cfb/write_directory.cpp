@@ -1,5 +1,7 @@
 // Directory entries and the opening and closing of streams in the compound-file library.
+#include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "write_state.h"
 
@@ -82,6 +84,9 @@ bool OpenExisting(FileRecord& f, StreamRecord& s, const char* name) {
     s.start = GetId(entry + kEntStart);
     s.size = Get32(entry + kEntSize);
     s.entry_position = position;
+    // A stream read through sectors holds what its chain holds, whatever the entry says.
+    if (!ThroughMiniStream(f, s))
+        s.size = std::min<int64_t>(s.size, ChainOf(f, s.start).Count() * kSectorSize);
     return true;
 }
 
@@ -155,7 +160,11 @@ int CfbCloseStream(int file, int stream) {
         return 0;
     }
     StreamRecord& s = f.streams[stream];
-    if (s.mode != kStreamOpen && f.fat.mode == kCfbModeCreate) {
+    // While the run is ending through its exit (the paged cache closes its stream as it
+    // unwinds) nothing more is written: the file is removed anyway, and a failing write
+    // could not be reported.
+    bool unwinding = std::uncaught_exceptions() > 0;
+    if (s.mode != kStreamOpen && f.fat.mode == kCfbModeCreate && !unwinding) {
         // Kept out of the mini-stream: a short stream is padded to 4096 bytes.
         if (s.size < kMiniStreamCutoff) {
             uint8_t pad[kMiniStreamCutoff];

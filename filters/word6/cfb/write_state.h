@@ -108,6 +108,10 @@ void FatRelease(FileRecord& f);
 // The chain from start, as known or walked through the FAT.
 SectorList& ChainOf(FileRecord& f, int32_t start);
 
+// Whether the stream is read from the mini-stream: below 4096 bytes in a file being read, in
+// a run into the intermediate format (every run of the writer reads through sectors).
+bool ThroughMiniStream(const FileRecord& f, const StreamRecord& s);
+
 // The byte offset of directory entry index, or -1 when the directory has no such entry.
 int64_t EntryPosition(FileRecord& f, int64_t index);
 

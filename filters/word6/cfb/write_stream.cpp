@@ -53,6 +53,15 @@ int32_t MiniRead(FileRecord& f, StreamRecord& s, uint8_t* out, int32_t count) {
 
 }  // namespace
 
+namespace detail {
+
+bool ThroughMiniStream(const FileRecord& f, const StreamRecord& s) {
+    return s.size < kMiniStreamCutoff && f.fat.mode == kCfbModeRead &&
+           pvx::ThisFilter().direction == pvx::Direction::From;
+}
+
+}  // namespace detail
+
 int32_t CfbRead(int file, int stream, void* buffer, int32_t count) {
     FileRecord* f = FileIn(file);
     if (f == nullptr) return -1;
@@ -60,10 +69,7 @@ int32_t CfbRead(int file, int stream, void* buffer, int32_t count) {
     if (s == nullptr) return -1;
     if (count <= 0 || buffer == nullptr) return 0;
     auto* out = static_cast<uint8_t*>(buffer);
-    if (s->size < kMiniStreamCutoff && f->fat.mode == kCfbModeRead &&
-        pvx::ThisFilter().direction == pvx::Direction::From) {
-        return MiniRead(*f, *s, out, count);
-    }
+    if (ThroughMiniStream(*f, *s)) return MiniRead(*f, *s, out, count);
     if (s->position >= s->size) return 0;
     count = static_cast<int32_t>(std::min<int64_t>(count, s->size - s->position));
     const SectorList& chain = ChainOf(*f, s->start);
