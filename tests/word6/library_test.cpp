@@ -85,6 +85,10 @@ TEST(Cfbwrite, AFileThatCannotBeWrittenFailsAndIsRemoved) {
     Ran no_dir =
         RunWithTmpdir(Cfbwrite(), {dir.File("no/such/dir.doc"), "WordDocument", input}, dir.path());
     EXPECT_EQ(no_dir.status, 1);
+    // Writing the input over itself would lose it.
+    EXPECT_EQ(RunWithTmpdir(Cfbwrite(), {input, "WordDocument", input}, dir.path()).status, 64);
+    EXPECT_EQ(ReadFile(input), Pattern(3 << 20));
+    EXPECT_EQ(RunWithTmpdir(Cfbwrite(), {out, "WordDocument", input}, dir.File("none")).status, 3);
     for (const char* name : {"", "0123456789012345678901234567890123"}) {
         EXPECT_EQ(RunWithTmpdir(Cfbwrite(), {out, name, input}, dir.path()).status, 64) << name;
     }

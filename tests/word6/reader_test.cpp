@@ -279,6 +279,10 @@ TEST(CfbcatExit, GivesTheReadersCodes) {
         Ran r = RunWithTmpdir(Cfbcat(), c.args, dir.path());
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
     }
+    // Without a place for its temporaries it says so rather than blaming the file.
+    Ran no_tmp = RunWithTmpdir(Cfbcat(), {"--list", dir.File("crafted.cfb")}, dir.File("none"));
+    EXPECT_EQ(no_tmp.status, 3);
+    EXPECT_NE(no_tmp.err.find("TMPDIR"), std::string::npos);
     EXPECT_TRUE(Temporaries(dir).empty());
 }
 

@@ -7,8 +7,8 @@
 // looked up as the reader's CfbReadOpenStream does (the root storage's stream of that name,
 // else the first in directory order), several from the root storage down (CfbReadFindStream).
 // Exit 0, or the reader's code: 1 the file cannot be opened, 5 no free slot, 8 no memory,
-// 9 not a compound file or no such stream; 4 when standard output cannot be written, 64 for
-// a command line it cannot use.
+// 9 not a compound file or no such stream; 3 when $TMPDIR cannot be written in, 4 when
+// standard output cannot be written, 64 for a command line it cannot use.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -130,6 +130,8 @@ const char* Explain(int code) {
     switch (code) {
         case 1:
             return "cannot be opened";
+        case 3:
+            return "no temporary file can be made in $TMPDIR";
         case 4:
             return "cannot write standard output";
         case 5:

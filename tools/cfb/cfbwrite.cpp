@@ -5,8 +5,11 @@
 //   cfbwrite OUT NAME INPUT   OUT holds the stream NAME (1 to 31 bytes; \xHH for a byte)
 //                             with the bytes of INPUT
 //
-// Exit 0; 1 when INPUT cannot be read or OUT cannot be created; 4 when OUT cannot be written
-// (it is removed again); 64 for a command line it cannot use.
+// Exit 0; 1 when INPUT cannot be read or OUT cannot be created; 3 when $TMPDIR cannot be
+// written in; 4 when OUT cannot be written (it is removed again); 64 for a command line it
+// cannot use (OUT the same file as INPUT among them).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -68,9 +71,18 @@ int main(int argc, char** argv) {
         std::fputs("cfbwrite: NAME must be 1 to 31 bytes, none of them 0\n", stderr);
         return kUsage;
     }
+    struct stat in_stat {
+    }, out_stat{};
+    if (::stat(input.c_str(), &in_stat) == 0 && ::stat(out.c_str(), &out_stat) == 0 &&
+        in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino) {
+        std::fputs("cfbwrite: OUT and INPUT are the same file\n", stderr);
+        return kUsage;
+    }
     int result = cfbtool::RunTool("cfbwrite", pvx::Direction::To, out,
                                   [&] { return Write(out, name, input); });
-    if (result == pvx::kExitCannotOpen)
+    if (result == pvx::kExitCannotCreate)
+        std::fputs("cfbwrite: no temporary file can be made in $TMPDIR\n", stderr);
+    else if (result == pvx::kExitCannotOpen)
         std::fprintf(stderr, "cfbwrite: cannot read %s or create %s\n", input.c_str(), out.c_str());
     else if (result != 0)
         std::fprintf(stderr, "cfbwrite: %s cannot be written (%d)\n", out.c_str(), result);

@@ -22,10 +22,9 @@ constexpr plat::StringResource kStrings[] = {{20, "Compound file"}, {21, "0"}, {
 pvx::FilterDescriptor g_descriptor{"CFBTOOL", 0,       pvx::Direction::From, false, Trampoline,
                                    nullptr,   kStrings};
 
-std::string IntermediateName(const char* name) {
+std::string TempDirectory() {
     const char* base = std::getenv("TMPDIR");
-    std::string dir = base != nullptr && *base != '\0' ? base : "/tmp";
-    return dir + "/" + name + "-" + std::to_string(::getpid()) + ".int";
+    return base != nullptr && *base != '\0' ? base : "/tmp";
 }
 
 }  // namespace
@@ -35,7 +34,11 @@ int RunTool(const char* name, pvx::Direction direction, const std::string& docum
     g_routine = std::move(routine);
     g_descriptor.name = name;
     g_descriptor.direction = direction;
-    std::string intermediate = IntermediateName(name);
+    // Without a directory to make them in, the tables of large streams could not be kept and
+    // the reader would take the file for a damaged one.
+    std::string dir = TempDirectory();
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return pvx::kExitCannotCreate;
+    std::string intermediate = dir + "/" + name + "-" + std::to_string(::getpid()) + ".int";
     bool from = direction == pvx::Direction::From;
     const char* options[] = {"/DT", nullptr};
     pvx::detail::RunRequest request{from ? document.c_str() : intermediate.c_str(),

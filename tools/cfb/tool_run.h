@@ -13,7 +13,7 @@ namespace cfbtool {
 using Routine = std::function<int()>;
 
 // Runs routine as the document routine of one run on document (a "from" run reads it, a "to"
-// run writes it). The run's result.
+// run writes it). The run's result; 3 when $TMPDIR is no directory it can write in.
 int RunTool(const char* name, pvx::Direction direction, const std::string& document,
             Routine routine);
 
