@@ -8,7 +8,9 @@
 #   rtf_writer/  the intermediate streams PVX19F makes of those documents (with the object
 #                modes too), each behind the target's leading option byte;
 #   records/     the same streams as they are;
-#   ole/         OLE 1.0 objects and picture files in binary.
+#   ole/         OLE 1.0 objects and picture files in binary;
+#   cfb/         compound files: those of ../shared/corpus up to 64 KB, and small ones made
+#                here by cfbwrite and (when it is installed) gsf.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -17,6 +19,7 @@
 #   bin/rtf_writer_fuzz -dict=fuzz/rtf_writer.dict -max_len=16384 -timeout=10 OUT_DIR/rtf_writer
 #   bin/records_fuzz -dict=fuzz/records.dict -max_len=4096 -timeout=10 OUT_DIR/records
 #   bin/ole_fuzz -max_len=4096 -timeout=10 OUT_DIR/ole
+#   bin/cfb_fuzz -max_len=65536 -timeout=10 OUT_DIR/cfb
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -25,7 +28,7 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -218,6 +221,29 @@ for doc in "$out"/rtf_reader/*; do
     done
 done
 
-for dir in rtf_reader rtf_writer records ole; do
+# Compound files: the corpus's small ones, one stream of each size class written by cfbwrite,
+# and a tree of storages with streams in and out of the mini-stream made by gsf.
+signature="$(printf '\320\317\021\340\241\261\032\341')"
+if [ -d "$corpus" ]; then
+    find "$corpus" -type f -size -64k | while read -r f; do
+        [ "$(head -c 8 "$f")" = "$signature" ] && cp "$f" "$out/cfb/"
+    done
+fi
+if [ -x "$build/bin/cfbwrite" ]; then
+    for size in 10 5000 20000; do
+        head -c "$size" /dev/zero | tr '\0' 'w' >"$scratch/payload"
+        "$build/bin/cfbwrite" "$out/cfb/cfbwrite-$size.doc" WordDocument "$scratch/payload" \
+            >/dev/null 2>&1 || true
+    done
+fi
+if command -v gsf >/dev/null; then
+    mkdir -p "$scratch/tree/ObjectPool/_12"
+    printf 'small' >"$scratch/tree/s"
+    head -c 6000 /dev/zero | tr '\0' 'L' >"$scratch/tree/large"
+    printf 'picture' >"$scratch/tree/ObjectPool/_12/$(printf '\003')PIC"
+    (cd "$scratch/tree" && gsf createole "$out/cfb/gsf-tree.cfb" s large ObjectPool >/dev/null)
+fi
+
+for dir in rtf_reader rtf_writer records ole cfb; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

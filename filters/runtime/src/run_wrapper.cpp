@@ -22,6 +22,7 @@
 #include "pvx/memory.h"
 #include "pvx/options.h"
 #include "pvx/queue.h"
+#include "pvx/run.h"
 #include "pvx/stream.h"
 #include "run_internal.h"
 #include "run_state.h"
@@ -39,6 +40,7 @@ namespace {
 constexpr int kMaxCallerOptions = 25;
 
 std::atomic<int> g_claim{0};
+std::atomic<uint64_t> g_run_serial{0};
 
 // "To" runs never take the claim, and a streamed run lasts from its start to its stop: the
 // slot keeps two runs of the library from sharing its one set of state.
@@ -303,6 +305,7 @@ void SetClaimForTesting(int value) {
 }
 
 void BeginRun(Direction direction) {
+    ++g_run_serial;
     g_run = RunState{};
     g_run.active = true;
     g_run.direction = direction;
@@ -358,3 +361,11 @@ char** ConverterArgv() {
 }
 
 }  // namespace pvx::detail
+
+namespace pvx {
+
+uint64_t RunSerial() {
+    return detail::g_run_serial.load();
+}
+
+}  // namespace pvx

@@ -18,6 +18,28 @@ void AbortConverter(int code);
 [[noreturn]] void ExitConverterTo(int code);
 void AbortConverterTo(int code);
 
+// A number that changes at the start of every run of this loaded filter (0 before the first).
+// State that lives as long as the filter but belongs to one run compares it to notice a new
+// run, whatever way the last one ended.
+uint64_t RunSerial();
+
+// A value of one run: back to T{} the first time it is used in each run.
+template <typename T>
+class PerRun {
+  public:
+    T& Get() {
+        if (serial_ != RunSerial()) {
+            value_ = T{};
+            serial_ = RunSerial();
+        }
+        return value_;
+    }
+
+  private:
+    T value_{};
+    uint64_t serial_ = 0;
+};
+
 // The first code other than a warning that AbortConverter saw (0 until then).
 int RecordedExitCode();
 bool WarningFlag();
