@@ -30,9 +30,7 @@ int Report(const ReadFile& f, int code) {
 }
 
 bool ReadAt(const ReadFile& f, int64_t offset, uint8_t* buffer, int count) {
-    // The file layer positions within 2 GiB.
-    if (offset < 0 || offset > INT32_MAX) return false;
-    if (pvx::FileSeek(f.handle, static_cast<int32_t>(offset), 0) != offset) return false;
+    if (offset < 0 || pvx::FileSeek(f.handle, offset, 0) != offset) return false;
     int32_t n = pvx::FileRead(f.handle, buffer, count);
     if (n < 0 || n > count) return false;
     std::memset(buffer + n, 0, static_cast<size_t>(count - n));
@@ -180,7 +178,7 @@ int CfbReadOpen(const char* path, CfbErrorFn on_error) {
     uint8_t header[kHeaderSize] = {};
     int32_t got = pvx::FileRead(f.handle, header, kHeaderSize);
     if (got < 8 || std::memcmp(header, kSignature, sizeof kSignature) != 0) return Fail(f, 9);
-    int32_t end = pvx::FileSeek(f.handle, 0, 2);
+    int64_t end = pvx::FileSeek(f.handle, 0, 2);
     if (end < 0) return Fail(f, 1);
     f.size = end;
     f.sectors = SectorsInFile(end);
