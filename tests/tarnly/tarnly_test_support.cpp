@@ -72,7 +72,21 @@ Converted Finish(int result, const std::string& bytes) {
 
 }  // namespace
 
-Converted ConvertTny(const std::string& document, const Setup& setup) {
+Converted ConvertFile(const std::string& path, const std::vector<std::string>& options) {
+    testfilter::TempDir dir;
+    const std::string intermediate = dir.File("out.int");
+    testfilter::RunSpec run;
+    run.direction = pvx::Direction::From;
+    run.first = path;
+    run.second = intermediate;
+    run.options = options;
+    run.format.assign(1, '0');  // the first variant
+    int result = testfilter::RunFilter(run, testfilter::Body(pvx::TarnlyReaderMain));
+    std::string bytes = testfilter::Exists(intermediate) ? testfilter::ReadFile(intermediate) : "";
+    return Finish(result, bytes);
+}
+
+Converted ConvertTny(const std::string& document, const RunSetup& setup) {
     testfilter::TempDir dir;
     for (const auto& [name, contents] : setup.files) {
         std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
@@ -81,16 +95,7 @@ Converted ConvertTny(const std::string& document, const Setup& setup) {
     const std::string path = dir.File(setup.document);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     testfilter::WriteFile(path, document);
-    const std::string intermediate = dir.File("out.int");
-    testfilter::RunSpec run;
-    run.direction = pvx::Direction::From;
-    run.first = path;
-    run.second = intermediate;
-    run.options = setup.options;
-    run.format.assign(1, '0');  // the first variant
-    int result = testfilter::RunFilter(run, testfilter::Body(pvx::TarnlyReaderMain));
-    std::string bytes = testfilter::Exists(intermediate) ? testfilter::ReadFile(intermediate) : "";
-    return Finish(result, bytes);
+    return ConvertFile(path, setup.options);
 }
 
 std::string PlainText(const Converted& c) {

@@ -25,7 +25,7 @@ struct Converted {
     std::vector<std::string> reasons;
 };
 
-struct Setup {
+struct RunSetup {
     std::vector<std::string> options;
     // The document's path below the scratch directory ("doc.tny", "a/b/doc.tny").
     std::string document = "doc.tny";
@@ -33,7 +33,9 @@ struct Setup {
     std::vector<std::pair<std::string, std::string>> files;
 };
 
-Converted ConvertTny(const std::string& document, const Setup& setup = {});
+Converted ConvertTny(const std::string& document, const RunSetup& setup = {});
+// The same for a document on disk, read in place.
+Converted ConvertFile(const std::string& path, const std::vector<std::string>& options = {});
 
 // The document text of a stream: text outside records, HardReturn as "\n"; every other
 // record dropped.

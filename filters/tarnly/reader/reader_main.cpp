@@ -30,7 +30,7 @@ constexpr int32_t kMainQueueSize = 2048;
 constexpr int kHeaderLookahead = 17;
 // Header and footer text written again at layout changes: what a document may cause beyond
 // its own size.
-constexpr int64_t kHeaderBudgetBase = int64_t{32} << 20;
+constexpr int64_t kHeaderBudgetBase = int64_t{4} << 20;
 constexpr int64_t kHeaderBudgetFactor = 16;
 
 // The first bytes of the input, given back exactly as they came.
