@@ -8,7 +8,9 @@
 #   rtf_writer/  the intermediate streams PVX19F makes of those documents (with the object
 #                modes too), each behind the target's leading option byte;
 #   records/     the same streams as they are;
-#   ole/         OLE 1.0 objects and picture files in binary.
+#   ole/         OLE 1.0 objects and picture files in binary;
+#   tarnly_reader/ the generated Tarnly Pro documents of bin/tnyfixtures, and their streams
+#                through PVX33F added to records/.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -17,6 +19,8 @@
 #   bin/rtf_writer_fuzz -dict=fuzz/rtf_writer.dict -max_len=16384 -timeout=10 OUT_DIR/rtf_writer
 #   bin/records_fuzz -dict=fuzz/records.dict -max_len=4096 -timeout=10 OUT_DIR/records
 #   bin/ole_fuzz -max_len=4096 -timeout=10 OUT_DIR/ole
+#   bin/tarnly_reader_fuzz -dict=fuzz/tarnly_reader.dict -max_len=16384 -timeout=10 \
+#       OUT_DIR/tarnly_reader
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -25,7 +29,7 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/tarnly_reader"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -218,6 +222,18 @@ for doc in "$out"/rtf_reader/*; do
     done
 done
 
-for dir in rtf_reader rtf_writer records ole; do
+# Generated Tarnly Pro documents, flattened into one folder, and their streams.
+if [ -x "$build/bin/tnyfixtures" ]; then
+    "$build/bin/tnyfixtures" "$scratch/tny"
+    find "$scratch/tny" -name '*.tny' | while read -r doc; do
+        name="$(basename "$doc")"
+        cp "$doc" "$out/tarnly_reader/$name"
+        if "$pvxhost" from PVX33F "$doc" "$scratch/t.int" >/dev/null 2>&1; then
+            cp "$scratch/t.int" "$out/records/$name.int"
+        fi
+    done
+fi
+
+for dir in rtf_reader rtf_writer records ole tarnly_reader; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

@@ -61,11 +61,20 @@ TEST(TarnlySections, TheWritersTwentyLinesAndClosingLineGiveAllTwentyFields) {
     std::vector<std::string> fields(20);
     for (int i = 0; i < 20; ++i)
         fields[static_cast<size_t>(i)] = "L" + std::to_string(i + 1);
+    // The lines of the number fields: revision, minutes, pages, words, characters.
+    fields[6] = "70000";
+    fields[8] = "about 9";
+    fields[9] = "ten";
+    fields[10] = "99999";
+    fields[11] = "4294967296";
     auto out = ConvertTny(tny::Document().Summary(tny::FullSummary(fields)).WithBody(kBody));
     ASSERT_EQ(out.result, 0);
-    // Field k from the line whose map value is k; fields 13, 14 and 20 have no line.
-    EXPECT_EQ(FirstRecord(out.all, "DocumentSummary"),
-              "<DocumentSummary L1,L2,L3,L15,L4,L5,,,L17,L18,L19,L20,,,L10,L12,L11,L9,L7,>");
+    EXPECT_TRUE(out.problems.empty()) << out.problems.front();
+    // Field k from the line whose map value is k; fields 7, 8, 13, 14 and 20 have no line.
+    // A number field takes the first number of its line, within its range.
+    EXPECT_EQ(
+        FirstRecord(out.all, "DocumentSummary"),
+        "<DocumentSummary L1,L2,L3,L15,L4,L5,,,L17,L18,L19,L20,,,,2147483647,99999,9,65535,>");
 }
 
 TEST(TarnlySections, ContentsNamesMarkTheirStylesParagraphs) {

@@ -147,6 +147,14 @@ TEST(TarnlyTags, PageLayoutTagAppliesTheLayoutAtTheNextParagraphEnd) {
     EXPECT_EQ(Count(r, "<HardReturn>"), 1);
 }
 
+TEST(TarnlyTags, NumbersLongerThanTheirDigitsAreBounded) {
+    auto out = ConvertTny(tny::Document().WithBody("<:S+" + std::string(40, '9') + ">x<:I" +
+                                                   std::string(40, '9') + ",0,0,0>y"));
+    EXPECT_EQ(out.result, 12);
+    EXPECT_TRUE(out.problems.empty()) << out.problems.front();
+    EXPECT_EQ(tnytest::PlainText(out), "xy");
+}
+
 TEST(TarnlyTags, TabAndIndentTags) {
     EXPECT_EQ(Records("<:R1,2,1,720,3,4320,>a\tb\tc"),
               "<TabStopScale 00,2,720,4320,L,R><TabStopTable>a<AdvanceToNextStop>b"

@@ -107,7 +107,7 @@ std::string FindFileBesideDocument(const std::string& folder, const std::string&
     }
     std::string directory = detail::DocumentDirectory() + folder;
     if (!folder.empty() && directory.back() != '/') directory += '/';
-    const std::string path = directory + name;
+    std::string path = directory + name;
     if (FileMissing(path.c_str()) != 0) return "";
     if (detail::HostHas(detail::kIfsExists) || detail::HostHas(detail::kIfsOpen)) return path;
     auto real_directory = detail::RealPath(directory);

@@ -1,5 +1,7 @@
 // The sections that describe the document as a whole.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,26 @@ constexpr size_t kTocName = 31;
 // The summary field each line carries, for lines 1 to 20; 0 for none.
 constexpr std::array<int, 20> kSummaryField = {1,  2,  3, 5, 6, 0, 19, 0,  18, 15,
                                                17, 16, 0, 0, 4, 0, 9,  10, 11, 12};
+
+// Fields 15 to 20 are numbers: pages, characters, words, minutes, revision and version; the
+// others text. The largest value each number field holds.
+int64_t NumberFieldLimit(int field) {
+    if (field == 16 || field == 17 || field == 18) return 0xFFFFFFFF;
+    if (field == 15 || field == 19 || field == 20) return 0xFFFF;
+    return 0;
+}
+
+// A number field from its line: the first number in it, within the field's range; an empty
+// field when the line holds no digits.
+void WriteNumberField(const std::string& line, int64_t limit) {
+    size_t digit = line.find_first_of("0123456789");
+    if (digit != std::string::npos) {
+        int64_t value = ParseNumber(line.substr(digit));
+        ParamDecLong(static_cast<uint32_t>(std::clamp<int64_t>(value, 0, limit)));
+    } else {
+        OutByte(kUs);
+    }
+}
 
 }  // namespace
 
@@ -53,10 +75,12 @@ void ReadSummary(TarnlyReader& r) {
                 break;
             }
         }
-        if (text != nullptr)
-            OutEscapedText(*text, true);
-        else
+        if (text == nullptr)
             OutByte(kUs);
+        else if (int64_t limit = NumberFieldLimit(field); limit != 0)
+            WriteNumberField(*text, limit);
+        else
+            OutEscapedText(*text, true);
     }
     CodeEnd();
     if (popped) PushOutputQueue(r.main_queue);

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "pvx/catalogue.h"
+#include "pvx/exit_code.h"
 #include "pvx/records.h"
 #include "pvx/tabs.h"
+#include "pvx/warnings.h"
 #include "reader/body.h"
 #include "reader/fonts.h"
 #include "reader/input.h"
@@ -19,6 +21,8 @@
 namespace pvx::tarnly {
 
 namespace {
+
+constexpr char kTooManyStops[] = "tab stops beyond the 256 a tab table holds were left out";
 
 // The style whose font and colour the font tag falls back on.
 const Style* StyleInForce(const TarnlyReader& r) {
@@ -69,7 +73,9 @@ void TabsTag(TarnlyReader& r) {
     std::fill(std::begin(t.kinds), std::end(t.kinds), 0);
     std::fill(std::begin(t.leaders), std::end(t.leaders), 0);
     if (TagParamNumber(r) == 1) {
-        int32_t count = std::clamp<int32_t>(TagParamNumber(r), 0, kTabStopsMax);
+        int32_t given = TagParamNumber(r);
+        if (given > kTabStopsMax) Warn(kExitWarningPartial, kTooManyStops);
+        int32_t count = std::clamp<int32_t>(given, 0, kTabStopsMax);
         std::vector<TabPair> pairs;
         for (int32_t i = 0; i < count && r.tag.at < r.tag.params.size(); ++i) {
             TabPair pair;

@@ -60,9 +60,9 @@ int64_t EmitColumns(const ColumnSet& set, int32_t flags) {
     if (n < 2) return 0;
     int hex = ((flags & 2) != 0 ? 0x10 : 0) | ((flags & 1) != 0 ? 0x20 : 0);
     auto gap = [&](int i) {
-        int j = i + 1 < n ? i : i - 1;  // the last column repeats the gap before it
-        return set.columns[static_cast<size_t>(j + 1)].left -
-               set.columns[static_cast<size_t>(j)].right;
+        // The last column repeats the gap before it.
+        const auto j = static_cast<size_t>(i + 1 < n ? i : i - 1);
+        return set.columns[j + 1].left - set.columns[j].right;
     };
     CodeBegin(codes::ColumnDefinition);
     ParamHexByteUs(hex);

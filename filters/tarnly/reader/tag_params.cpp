@@ -1,6 +1,8 @@
 // The parameters of in-text tags.
 #include <string>
 
+#include "pvx/exit_code.h"
+#include "pvx/warnings.h"
 #include "reader/input.h"
 #include "reader/lines.h"
 #include "reader/tags.h"
@@ -12,6 +14,7 @@ namespace {
 constexpr size_t kParamsMax = 300;
 constexpr size_t kParamTextMax = 59;
 constexpr int kDigitsKept = 31;
+constexpr char kLongNumber[] = "digits beyond the 31 a number in a tag may have were dropped";
 
 }  // namespace
 
@@ -53,6 +56,7 @@ int32_t TagNumber(TarnlyReader& r) {
     for (; c >= '0' && c <= '9'; c = Get(r)) {
         if (digits++ < kDigitsKept) value = AddDigit(value, c - '0', false);
     }
+    if (digits > kDigitsKept) Warn(kExitWarningPartial, kLongNumber);
     Unget(r, c);
     return value;
 }
@@ -95,7 +99,10 @@ int32_t TagParamNumber(TarnlyReader& r) {
     while (t.at < t.params.size()) {
         char c = t.params[t.at++];
         if (c != '-' && (c < '0' || c > '9')) break;
-        if (number.size() < kDigitsKept) number.push_back(c);
+        if (number.size() < kDigitsKept)
+            number.push_back(c);
+        else
+            Warn(kExitWarningPartial, kLongNumber);
     }
     return ParseNumber(number);
 }

@@ -38,7 +38,7 @@ void OutEscapedText(const std::string& text, bool line_mode) {
             value = selector == '*' ? x - 32 : selector == '/' ? x + 64 : x + 128;
             length = 4;
         } else if ((selector == ';' || selector == '[') && i + 2 < n && at(i + 2) == '>') {
-            value = selector == ';' ? '>' : '[';
+            value = selector == ';' ? kGreaterThan : kOpenBracket;
             length = 3;
         } else {
             value = selector;  // "<<" and any other "<" followed by a byte

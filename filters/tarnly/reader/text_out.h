@@ -10,6 +10,10 @@
 
 namespace pvx::tarnly {
 
+// What the escapes "<;>" and "<[>" stand for.
+inline constexpr int kGreaterThan = 0x3E;
+inline constexpr int kOpenBracket = 0x5B;
+
 // Tenth-inch columns of a twips value, as the layout records give them beside the twips.
 inline int Columns(int32_t twips) {
     return static_cast<int>((int64_t{twips} + 72) / 144);

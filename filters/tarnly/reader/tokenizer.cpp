@@ -4,6 +4,7 @@
 
 #include "reader/input.h"
 #include "reader/styles.h"
+#include "reader/text_out.h"
 
 namespace pvx::tarnly {
 
@@ -86,7 +87,7 @@ bool EscapeToken(TarnlyReader& r, TokenizerState& t, Token& kind, int& value) {
         case ';':
         case '[':
             if (Take(r, t) < 0) return false;
-            value = c == ';' ? '>' : '[';
+            value = c == ';' ? kGreaterThan : kOpenBracket;
             return true;
         case '<':
             value = '<';
