@@ -67,11 +67,30 @@ std::string LastComponent(const std::string& name) {
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
+// The sheet as the input for as long as it lives; the document's input again after it, also
+// when the run ends early while the sheet is read.
+class SheetInput {
+  public:
+    SheetInput(TarnlyReader& r, SheetSource& sheet) : r_(r), document_input_(r.input) {
+        r.input = InputState{};
+        g_sheet = &sheet;
+        InputFromCallbackPair(SheetGet, SheetUnget);
+    }
+    ~SheetInput() {
+        InputFromFile();
+        g_sheet = nullptr;
+        r_.input = document_input_;
+    }
+    SheetInput(const SheetInput&) = delete;
+    SheetInput& operator=(const SheetInput&) = delete;
+
+  private:
+    TarnlyReader& r_;
+    const InputState document_input_;
+};
+
 void ReadSheet(TarnlyReader& r, SheetSource& sheet) {
-    const InputState document_input = r.input;
-    r.input = InputState{};
-    g_sheet = &sheet;
-    InputFromCallbackPair(SheetGet, SheetUnget);
+    SheetInput input(r, sheet);
     for (;;) {
         int id = NextSection(r);
         if (id == kEndOfInput || id == kSectionEnd || r.run_error != 0) break;
@@ -81,9 +100,6 @@ void ReadSheet(TarnlyReader& r, SheetSource& sheet) {
     }
     // The sheet's end, wherever it comes, is its normal end.
     if (r.run_error == 9) r.run_error = 0;
-    InputFromFile();
-    g_sheet = nullptr;
-    r.input = document_input;
 }
 
 }  // namespace
