@@ -11,6 +11,8 @@
 #   ole/         OLE 1.0 objects and picture files in binary;
 #   cfb/         compound files: those of ../shared/corpus up to 64 KB, and small ones made
 #                here by cfbwrite and (when it is installed) gsf.
+#   tarnly_reader/ the generated Tarnly Pro documents of bin/tnyfixtures, and their streams
+#                through PVX33F added to records/.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -20,6 +22,8 @@
 #   bin/records_fuzz -dict=fuzz/records.dict -max_len=4096 -timeout=10 OUT_DIR/records
 #   bin/ole_fuzz -max_len=4096 -timeout=10 OUT_DIR/ole
 #   bin/cfb_fuzz -max_len=65536 -timeout=10 OUT_DIR/cfb
+#   bin/tarnly_reader_fuzz -dict=fuzz/tarnly_reader.dict -max_len=16384 -timeout=10 \
+#       OUT_DIR/tarnly_reader
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -28,7 +32,7 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -244,6 +248,18 @@ if command -v gsf >/dev/null; then
     (cd "$scratch/tree" && gsf createole "$out/cfb/gsf-tree.cfb" s large ObjectPool >/dev/null)
 fi
 
-for dir in rtf_reader rtf_writer records ole cfb; do
+# Generated Tarnly Pro documents, flattened into one folder, and their streams.
+if [ -x "$build/bin/tnyfixtures" ]; then
+    "$build/bin/tnyfixtures" "$scratch/tny"
+    find "$scratch/tny" -name '*.tny' | while read -r doc; do
+        name="$(basename "$doc")"
+        cp "$doc" "$out/tarnly_reader/$name"
+        if "$pvxhost" from PVX33F "$doc" "$scratch/t.int" >/dev/null 2>&1; then
+            cp "$scratch/t.int" "$out/records/$name.int"
+        fi
+    done
+fi
+
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

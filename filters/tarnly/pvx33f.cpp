@@ -1,5 +1,6 @@
 // PVX33F: Tarnly Pro to the intermediate format.
 #include "pvx/runtime.h"
+#include "reader/tarnly_reader.h"
 
 namespace {
 
@@ -16,9 +17,8 @@ constexpr plat::StringResource kStrings[] = {
 
 }  // namespace
 
-// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{"PVX33F",         33,      Direction::From, false,
-                                             FormatSideNotBuilt, nullptr, kStrings};
+    static const FilterDescriptor descriptor{
+        "PVX33F", 33, Direction::From, false, pvx::TarnlyReaderMain, nullptr, kStrings};
     return descriptor;
 }

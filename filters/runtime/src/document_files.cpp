@@ -97,3 +97,24 @@ void KeepPastRun(const std::string& name) {
 }
 
 }  // namespace pvx::detail
+
+namespace pvx {
+
+std::string FindFileBesideDocument(const std::string& folder, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\") != std::string::npos) {
+        return "";
+    }
+    std::string directory = detail::DocumentDirectory() + folder;
+    if (!folder.empty() && directory.back() != '/') directory += '/';
+    std::string path = directory + name;
+    if (FileMissing(path.c_str()) != 0) return "";
+    if (detail::HostHas(detail::kIfsExists) || detail::HostHas(detail::kIfsOpen)) return path;
+    auto real_directory = detail::RealPath(directory);
+    auto real_file = detail::RealPath(path);
+    if (!real_directory || !real_file) return "";
+    std::string prefix = *real_directory == "/" ? "/" : *real_directory + "/";
+    return real_file->compare(0, prefix.size(), prefix) == 0 ? path : "";
+}
+
+}  // namespace pvx

@@ -601,6 +601,10 @@ int StreamBufferLimit(int32_t size) {
     return 0;
 }
 
+bool StreamIsBlockRun() {
+    return g_s.limit > 0;
+}
+
 int32_t OutputFlushBlock(FileHandle handle, const uint8_t* buffer, int32_t count) {
     int32_t n = FileWrite(handle, buffer, count);
     if (n < 0) AbortConverter(kExitWriteError);

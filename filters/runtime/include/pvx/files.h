@@ -50,6 +50,13 @@ FileHandle TempCreate(const char* reference, std::string& out);
 // with 8 when none can be had.
 char* ResolveBesideFile(const char* name, const char* reference);
 
+// A file a document names, looked for under its last component alone inside one folder the
+// format side spells relative to the document's directory ("" for that directory itself,
+// "../STYLES" for a folder beside it). A name that is empty, "." or ".." is refused; a file
+// that is missing, or whose real path lies outside that folder (a link out), counts as
+// missing. The path to open, or "" when there is none.
+std::string FindFileBesideDocument(const std::string& folder, const std::string& name);
+
 // Eight bytes of local time: day of week, year - 1980, month, day, hour, minute, second, ms.
 int TimeStampBytes(uint8_t* buffer);
 int KeyboardCodePage();

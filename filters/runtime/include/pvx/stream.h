@@ -78,6 +78,8 @@ int64_t InputFilePosition();
 int64_t InByteCount();
 int64_t OutByteCount();
 int StreamBufferLimit(int32_t size);
+// Whether StreamBufferLimit has marked the run as block streaming.
+bool StreamIsBlockRun();
 int32_t OutputFlushBlock(FileHandle handle, const uint8_t* buffer, int32_t count);
 
 // The input and output handles of the open stream (-1 when none).

@@ -1,0 +1,23 @@
+// Page layouts: "[lay]" sections with their columns and header and footer frames, and the
+// page set-up records of the layout in force.
+#pragma once
+
+#include <cstdint>
+
+#include "reader/reader_state.h"
+
+namespace pvx::tarnly {
+
+// The layout that stands before any "[lay]": letter size, margins of an inch, one column.
+void DefaultLayout(TarnlyReader& r);
+// Reads a "[lay]" section after its header line.
+void ReadLayout(TarnlyReader& r);
+// Writes the page set-up, columns, headers and footers of the layout in force.
+void ApplyLayout(TarnlyReader& r);
+// ColumnDefinition for two or more columns; the sum of the column widths (0 for fewer).
+int64_t EmitColumns(const ColumnSet& set, int32_t flags);
+// Frees the header and footer queues of a layout, of every layout.
+void FreeQueuesOf(PageLayout& layout);
+void FreeLayoutQueues(TarnlyReader& r);
+
+}  // namespace pvx::tarnly
