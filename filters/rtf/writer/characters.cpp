@@ -4,11 +4,11 @@
 
 #include "pvx/catalogue.h"
 #include "pvx/codepage.h"
+#include "pvx/page_unicode.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
 #include "shared/rtf_charset.h"
 #include "shared/rtf_keywords.h"
-#include "shared/rtf_page_unicode.h"
 #include "writer/characters.h"
 #include "writer/handlers.h"
 #include "writer/paragraph_props.h"
