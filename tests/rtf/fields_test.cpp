@@ -151,20 +151,26 @@ TEST(RtfFields, BrokenAndDeepFields) {
     for (int i = 0; i < 5000; ++i)
         deep += "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt ";
     deep += "core";
-    const std::string cases[] = {
-        deep,
-        deep + std::string(10000, '}') + "after",
-        "{\\field{\\*\\fldinst PAGE}}after",
-        "{\\field{\\*\\fldinst DATE \\\\@ \"" + std::string(100, 'd') + "\"}}after",
-        "{\\field{\\*\\fldinst PAGEREF",
-        "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + std::string(500, 'n') + "\"}}after",
-        "{\\field{\\*\\fldinst SYMBOL 99999999}}after",
-        "{\\field{\\*\\fldinst TOC}{\\fldrslt {\\field{\\*\\fldinst INDEX}{\\fldrslt x}}}}after",
-        "{\\field{\\*\\fldinst \\} PAGE \\{ }}after",
+    const struct {
+        std::string text;
+        int result;  // 5 where the input ends with groups open
+    } cases[] = {
+        {deep, 5},
+        {deep + std::string(10000, '}') + "after", 0},
+        {"{\\field{\\*\\fldinst PAGE}}after", 0},
+        {"{\\field{\\*\\fldinst DATE \\\\@ \"" + std::string(100, 'd') + "\"}}after", 0},
+        {"{\\field{\\*\\fldinst PAGEREF", 5},
+        {"{\\field{\\*\\fldinst INCLUDEPICTURE \"" + std::string(500, 'n') + "\"}}after", 0},
+        {"{\\field{\\*\\fldinst SYMBOL 99999999}}after", 0},
+        {"{\\field{\\*\\fldinst TOC}{\\fldrslt {\\field{\\*\\fldinst INDEX}{\\fldrslt x}}}}after",
+         0},
+        // Escaped braces in a page field's switches open and close no group.
+        {"{\\field{\\*\\fldinst \\} PAGE \\{ }}after", 0},
     };
-    for (const std::string& text : cases) {
+    for (const auto& c : cases) {
+        const std::string& text = c.text;
         auto out = ConvertText(text);
-        EXPECT_EQ(out.result, 0) << text.substr(0, 60);
+        EXPECT_EQ(out.result, c.result) << text.substr(0, 60);
         EXPECT_TRUE(out.problems.empty()) << text.substr(0, 60) << ": " << out.problems.front();
         EXPECT_EQ(Count(out.body, "<GeneratedTextBegin"), Count(out.body, "<GeneratedTextEnd>"));
     }

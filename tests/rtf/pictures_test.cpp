@@ -177,7 +177,7 @@ TEST(RtfPictures, DamagedPicturesEndCleanly) {
     for (const Opts& setup : {kRaw, Opts{}, With({"/OO"})}) {
         for (const std::string& text : cut) {
             auto out = rtftest::ConvertRtf("{\\rtf1 " + text, setup);
-            EXPECT_EQ(out.result, 0) << text;
+            EXPECT_EQ(out.result, 5) << text;  // the input is cut off
             EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
         }
     }
@@ -187,7 +187,9 @@ TEST(RtfPictures, BinaryPictureDataOfACorpusDocument) {
     const std::string path = VORLIN_CORPUS_DIR "/tika/testBinControlWord.rtf";
     if (!testfilter::Exists(path)) GTEST_SKIP() << "no corpus at " << path;
     auto out = rtftest::ConvertFile(path);
-    EXPECT_EQ(out.result, 0);
+    // The file ends with two groups open: what it holds converts, and the run says that the
+    // input is damaged.
+    EXPECT_EQ(out.result, 5);
     EXPECT_TRUE(out.problems.empty()) << out.problems.front();
     // The ten bytes after \bin10 are the data, the brace among them included; the text
     // after the picture is read as text.

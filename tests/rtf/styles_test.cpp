@@ -175,10 +175,17 @@ TEST(RtfStyleSheet, BrokenAndOversizedSheets) {
     for (int i = 1; i <= 22; ++i)  // more stops than a style holds
         tabs += "\\tx" + std::to_string(i * 100);
     tabs += " Tabs;}}\\s1 x\\tab y";
-    const std::string broken[] = {
-        tabs,
+    const std::string cut[] = {
         "{\\stylesheet{\\s1 Unclosed",
         "{\\stylesheet{\\s1\\fs",
+    };
+    for (const std::string& text : cut) {
+        auto out = ConvertText(text);
+        EXPECT_EQ(out.result, 5) << text;
+        EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
+    }
+    const std::string broken[] = {
+        tabs,
         "{\\stylesheet \\s0 Normal;}x",
         "{\\stylesheet{\\s1{\\nested{deeper}}Name;}{;}{}} x",
         "{\\stylesheet{\\s1\\sbasedon1 Self;}{\\s2\\sbasedon99 Orphan;}}\\s1\\s2\\s1 x",

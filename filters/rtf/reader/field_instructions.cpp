@@ -148,10 +148,8 @@ void PageInstruction(FieldReading& f) {
         } else if (c == '}') {
             f.Close();
         } else if (c == '\\') {
-            int next = NextRtfByte();
-            if (next == -1) break;
-            UnreadByte(next);
-            if (IsLetter(next)) ReadFieldControl(r);
+            // A control word or symbol of the switches; an escaped brace is no group.
+            ReadFieldControl(r);
         } else if (c != ' ' && c != '*' && text.size() < kInstructionWord) {
             text.push_back(static_cast<char>(c));
         }

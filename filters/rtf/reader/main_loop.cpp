@@ -74,8 +74,7 @@ void HandleDocumentByte(RtfReader& r, int c) {
             ReadControlWord(r);
             break;
         case '{':
-            ++r.doc.group_depth;
-            PushGroupState(r);
+            EnterGroup(r);
             break;
         case '}':
             CloseGroup(r);
