@@ -87,17 +87,35 @@ TEST(RtfFields, OtherFieldsKeepTheirResult) {
     EXPECT_EQ(toc, "<GeneratedTextBegin 0,1>Intro <CrossReference 00,0,_Toc1,4><GeneratedTextEnd>");
 }
 
-TEST(RtfFields, IncludedFilesStayInsideTheDocumentsDirectory) {
+// An included file keeps the name the document gives it, found beside the document or not,
+// and never a folder of the converting machine; nothing is read of it. The result the
+// document shows stays as its text.
+TEST(RtfFields, IncludedFilesKeepTheirNameAndTheirResult) {
     rtftest::Setup setup;
-    setup.files = {{"part.txt", "included"}};
-    std::string inside = CleanBody(Field("INCLUDETEXT \"part.txt\"", "x"), setup);
-    EXPECT_EQ(inside.rfind("<IncludeFile /", 0), 0u) << inside;
-    EXPECT_NE(inside.find("/part.txt>"), std::string::npos) << inside;
-    EXPECT_EQ(CleanBody(Field("INCLUDE missing.txt", "x")), "<IncludeFile missing.txt>");
-    // A name that climbs out of the directory, or stands elsewhere, keeps only its own name.
-    EXPECT_EQ(CleanBody(Field("INCLUDETEXT \"/etc/passwd\"", "x")), "<IncludeFile passwd>");
-    EXPECT_EQ(CleanBody(Field("INCLUDETEXT \"..\\\\\\\\..\\\\\\\\secret.txt\"", "x")),
-              "<IncludeFile secret.txt>");
+    setup.files = {{"part.txt", "INCLUDED"}};
+    const struct {
+        std::string instruction;
+        const char* body;
+    } cases[] = {
+        {"INCLUDETEXT \"part.txt\" \\\\* MERGEFORMAT", "<IncludeFile part.txt>old text"},
+        {"INCLUDE missing.txt", "<IncludeFile missing.txt>old text"},
+        {"INCLUDETEXT \"My part.txt\"", "<IncludeFile My part.txt>old text"},
+        // Names outside the document's folder are kept as written, and not read either.
+        {"INCLUDETEXT \"/etc/passwd\"", "<IncludeFile /etc/passwd>old text"},
+        {"INCLUDETEXT \"..\\\\\\\\..\\\\\\\\secret.txt\"",
+         "<IncludeFile ..\\..\\secret.txt>old text"},
+        {"INCLUDETEXT \"C:\\\\\\\\docs\\\\\\\\part.txt\"",
+         "<IncludeFile C:\\docs\\part.txt>old text"},
+    };
+    for (const auto& c : cases) {
+        auto out = ConvertText(Field(c.instruction, "{old} text"), setup);
+        EXPECT_EQ(out.result, 0) << c.instruction;
+        EXPECT_EQ(rtftest::WithoutFirstFont(out.body), c.body) << c.instruction;
+        EXPECT_EQ(out.bytes.find("INCLUDED"), std::string::npos) << c.instruction;
+    }
+    EXPECT_EQ(rtftest::PlainText(
+                  ConvertText("Before " + Field("INCLUDETEXT x.txt", "old text") + " after")),
+              "Before old text after");
 }
 
 TEST(RtfFields, PicturesNamedByTheDocumentAreReadOnlyBesideIt) {

@@ -77,9 +77,14 @@ TEST(RtfStyles, StyledParagraphs) {
     std::string body = CleanBody(sheet + "\\s1 a\\par\\s1 b\\par\\pard c");
     const std::string begin = "<NamedFormatBegin Strong,0><BoldOn><NamedFormatCodesEnd>";
     const std::string end = "<NamedFormatEnd Strong,0><BoldOff><NamedFormatCodesEnd>";
-    EXPECT_NE(body.find(begin + "a" + end + "<HardReturn>" + begin + "b" + end + "<HardReturn>c"),
+    // Each paragraph's end stands inside its style: the style ends behind it.
+    EXPECT_NE(body.find(begin + "a<HardReturn>" + end + begin + "b<HardReturn>" + end + "c"),
               std::string::npos)
         << body;
+    // An empty paragraph of the style is the style's too.
+    EXPECT_NE(CleanBody(sheet + "\\s1 a\\par\\par c")
+                  .find(begin + "a<HardReturn>" + end + begin + "<HardReturn>" + end + begin + "c"),
+              std::string::npos);
     // \s with a number no style has is passed over.
     EXPECT_EQ(CleanBody(sheet + "\\s9 a"), CleanBody(sheet + "a"));
     // The style stays in force across paragraphs and ends with the input.
@@ -99,7 +104,9 @@ TEST(RtfStyles, TheNumberTextOfAListItemKeepsTheParagraph) {
         EXPECT_NE(body.find(begin), std::string::npos) << number << body;
         EXPECT_LT(body.find(begin), body.find("Heading text")) << body;
         EXPECT_NE(body.find("1.<AdvanceToNextStop>"), std::string::npos) << body;
-        EXPECT_NE(body.find("Heading text<NamedFormatEnd Heading 1,0>"), std::string::npos) << body;
+        EXPECT_NE(body.find("Heading text<HardReturn><NamedFormatEnd Heading 1,0>"),
+                  std::string::npos)
+            << body;
     }
     // Space before, and a table cell, outlast the number text too.
     std::string spaced = CleanBody("\\pard\\sb480 {\\listtext\\pard\\plain 1.\\tab}x\\par");
@@ -110,10 +117,12 @@ TEST(RtfStyles, TheNumberTextOfAListItemKeepsTheParagraph) {
     EXPECT_EQ(Count(cell, "<ColumnsEnd>"), 1) << cell;
     // A \pard after the number text's group, or in a number text left open to the paragraph
     // end, resets the paragraph as ever.
+    const std::string ended =
+        "<HardReturn><NamedFormatEnd Heading 1,0><BoldOff><NamedFormatCodesEnd>b";
     std::string after = CleanBody(sheet + "\\s1 {\\listtext 1.}a\\par\\pard b");
-    EXPECT_NE(after.find("<HardReturn>b"), std::string::npos) << after;
+    EXPECT_NE(after.find(ended), std::string::npos) << after;
     std::string open = CleanBody(sheet + "\\s1 \\listtext a\\par\\pard b");
-    EXPECT_NE(open.find("<HardReturn>b"), std::string::npos) << open;
+    EXPECT_NE(open.find(ended), std::string::npos) << open;
 }
 
 // AbiWord puts a list item's number text ahead of the item's own \pard\plain\s: the label

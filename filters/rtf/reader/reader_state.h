@@ -57,6 +57,8 @@ struct ParagraphState {
     // nor \s has come since. A number text that writers put ahead of the paragraph's own
     // \pard\plain\s belongs to the paragraph after, not to that style.
     bool style_carried_over = false;
+    // The last paragraph end wrote its style's end behind its HardReturn.
+    bool style_ended_behind = false;
 };
 
 struct TabState {
