@@ -123,7 +123,9 @@ TEST(RtfRobustness, AHundredMillionBracesThroughAPipe) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 5);
     EXPECT_LT(seconds, 60);
-    if (!kSanitized) EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "peak resident KiB";
+    if (!kSanitized) {
+        EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "peak resident KiB";
+    }
 }
 
 TEST(RtfRobustness, BrokenStructures) {
