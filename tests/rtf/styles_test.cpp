@@ -126,8 +126,9 @@ TEST(RtfStyles, TheNumberTextOfAListItemKeepsTheParagraph) {
 }
 
 // AbiWord puts a list item's number text ahead of the item's own \pard\plain\s: the label
-// belongs to the item, not to the style the paragraph before carried over its end.
-TEST(RtfStyles, ANumberTextBeforeTheParagraphsOwnStyleStandsOutsideTheStyleBefore) {
+// belongs to the item, not to the style the paragraph before carried over its end. It is read
+// once the item's properties are, so it stands inside the item's own style.
+TEST(RtfStyles, ANumberTextBeforeTheParagraphsOwnStyleBelongsToTheItem) {
     const std::string sheet = "{\\stylesheet{\\s1\\b Heading;}{\\s2 Normal;}}";
     const std::string label = "{\\listtext\\pard\\fi-431\\li720\\bullet\\tab}";
     std::string body = CleanBody(sheet + "\\pard\\plain\\s1\\b Heading\\par" + label +
@@ -136,9 +137,9 @@ TEST(RtfStyles, ANumberTextBeforeTheParagraphsOwnStyleStandsOutsideTheStyleBefor
     const size_t bullet = body.find("<CodePageCharacter 819,95>");
     const size_t normal = body.find("<NamedFormatBegin Normal,1>");
     ASSERT_NE(bullet, std::string::npos) << body;
-    EXPECT_LT(heading_end, bullet) << body;
-    EXPECT_LT(bullet, normal) << body;
-    EXPECT_LT(normal, body.find("item")) << body;
+    EXPECT_LT(heading_end, normal) << body;
+    EXPECT_LT(normal, bullet) << body;
+    EXPECT_LT(bullet, body.find("item")) << body;
     EXPECT_EQ(Count(body, "<NamedFormatBegin Heading,0>"), 1) << body;
     EXPECT_EQ(Count(body, "<BoldOn><NamedFormatCodesEnd>"), 1) << body;
     // Without a \pard behind it the item stays in the style carried over, which begins

@@ -59,6 +59,12 @@ struct ParagraphState {
     bool style_carried_over = false;
     // The last paragraph end wrote its style's end behind its HardReturn.
     bool style_ended_behind = false;
+    // A number text waiting for its paragraph's content, as its RTF from the opening brace;
+    // and one given back to be read now.
+    std::string held_number_text;
+    bool number_text_released = false;
+    // The group depth around a destination opened while a number text waits; -1 none.
+    int32_t destination_level = -1;
 };
 
 struct TabState {
