@@ -49,6 +49,10 @@ int32_t lcreat(const char* name, CreateKind kind) {
     return ToHandle(OpenRetry(name, O_RDWR | O_CREAT | O_TRUNC, 0666));
 }
 
+int32_t AdoptFd(int fd) {
+    return ToHandle(fd);
+}
+
 int32_t lread(int32_t handle, void* buffer, int32_t count) {
     int fd = ToFd(handle);
     if (fd < 0 || count < 0 || (buffer == nullptr && count > 0)) return -1;
@@ -84,13 +88,12 @@ int32_t lwrite(int32_t handle, const void* buffer, int32_t count) {
     return done;
 }
 
-int32_t llseek(int32_t handle, int32_t offset, int32_t origin) {
+int64_t llseek(int32_t handle, int64_t offset, int32_t origin) {
     int fd = ToFd(handle);
     int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
     if (fd < 0 || whence < 0) return -1;
-    off_t pos = ::lseek(fd, offset, whence);
-    if (pos < 0 || pos > INT32_MAX) return -1;
-    return static_cast<int32_t>(pos);
+    off_t pos = ::lseek(fd, static_cast<off_t>(offset), whence);
+    return pos < 0 ? -1 : static_cast<int64_t>(pos);
 }
 
 int32_t lclose(int32_t handle) {

@@ -331,3 +331,28 @@ TEST(FileLayer, PathParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offsets past 2 GiB: a sparse file costs no disk, and every position is reached.
+TEST(FileLayer, FilesPastTwoGigabytesArePositionedAndSized) {
+    TempDir dir;
+    const std::string name = dir.File("big.bin");
+    constexpr int64_t kFar = (int64_t{5} << 30) + 17;  // 5 GiB and a little
+    int result = RunInside([&](int, char**) {
+        pvx::FileHandle h = pvx::FileOpenMode(name.c_str(), 2);
+        ASSERT_NE(h, pvx::kNoFile);
+        EXPECT_EQ(pvx::FileSeek(h, kFar, 0), kFar);
+        EXPECT_EQ(pvx::FileWrite(h, "Z", 1), 1);
+        EXPECT_EQ(pvx::FileSeek(h, 0, 2), kFar + 1);
+        EXPECT_EQ(pvx::FileSeek(h, -1, 1), kFar);
+        char c = 0;
+        EXPECT_EQ(pvx::FileRead(h, &c, 1), 1);
+        EXPECT_EQ(c, 'Z');
+        pvx::FileClose(h);
+        EXPECT_EQ(pvx::FileSizeByName(name.c_str()), kFar + 1);
+    });
+    EXPECT_EQ(result, 0);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "memory_internal.h"
+#include "pvx/warnings.h"
 #include "stream_internal.h"
 #include "test_filter.h"
 
@@ -422,6 +423,31 @@ TEST(Stream, FindNoCase) {
         const char* found = pvx::StrFindNoCase(c.text, c.pattern);
         EXPECT_EQ(found == nullptr ? -1 : static_cast<int>(found - c.text), c.at) << c.text;
     }
+}
+
+// A warning's place is how far the input was read: a byte given back and read again, or a
+// read past the end, does not move it. A warning the run only returned has no place.
+TEST(Stream, WarningsArePlacedAtTheBytesTaken) {
+    TempDir dir;
+    RunInside([&](int, char**) {
+        Open(dir, "abcdefghij", 4096, false);
+        for (int i = 0; i < 6; ++i)
+            pvx::InByte();
+        pvx::UnreadByte('f');
+        pvx::UnreadByte('e');
+        EXPECT_EQ(pvx::InByte(), 'e');
+        pvx::NoteWarningReason("after five");
+        while (pvx::InByte() != -1) {
+        }
+        pvx::InByte();
+        pvx::NoteWarningReason("at the end");
+        ASSERT_EQ(pvx::WarningNotes().size(), 2u);
+        EXPECT_EQ(pvx::WarningNotes()[0].input_position, 5);
+        EXPECT_EQ(pvx::WarningNotes()[1].input_position, 10);
+    });
+    EXPECT_EQ(RunInside([](int, char**) { return pvx::kExitWarningPartial; }), 12);
+    ASSERT_EQ(pvx::WarningNotes().size(), 1u);
+    EXPECT_EQ(pvx::WarningNotes()[0].input_position, -1);
 }
 
 }  // namespace

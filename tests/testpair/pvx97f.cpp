@@ -58,7 +58,7 @@ int TextToIntermediate(int argc, char** argv) {
     if (in == kNoFile) AbortConverter(kExitCannotOpen);
     FileHandle out = FileOpenMode(Options().intermediate_name.c_str(), 2);
     if (out == kNoFile) AbortConverter(kExitCannotCreate);
-    ProgressInit(static_cast<uint32_t>(FileSizeByName(argv[1])), 0, 1);
+    ProgressInit(FileSizeByName(argv[1]), 0, 1);
     if (int open = StreamOpen(in, out, 4096); open != 0) AbortConverter(open);
     testpair::ForcedRun run(forcing);
     CodeBegin(codes::SourceFilterId);

@@ -112,7 +112,7 @@ int IntermediateToText(int argc, char** argv) {
     if (in == kNoFile) AbortConverterTo(kExitCannotCreate);
     FileHandle out = FileOpenMode(argv[1], 2);
     if (out == kNoFile) AbortConverterTo(kExitCannotOpen);
-    ProgressInit(static_cast<uint32_t>(FileSizeByName(intermediate)), 0, 2);
+    ProgressInit(FileSizeByName(intermediate), 0, 2);
     if (int open = StreamOpen(in, out, 4096); open != 0) AbortConverterTo(open);
     testpair::ForcedRun run(forcing);
     ReadSourceFilterCode();

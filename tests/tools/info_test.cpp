@@ -160,3 +160,30 @@ TEST(Info, PvxhostPrintsTheAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Our own hosts' questions: whether a filter converts yet, and whether an option is known.
+TEST(Info, OurHostsLearnWhatEachFilterCanDo) {
+    struct Case {
+        const char* filter;
+        int converts;
+    };
+    const Case cases[] = {{"PVX19F", 1}, {"PVX19T", 1}, {"PVX97F", 1}, {"PVX49F", 0},
+                          {"PVX48T", 0}, {"PVX33T", 0}, {"PVX21F", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        Filter f(c.filter);
+        ASSERT_TRUE(f.ok());
+        EXPECT_EQ(f.Info(PVX_INFO_CONVERTS), c.converts);
+        char known[] = "/DT", unknown[] = "/Zq", bare[] = "DT";
+        EXPECT_EQ(f.Info(PVX_INFO_OPTION_KNOWN, 0, known), 1);
+        EXPECT_EQ(f.Info(PVX_INFO_OPTION_KNOWN, 0, unknown), 0);
+        EXPECT_EQ(f.Info(PVX_INFO_OPTION_KNOWN, 0, bare), 0);
+        // No run yet: no reasons.
+        EXPECT_EQ(f.Info(PVX_INFO_WARNING_TEXT, 0), 0);
+        EXPECT_EQ(f.Info(PVX_INFO_WARNING_AT, 0), -1);
+    }
+}
+
+}  // namespace

@@ -1,6 +1,5 @@
 // Runs handed to the separate converter program ZAVIV32U: a loaded filter's second and
 // concurrent runs, whole and streamed, and what happens when the program is missing or dies.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,16 +9,17 @@
 #include <cstdlib>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host_process.h"
+#include "leftovers.h"
 #include "test_files.h"
 
 namespace {
 
 using hosttest::Lines;
 using hosttest::Outcome;
+using hosttest::SharedObjects;
 using testfiles::ReadFile;
 using testfiles::TempDir;
 using testfiles::WriteFile;
@@ -45,34 +45,6 @@ std::vector<std::string> ResultLines(const Outcome& o) {
 
 std::vector<std::string> Repeated(const std::string& line, int n) {
     return std::vector<std::string>(static_cast<size_t>(n), line);
-}
-
-// The names of our shared-memory objects that exist now.
-std::set<std::string> SharedObjects() {
-    std::set<std::string> names;
-    DIR* d = ::opendir("/dev/shm");
-    while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
-        std::string name = e->d_name;
-        // Named objects are files; a directory of that name is someone's scratch space.
-        if (name.rfind("vorlin-", 0) == 0 && e->d_type != DT_DIR) names.insert(name);
-    }
-    if (d != nullptr) ::closedir(d);
-    return names;
-}
-
-// Objects made since before, that are still there after a while (other tests running at the
-// same time make and remove their own meanwhile).
-std::set<std::string> LeftSince(const std::set<std::string>& before) {
-    std::set<std::string> left;
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        left.clear();
-        for (const std::string& name : SharedObjects()) {
-            if (before.count(name) == 0) left.insert(name);
-        }
-        if (left.empty()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return left;
 }
 
 // The temporary directory of the programs this test starts.
@@ -240,7 +212,7 @@ TEST(SeparateProgram, NothingIsLeftBehindWhenARunEndsOrIsStopped) {
         EXPECT_EQ(ResultLines(o), Repeated("result=" + std::to_string(c.result), 2)) << o.err;
         EXPECT_EQ(dir.List(), c.files) << c.args[4];
         EXPECT_EQ(programs.dir().List(), std::vector<std::string>{}) << c.args[4];
-        EXPECT_EQ(LeftSince(before), std::set<std::string>{}) << c.args[4];
+        EXPECT_EQ(hosttest::SharedObjectsLeftSince(before), std::set<std::string>{}) << c.args[4];
     }
 }
 

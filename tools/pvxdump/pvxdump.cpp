@@ -4,6 +4,7 @@
 //   pvxdump --check FILE  nothing when the stream is well formed (exit 0); else each problem
 //                         with its offset on standard error (exit 1)
 // FILE "-" reads standard input. Exit 2: bad arguments or a file that cannot be read.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "dump.h"
+#include "host_signals.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ bool ReadAll(const std::string& path, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host_signals::IgnoreWriteSignals();  // a closed pipe or a size limit is a write error
     bool check = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -59,6 +62,10 @@ int main(int argc, char** argv) {
     if (!check) {
         std::string listing = pvxdump::Listing(bytes);
         std::fwrite(listing.data(), 1, listing.size(), stdout);
+        if (std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "pvxdump: cannot write the listing: %s\n", std::strerror(errno));
+            return 4;
+        }
         return 0;
     }
     pvxdump::Parsed parsed = pvxdump::Examine(bytes);

@@ -18,6 +18,7 @@
 // instance exports, with a host instance value that every callback must receive first; prints
 // "instance-mismatches=N"), --progress (print every progress report as "progress=N"),
 // --stop-at P (answer -1, stop, to the report of P percent), --language L (info type 8 first).
+// SIGINT, SIGTERM and SIGHUP stop a run as --stop-at does (a second one ends pvxhost at once).
 // The last line is "result=N"; the exit status is N. A command line that cannot be used
 // exits with 64, a filter that cannot be loaded or lacks the export with 69.
 #include <atomic>
@@ -33,6 +34,7 @@
 
 #include "filter_library.h"
 #include "host_files.h"
+#include "host_signals.h"
 #include "platform/global_memory.h"
 #include "pvx/abi.h"
 
@@ -147,8 +149,10 @@ int32_t OnProgress(int32_t percent) {
     if (g_print_progress) {
         std::lock_guard<std::mutex> lock(g_print_lock);
         std::printf("progress=%d\n", percent);
+        std::fflush(stdout);  // a watcher sees each report as it comes
     }
-    return percent == g_stop_at ? -1 : 0;
+    // Ctrl-C, SIGTERM and SIGHUP stop the run the way a host's stop button does.
+    return percent == g_stop_at || host_signals::StopRequested() ? -1 : 0;
 }
 
 int32_t OnProgressInstance(void* instance, int32_t percent) {
@@ -289,7 +293,7 @@ int FromBlocks(Run& run) {
     long blocks = 0;
     int32_t largest = 0;
     while (result == 0) {
-        if (blocks == run.cmd.stop_after) {
+        if (blocks == run.cmd.stop_after || host_signals::StopRequested()) {
             result = kExitStopped;
             break;
         }
@@ -341,7 +345,7 @@ int ToBlocks(Run& run) {
     long blocks = 0;
     int result = 0;
     for (;;) {
-        if (blocks == run.cmd.stop_after) {
+        if (blocks == run.cmd.stop_after || host_signals::StopRequested()) {
             result = kExitStopped;
             break;
         }
@@ -477,6 +481,7 @@ bool IsConversion(const std::string& verb) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host_signals::InstallStopSignals();
     Command cmd;
     if (!ParseCommandLine(argc, argv, cmd) || cmd.positional.empty()) return Usage();
     if (!IsConversion(cmd.verb) && cmd.verb != "info") return Usage();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "filter_exports.h"
+#include "host_signals.h"
 #include "link.h"
 #include "platform/named_event.h"
 #include "platform/shared_block.h"
@@ -32,6 +33,8 @@ constexpr int kExitNoBlock = 3;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A stop signal sent to us ends the run through its clean-up, as the host's stop does.
+    host_signals::InstallStopSignals();
     const pid_t parent = ::getppid();
     if (argc != 3 || !sb::IsRunName(argv[2])) return kExitUsage;
     auto shared = plat::SharedBlock::Open(sb::MappingName(argv[2]), sb::kBlockSize);

@@ -1,3 +1,4 @@
+#include "host_signals.h"
 #include "pvx/exit_code.h"
 #include "pvx/separate_block.h"
 #include "runs.h"
@@ -12,7 +13,7 @@ Link* g_link = nullptr;
 // The filter's run reports progress; the filter that started us relays it to its host and
 // leaves the host's answer in the status. A filter that has gone stops the run.
 int32_t RelayProgress(int32_t percent) {
-    if (g_link == nullptr || g_link->gone()) return -1;
+    if (g_link == nullptr || g_link->gone() || host_signals::StopRequested()) return -1;
     sb::SetInt(g_link->block(), sb::kProgress, percent);
     g_link->Answer();
     if (!g_link->AwaitFilter()) return -1;

@@ -61,7 +61,7 @@ int RtfToIntermediate(int argc, char** argv) {
     ParseOptions(argc > 2 ? argc - 2 : 0, argc > 2 ? argv + 2 : argv + argc);
     const char* source = argc > 1 ? argv[1] : nullptr;
     if (int check = CheckFormatName(source, kFormatDescription); check != 0) return check;
-    ProgressInit(source != nullptr ? static_cast<uint32_t>(FileSizeByName(source)) : 0,
+    ProgressInit(source != nullptr ? FileSizeByName(source) : 0,
                  static_cast<int>(Options().option_word & kOptAlways), 1);
     ResetRtfRedirects();
     if (source == nullptr || *source == '\0') AbortConverter(kExitCannotOpen);

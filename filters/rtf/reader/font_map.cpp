@@ -23,10 +23,10 @@ std::string BaseName(const std::string& path) {
 
 int ReadFrom(const std::string& path, FontMap& map) {
     if (FileMissing(path.c_str()) != 0) return -1;
-    int32_t size = FileSizeByName(path.c_str());
+    int64_t size = FileSizeByName(path.c_str());
     FileHandle file = FileOpenMode(path.c_str(), 1);
     if (file == kNoFile) return -1;
-    int32_t want = std::clamp<int32_t>(size, 0, kFontMapText);
+    auto want = static_cast<int32_t>(std::clamp<int64_t>(size, 0, kFontMapText));
     int32_t got = want > 0 ? FileRead(file, map.text, want) : 0;
     FileClose(file);
     got = std::clamp<int32_t>(got, 0, want);

@@ -92,7 +92,7 @@ int IntermediateToRtf(int argc, char** argv) {
         return check;
     }
     const char* intermediate = Options().intermediate_name.c_str();
-    ProgressInit(static_cast<uint32_t>(FileSizeByName(intermediate)), 0, 2);
+    ProgressInit(FileSizeByName(intermediate), 0, 2);
     ApplyRtfVariant();
 
     const uint32_t option_word = Options().option_word;

@@ -10,6 +10,8 @@
 // handle behind.
 #include "pvx/cache.h"
 
+#include <climits>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -18,6 +20,12 @@
 
 namespace pvx {
 namespace {
+
+// The cache keeps 32-bit positions: a file it cannot address past 2 GiB reads as failed.
+int32_t SeekWithin2GiB(FileHandle handle, int32_t offset, int32_t origin) {
+    int64_t at = FileSeek(handle, offset, origin);
+    return at < 0 || at > INT32_MAX ? -1 : static_cast<int32_t>(at);
+}
 
 constexpr int kTransferTag = 1;
 
@@ -60,7 +68,7 @@ CacheCallbacks WithDefaults(const CacheCallbacks& given) {
     if (io.close == nullptr) io.close = FileClose;
     if (io.read == nullptr) io.read = FileRead;
     if (io.write == nullptr) io.write = FileWrite;
-    if (io.seek == nullptr) io.seek = FileSeek;
+    if (io.seek == nullptr) io.seek = SeekWithin2GiB;
     if (io.exists == nullptr) io.exists = FileMissing;
     return io;
 }

@@ -88,12 +88,12 @@ FileHandle CreateKeptFile(const char* name) {
     // A host serving the files places them itself; tag 1 tells it the file is no temporary.
     if (HostHas(kIfsOpen)) return FileOpenTracked(name, 2, 1);
     FileHandle handle = FileOpenTracked(name, 2, kTagTemporary);  // the exclusive create
-    if (handle != kNoFile) ForgetCreatedName(name);
+    if (handle != kNoFile) KeepIfRunSucceeds(name);
     return handle;
 }
 
 void KeepPastRun(const std::string& name) {
-    ForgetCreatedName(name.c_str());
+    KeepIfRunSucceeds(name.c_str());
 }
 
 }  // namespace pvx::detail

@@ -24,9 +24,10 @@ std::string BaseName(const std::string& name);
 std::optional<std::string> FindDocumentNamedFile(const char* name);
 
 // A new file for output that outlives the run (a picture an exported document points at):
-// created exclusively, never through a link, and left in place at the end of the run.
+// created exclusively, never through a link, and left in place when the run ends well (a
+// failed run removes it with its other output).
 FileHandle CreateKeptFile(const char* name);
-// Takes a temporary of this run off the list of files the end of the run deletes.
+// A temporary of this run that stays when the run ends well.
 void KeepPastRun(const std::string& name);
 
 }  // namespace pvx::detail

@@ -3,6 +3,8 @@
 #include "pvx/files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,7 +13,10 @@
 #include "host_files.h"
 #include "platform/files.h"
 #include "pvx/options.h"
+#include "pvx/warnings.h"
 #include "run_state.h"
+#include "staged_outputs.h"
+#include "warnings_internal.h"
 
 namespace pvx {
 namespace {
@@ -19,6 +24,7 @@ namespace {
 struct CreatedFile {
     std::string name;  // empty: no name (the entry no longer deletes anything)
     FileHandle handle = kNoFile;
+    bool keep_if_good = false;  // stays when the run ends well, goes with a failed run
 };
 
 struct FileTables {
@@ -106,9 +112,9 @@ FileHandle PlatformOpen(const char* name, int mode, bool temporary) {
 
 FileHandle OpenUntracked(const char* name, int mode, int tag) {
     if (name == nullptr || mode < 1 || mode > 4) return kNoFile;
-    FileHandle h = detail::HostHas(detail::kIfsOpen)
-                       ? IfsOpen(name, mode, tag)
-                       : PlatformOpen(name, mode, tag == kTagTemporary);
+    FileHandle h = detail::HostHas(detail::kIfsOpen) ? IfsOpen(name, mode, tag)
+                   : detail::IsStagedOutput(name)    ? detail::StagedOpen(name, mode)
+                                                  : PlatformOpen(name, mode, tag == kTagTemporary);
     if (h != kNoFile) NoteWritten(name, mode);
     return h;
 }
@@ -161,6 +167,18 @@ void ForgetHandle(FileHandle handle) {
     }
     auto it = std::find(t.opened.begin(), t.opened.end(), handle);
     if (it != t.opened.end()) *it = kNoFile;
+}
+
+void KeepIfRunSucceeds(const char* name) {
+    for (CreatedFile& entry : Tables().created) {
+        if (!entry.name.empty() && entry.name == name) entry.keep_if_good = true;
+    }
+}
+
+void KeepFilesOfGoodRun() {
+    for (CreatedFile& entry : Tables().created) {
+        if (entry.keep_if_good) entry.name.clear();
+    }
 }
 
 void ForgetCreatedName(const char* name) {
@@ -247,8 +265,12 @@ int32_t FileWrite(FileHandle handle, const void* buffer, int32_t count) {
             return detail::HostHas(detail::kIfsWrite)
                        ? detail::HostWrite(CallerHost(handle), buffer, count)
                        : -1;
-        case HandleKind::Platform:
-            return plat::lwrite(handle, buffer, count);
+        case HandleKind::Platform: {
+            int32_t n = plat::lwrite(handle, buffer, count);
+            // The caller ends the run with a write error; this says why.
+            if (n < 0 && errno == EFBIG) detail::NoteWarning(why::kFileSizeLimit);
+            return n;
+        }
         case HandleKind::Invalid:
             break;
     }
@@ -273,11 +295,12 @@ int32_t FileClose(FileHandle handle) {
     }
 }
 
-int32_t FileSeek(FileHandle handle, int32_t offset, int32_t origin) {
+int64_t FileSeek(FileHandle handle, int64_t offset, int32_t origin) {
     switch (KindOf(handle)) {
         case HandleKind::Caller:
+            if (offset < INT32_MIN || offset > INT32_MAX) return -1;  // the host's is 32-bit
             return detail::HostHas(detail::kIfsSeek)
-                       ? detail::HostSeek(CallerHost(handle), offset, origin)
+                       ? detail::HostSeek(CallerHost(handle), static_cast<int32_t>(offset), origin)
                        : -1;
         case HandleKind::Platform:
             return plat::llseek(handle, offset, origin);
@@ -291,7 +314,9 @@ int FileDelete(const char* name) {
     if (IsIntermediate(name) && (detail::g_run.temp_block_mode || Options().keep_intermediate)) {
         return 0;
     }
-    if (detail::HostHas(detail::kIfsDelete))
+    if (detail::StagedDelete(name)) {
+        // The run's own output abandoned: what stood there before stays.
+    } else if (detail::HostHas(detail::kIfsDelete))
         detail::HostDelete(name);
     else
         plat::DeleteFile(name);
@@ -306,15 +331,17 @@ int FileRename(const char* old_name, const char* new_name) {
 
 int FileMissing(const char* name) {
     if (detail::HostHas(detail::kIfsExists)) return detail::HostExists(name);
+    if (detail::StagedSize(name)) return 0;
     return plat::FileExists(name) ? 0 : -1;
 }
 
-int32_t FileSizeByName(const char* name) {
+int64_t FileSizeByName(const char* name) {
     if (ThisFilter().later_runtime && detail::HostHas(detail::kIfsSize)) {
         return detail::HostSize(name);
     }
+    if (auto staged = detail::StagedSize(name)) return *staged < 0 ? 0 : *staged;
     int64_t size = plat::FileSize(name);
-    return size < 0 ? 0 : static_cast<int32_t>(size & 0xFFFFFFFF);
+    return size < 0 ? 0 : size;
 }
 
 }  // namespace pvx

@@ -12,6 +12,10 @@ void RecordCreatedFile(const char* name, FileHandle handle);
 void RecordOpenedHandle(FileHandle handle);
 void ForgetHandle(FileHandle handle);
 void ForgetCreatedName(const char* name);
+// A file the run made for others to keep (a picture its output names): deleted with the
+// temporaries if the run fails, kept once it ends well (KeepFilesOfGoodRun).
+void KeepIfRunSucceeds(const char* name);
+void KeepFilesOfGoodRun();
 // Closes every handle the run holds and deletes every file it created, except the
 // intermediate file.
 void CloseAllFiles();

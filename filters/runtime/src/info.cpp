@@ -7,10 +7,10 @@
 #include "format_table_internal.h"
 #include "info_internal.h"
 #include "platform/global_memory.h"
+#include "pvx/abi.h"
 #include "pvx/byte_order.h"
 #include "pvx/filter.h"
 #include "pvx/format_table.h"
-#include "pvx/abi.h"
 #include "pvx/options.h"
 #include "pvx/warnings.h"
 

@@ -28,7 +28,7 @@ class DepthGuard {
 // The whole file in a run-memory block, ended by CR LF NUL in place of a ^Z; null when it
 // cannot be read.
 char* LoadText(const char* name) {
-    int32_t size = FileSizeByName(name);
+    int64_t size = FileSizeByName(name);
     if (size < 0 || size > kMaxOptionFile) return nullptr;
     auto* text = static_cast<char*>(MemAlloc(static_cast<size_t>(size) + 10));
     if (text == nullptr) return nullptr;
@@ -40,7 +40,7 @@ char* LoadText(const char* name) {
     // The file may have shrunk since its size was taken: only what came is used.
     int32_t got = 0;
     while (got < size) {
-        int32_t n = FileRead(h, text + got, size - got);
+        int32_t n = FileRead(h, text + got, static_cast<int32_t>(size - got));
         if (n < 0) {
             FileClose(h);
             MemFree(text);

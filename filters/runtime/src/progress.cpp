@@ -47,12 +47,14 @@ int ProgressCallbackCall() {
     return reinterpret_cast<PvxProgressFn>(run.progress)(P().reported);
 }
 
-void ProgressInit(uint32_t total, int, int direction) {
+void ProgressInit(int64_t total, int, int direction) {
     detail::SyncInputWindow();
     P().direction = direction;
     P().counter = 0;
     P().percent = 0;
-    P().step = total / 100 == 0 ? 1 : total / 100;
+    // The step is 32 bits: past 400 GiB a percent is simply counted in larger steps' time.
+    int64_t step = total / 100;
+    P().step = step <= 0 ? 1 : step > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(step);
     detail::ReopenInputWindow();
     if (!detail::ProgressOff()) ProgressBegin();
 }

@@ -18,6 +18,7 @@
 #include "pvx/files.h"
 #include "pvx/memory.h"
 #include "pvx/options.h"
+#include "pvx/warnings.h"
 #include "pvx/run.h"
 
 namespace pvx {
@@ -102,9 +103,10 @@ void DeleteSpill(int queue, ByteQueue& q) {
 }
 
 void SpillWindow(int queue, ByteQueue& q) {
-    // File offsets are 32-bit: a spill file cannot take more than 2 GiB.
+    // A queue's spill positions are 32-bit: its file cannot take more than 2 GiB. That is
+    // a limit of the queue, not of the disk.
     if ((int64_t{q.spilled} + 1) * q.half > INT32_MAX - q.block_size) {
-        AbortConverter(kExitDiskFull);
+        Fail(kExitNoMemory, why::kQueueLimit);
     }
     if (q.spilled == 0) {
         CloseOpenSpill();

@@ -25,6 +25,7 @@
 #include "pvx/stream.h"
 #include "run_internal.h"
 #include "run_state.h"
+#include "staged_outputs.h"
 #include "stream_internal.h"
 #include "tabs_internal.h"
 #include "warnings_internal.h"
@@ -257,6 +258,15 @@ int CallDocumentRoutine() {
             good = code == kExitSuccess;
         }
     }
+    if (good) {
+        // The outputs take the place of what stood there only now, complete and on the disk.
+        if (int commit = CommitStagedOutputs(); commit != 0) {
+            code = commit;
+            good = false;
+        } else {
+            KeepFilesOfGoodRun();
+        }
+    }
     // However the routine failed (a return, an exit, an abort), what it wrote is removed.
     if (!good) {
         Guarded([] {
@@ -304,12 +314,14 @@ void BeginRun(Direction direction) {
     ResetTabsForRun();
     ResetExceptionListForRun();
     ResetWarningNotes();
+    AbandonStagedOutputs();
 }
 
 void EndRun() {
     StreamFinishRun(false);
     QueueFreeAll();
     CloseAllFiles();
+    AbandonStagedOutputs();
     FreeFormatTable();
     MemFreeAll();
     // Host callbacks die with the run: nothing may call a host that has gone away.

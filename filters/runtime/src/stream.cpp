@@ -66,6 +66,9 @@ struct Stream {
     int32_t limit = -1;
     int64_t in_count = 0;
     int64_t out_count = 0;
+    // Calls of InByte that took no new byte of the input: bytes given back by UnreadByte
+    // (their next read counts again) and reads past the end.
+    int64_t in_not_new = 0;
 };
 
 Stream g_s;
@@ -237,11 +240,13 @@ int InByteSlow() {
         } else if (b == -1) {
             b = TakeBuffered();
             if (b == -1) {
+                ++g_s.in_not_new;
                 OpenInputWindow();
                 return -1;
             }
         }
     }
+    if (b == -1) ++g_s.in_not_new;
     if (g_s.taps && g_s.read_tap != nullptr) g_s.read_tap(b);
     OpenInputWindow();
     return b;
@@ -307,6 +312,7 @@ int StreamOpen(FileHandle input, FileHandle output, int32_t size) {
     g_s.out_mode = 0;
     if (g_s.in_mode != 1) g_s.in_mode = 0;
     g_s.in_count = g_s.out_count = 0;
+    g_s.in_not_new = 0;
     g_s.position = 0;
     g_s.end_counter = 0;
     g_s.reads_past_end = 0;
@@ -379,15 +385,18 @@ int StreamClose() {
     }
     if (InputBuffered() && SyncIn()) ProgressTick();
     int64_t in_count = g_s.in_count;
+    int64_t in_not_new = g_s.in_not_new;
     int64_t out_count = g_s.out_count;
     ReleaseBuffers();
     g_s.in_count = in_count;
+    g_s.in_not_new = in_not_new;
     g_s.out_count = out_count;
     return 0;
 }
 
 int UnreadByte(int byte) {
     if (byte < 0) return 0;  // the end of the input is not a byte: nothing to give back
+    ++g_s.in_not_new;
     if (g_s.taps && g_s.unread_tap != nullptr) g_s.unread_tap(byte);
     if (g_s.in_mode == 2) {
         g_s.unget(byte);
@@ -574,6 +583,14 @@ int64_t InputFilePosition() {
 int64_t InByteCount() {
     return g_s.in_count + (W().in_pos - g_s.in_mark);
 }
+
+namespace detail {
+
+int64_t InputBytesTaken() {
+    return InByteCount() - g_s.in_not_new;
+}
+
+}  // namespace detail
 
 int64_t OutByteCount() {
     return g_s.out_count + (W().out_pos - g_s.out_mark);

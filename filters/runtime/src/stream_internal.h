@@ -12,6 +12,9 @@ void StreamFinishRun(bool keep_output);
 // Progress counts the bytes InByte takes from its buffer; these bring the inline window in
 // step before and after progress changes its step or counter.
 void SyncInputWindow();
+// How far into the input the run has read: InByteCount less the bytes given back and the
+// reads past the end.
+int64_t InputBytesTaken();
 void ReopenInputWindow();
 int32_t PushBackSize();
 

@@ -4,6 +4,7 @@
 
 #include "pvx/run.h"
 #include "pvx/stream.h"
+#include "stream_internal.h"
 #include "warnings_internal.h"
 
 namespace pvx {
@@ -25,20 +26,29 @@ void ResetWarningNotes() {
     Notes().clear();
 }
 
-void NoteWarning(const char* reason) {
+namespace {
+
+void Note(const char* reason, int64_t input_position) {
     if (reason == nullptr || *reason == '\0') return;
     auto& notes = Notes();
     for (const WarningNote& note : notes) {
         if (note.reason == reason) return;
     }
     if (notes.size() >= kMaxNotes) return;
-    notes.push_back(WarningNote{reason, InByteCount()});
+    notes.push_back(WarningNote{reason, input_position});
 }
 
+}  // namespace
+
+void NoteWarning(const char* reason) {
+    Note(reason, InputBytesTaken());
+}
+
+// Noted once the run is over: no place in the input goes with it.
 void NoteUnexplainedWarning(int code) {
     if (!Notes().empty()) return;
-    if (code == kExitWarningDamaged) NoteWarning(why::kSomethingDamaged);
-    if (code == kExitWarningPartial) NoteWarning(why::kSomethingLeftOut);
+    if (code == kExitWarningDamaged) Note(why::kSomethingDamaged, -1);
+    if (code == kExitWarningPartial) Note(why::kSomethingLeftOut, -1);
 }
 
 }  // namespace detail
@@ -46,6 +56,12 @@ void NoteUnexplainedWarning(int code) {
 void Warn(int code, const char* reason) {
     detail::NoteWarning(reason);
     AbortConverter(code);
+}
+
+void Fail(int code, const char* reason) {
+    detail::NoteWarning(reason);
+    AbortConverter(IsWarning(code) ? kExitNoMemory : code);
+    ExitConverter(code);  // not reached: AbortConverter ends every run but a warning's
 }
 
 void NoteWarningReason(const char* reason) {

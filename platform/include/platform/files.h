@@ -21,14 +21,16 @@ int32_t lopen_read(const char* name);
 // no_follow refuses a name that is a symbolic link (for reopening our own temporaries).
 int32_t lopen_readwrite(const char* name, bool no_follow = false);
 int32_t lcreat(const char* name, CreateKind kind);
+// The handle for a descriptor opened elsewhere in the platform layer (closed on failure).
+int32_t AdoptFd(int fd);
 
 // Transfers loop until the whole count has moved or the file ends. lread returns the bytes
 // read (0 at the end) or -1; lwrite returns the bytes written, 0 when nothing could be stored
 // because the disk is full, or -1 on another error.
 int32_t lread(int32_t handle, void* buffer, int32_t count);
 int32_t lwrite(int32_t handle, const void* buffer, int32_t count);
-// origin 0 start, 1 current, 2 end; the new position, or -1 (also past 2 GiB).
-int32_t llseek(int32_t handle, int32_t offset, int32_t origin);
+// origin 0 start, 1 current, 2 end; the new position, or -1.
+int64_t llseek(int32_t handle, int64_t offset, int32_t origin);
 int32_t lclose(int32_t handle);
 
 bool FileExists(const char* name);

@@ -27,15 +27,16 @@ FileHandle FileOpenTracked(const char* name, int mode, int tag);
 int32_t FileRead(FileHandle handle, void* buffer, int32_t count);
 int32_t FileWrite(FileHandle handle, const void* buffer, int32_t count);
 int32_t FileClose(FileHandle handle);
-// origin 0 start, 1 current, 2 end; the new position or -1.
-int32_t FileSeek(FileHandle handle, int32_t offset, int32_t origin);
+// origin 0 start, 1 current, 2 end; the new position or -1. Offsets are 64-bit; a file the
+// host serves is positioned through its 32-bit callback and stays below 2 GiB.
+int64_t FileSeek(FileHandle handle, int64_t offset, int32_t origin);
 // Never deletes the run's intermediate file while it is kept ("/DT", block runs); returns 0.
 int FileDelete(const char* name);
 int FileRename(const char* old_name, const char* new_name);
 // 0 when the file exists, nonzero when it does not.
 int FileMissing(const char* name);
 // The size in bytes, 0 when the file is not found.
-int32_t FileSizeByName(const char* name);
+int64_t FileSizeByName(const char* name);
 
 // A free temporary name "PX" + six digits + ".TMP" in the directory of reference (the
 // current directory when it has none). 0, or -1 when no name is free.

@@ -7,7 +7,7 @@
 namespace pvx {
 
 // total: the work in bytes; direction 1 "from", 2 "to".
-void ProgressInit(uint32_t total, int ignored, int direction);
+void ProgressInit(int64_t total, int ignored, int direction);
 void ProgressAddBytes(int32_t n);
 void ProgressTick();
 void ProgressDone();

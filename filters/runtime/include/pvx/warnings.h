@@ -1,9 +1,10 @@
-// Why a run ended with a warning, in words a user can read.
+// Why a run ended with a warning, or failed, in words a user can read.
 //
-// A result of 5 or 12 says only that something was damaged or left out. A format side that
-// knows what says so through Warn: the run keeps each distinct reason once, with the input
-// position where it was first met, and a host reads them after the run through the private
-// information queries (pvx/abi.h). The texts below are the ones several filters share.
+// A result of 5 or 12 says only that something was damaged or left out, and a few failures
+// share one code with unlike causes. Code that knows what happened says so through Warn or
+// Fail: the run keeps each distinct reason once, with the input position where it was first
+// met, and a host reads them after the run through the private information queries
+// (pvx/abi.h). The texts below are the ones several filters share.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,11 @@ inline constexpr char kPictureTooLarge[] =
     "a picture or object larger than the intermediate format's 2 GiB limit was left out";
 inline constexpr char kInputEndsEarly[] = "the input ends early: it is cut off or damaged";
 inline constexpr char kDamagedObject[] = "an embedded object is damaged and was left out";
-inline constexpr char kRecordsTooDeep[] = "records nested too deep in the intermediate file were skipped";
+inline constexpr char kRecordsTooDeep[] =
+    "records nested too deep in the intermediate file were skipped";
+inline constexpr char kFileSizeLimit[] = "a file reached the size limit of the process (ulimit -f)";
+inline constexpr char kQueueLimit[] =
+    "data held back during the conversion passed the 2 GiB limit of a working queue";
 // Said for a warning no format side explained.
 inline constexpr char kSomethingDamaged[] = "the input is damaged in places";
 inline constexpr char kSomethingLeftOut[] = "parts of the document could not be converted";
@@ -30,6 +35,8 @@ inline constexpr char kSomethingLeftOut[] = "parts of the document could not be 
 void Warn(int code, const char* reason);
 // Only records the reason, for a format side that returns its warning at the end of the run.
 void NoteWarningReason(const char* reason);
+// Records the reason of a failure, then ends the run through AbortConverter(code).
+[[noreturn]] void Fail(int code, const char* reason);
 
 struct WarningNote {
     std::string reason;
