@@ -34,10 +34,9 @@ bool ReadControlWordInData(RtfReader& r) {
     return false;
 }
 
-// A byte queue's spill stops at 2 GiB; a megabyte is left for the record's frame and the
-// paragraph around it.
-constexpr int64_t kQueueBytes = std::numeric_limits<int32_t>::max();
-constexpr int64_t kRealLimit = (kQueueBytes - (int64_t{1} << 20)) / 2;
+// A byte queue stops at 2 GiB; a megabyte is left for the record's frame and the paragraph
+// around it.
+constexpr int64_t kRealLimit = (kQueueMostBytes - (int64_t{1} << 20)) / 2;
 int64_t g_limit = kRealLimit;
 
 constexpr int32_t kSpoolBlock = 1 << 16;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 #include "pvx/byte_callbacks.h"
 #include "reader/reader_state.h"
