@@ -208,6 +208,9 @@ TEST(RtfParagraphs, ANumberTextWaitsForItsParagraphsProperties) {
          "1.<AdvanceToNextStop><PageNumber>"},
         {"{\\listtext 1.\\tab}\\~x", "1.<AdvanceToNextStop><HardSpace>x"},
         {"{\\listtext 1.\\tab}\\li720", "1.<AdvanceToNextStop>"},
+        // Nor does it leave the group it stands in.
+        {"x{\\footnote {\\listtext 1.\\tab}\\li720}after",
+         "1.<AdvanceToNextStop><FootnoteEnd>after"},
         // A number text that holds its item's paragraph end is read where it stands.
         {"{\\listtext\\pard{\\tab one}{\\par}}\\pard\\li720 two",
          "<AdvanceToNextStop>one<HardReturn>"},

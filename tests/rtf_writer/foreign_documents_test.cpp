@@ -35,10 +35,12 @@ int RoundTrip(const TempDir& dir, const std::string& source, const std::string& 
 std::vector<std::string> LibreOfficeReads(const TempDir& dir,
                                           const std::vector<std::string>& names) {
     std::vector<std::string> files;
+    files.reserve(names.size());
     for (const std::string& n : names)
         files.push_back(dir.File(n + ".rtf"));
     lotest::ConvertAll(files, "fodt", dir.File("odf"), dir.File("profile"));
     std::vector<std::string> read;
+    read.reserve(names.size());
     for (const std::string& n : names)
         read.push_back(ReadFile(dir.File("odf/" + n + ".fodt")));
     return read;

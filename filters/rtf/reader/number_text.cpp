@@ -129,6 +129,7 @@ bool HoldNumberText(RtfReader& r) {
     // The group's brace has been taken with it: its state goes back as at any closing brace.
     --r.doc.group_depth;
     PopGroupState(r, false);
+    p.number_text_level = r.doc.group_depth;
     return true;
 }
 
@@ -145,7 +146,9 @@ bool ReleaseNumberTextBefore(RtfReader& r, int c) {
         if (OpensDestination()) p.destination_level = r.doc.group_depth;
         return false;
     }
-    if (c == '}') return false;
+    // A group of the text's formatting may close meanwhile; the group the number text stood
+    // in (a note, a cell's group) may not close without it.
+    if (c == '}' && r.doc.group_depth > p.number_text_level) return false;
     if (c == '\\') {
         int next = InByte();
         if (IsLetter(next)) {

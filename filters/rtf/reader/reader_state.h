@@ -65,6 +65,8 @@ struct ParagraphState {
     bool number_text_released = false;
     // The group depth around a destination opened while a number text waits; -1 none.
     int32_t destination_level = -1;
+    // The group depth the waiting number text stood at.
+    int32_t number_text_level = 0;
 };
 
 struct TabState {
