@@ -2,6 +2,7 @@
 // line-draw font, and the named special characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "rtf_test_support.h"
@@ -193,6 +194,86 @@ TEST(RtfDoubleByteText, NamesKeepWhatCanBeCarried) {
     for (const auto& c : cases) {
         auto out = ConvertText(c.text);
         EXPECT_EQ(out.result, 12) << c.text;
+        EXPECT_TRUE(out.problems.empty()) << c.text << ": " << out.problems.front();
+        EXPECT_EQ(rtftest::FirstRecord(out.all, c.record), c.expected) << c.text;
+    }
+}
+
+// 8-bit text in the code page the document declares (\ansicpgN) or the current font's charset
+// names (\fcharsetN, which wins): each letter arrives as itself in a code page of the
+// runtime's table, and one that no page there holds is left out with the warning, never
+// written as the Windows character of the same byte.
+TEST(RtfDeclaredCodePages, LettersArriveAsThemselvesOrAreLeftOut) {
+    const std::string central = "{\\fonttbl{\\f0\\fcharset238 Arial;}{\\f1\\fcharset0 Arial;}}";
+    struct Case {
+        std::string text;
+        const char* body;
+        int result;
+    } cases[] = {
+        // Polish through the document's page, and through a font's charset.
+        {"\\ansicpg1250 Za\\'bf\\'f3\\'b3",
+         "Za<CodePageCharacter 8592,BF>z<CodePageCharacter "
+         "819,F3><ExtendedCharacter A2><CodePageCharacter "
+         "8592,B3>l",
+         0},
+        {central + "\\f0 \\'9c\\'b9", "<CodePageCharacter 8592,B6>s<CodePageCharacter 8592,B1>a",
+         0},
+        // A font of the Windows charset keeps its own page in a Central European document.
+        {"\\ansicpg1250" + central + "\\f1 \\'bf",
+         "<CodePageCharacter 819,BF><ExtendedCharacter "
+         "A8>",
+         0},
+        // Typographic signs of a declared page that the Windows set also holds.
+        {"\\ansicpg1250 \\'84x\\'93", "<CodePageCharacter 819,84>,x<CodePageCharacter 819,93>\"",
+         0},
+        // Raw bytes are read the same way.
+        {"\\ansicpg1250 \xb9", "<CodePageCharacter 8592,B1>a", 0},
+        // Plain Greek letters travel in the Symbol font; an accented one has no page.
+        {"\\ansicpg1253 \\'e1\\'dc", "<CodePageCharacter 9998,61><ExtendedCharacter E0>", 12},
+        // Turkish: s with cedilla in Latin-2, g with breve in the runtime's own small page.
+        {"\\ansicpg1254 \\'fe\\'f0", "<CodePageCharacter 8592,BA>s<CodePageCharacter 9997,02>g", 0},
+        // Cyrillic has none: left out, the signs around it kept.
+        {"\\ansicpg1251 \\'ab\\'cf\\'f0\\'e8\\'bb",
+         "<CodePageCharacter 819,AB><ExtendedCharacter "
+         "AE><CodePageCharacter 819,BB><ExtendedCharacter "
+         "AF>",
+         12},
+        // A \uN and its stand-in stay one character.
+        {"\\ansicpg1250 \\u380\\'bfa", "<CodePageCharacter 8592,BF>za", 0},
+        // The named quotation mark is the same character whatever the page.
+        {"\\ansicpg1251 \\lquote", "<CodePageCharacter 819,91>`", 0},
+    };
+    for (const auto& c : cases) {
+        auto out = ConvertText(c.text);
+        EXPECT_EQ(out.result, c.result) << c.text;
+        EXPECT_TRUE(out.problems.empty()) << c.text << ": " << out.problems.front();
+        // The text, behind the font records of the cases that have them.
+        const std::string body = rtftest::WithoutFirstFont(out.body);
+        const std::string expected = c.body;
+        EXPECT_EQ(body.substr(body.size() - std::min(body.size(), expected.size())), expected)
+            << c.text << ": " << body;
+    }
+}
+
+TEST(RtfDeclaredCodePages, NamesAreDecodedInTheirPage) {
+    struct Case {
+        const char* text;
+        const char* record;
+        const char* expected;
+    } cases[] = {
+        {"\\ansicpg1250{\\stylesheet{\\s1 Nag\\'b3\\'f3wek 1;}}", "NamedFormatDefinition",
+         "<NamedFormatDefinition Nag<CodePageCharacter 8592,B3>l<CodePageCharacter "
+         "819,F3><ExtendedCharacter A2>wek 1,0,<NamedFormatOffCodes>>"},
+        {"{\\fonttbl{\\f0\\fcharset238 \\'8ailenka;}}", "FontTable",
+         "<FontTable 1,3,00,0,<CodePageCharacter 819,8A>Silenka,00>"},
+        {"\\ansicpg1250{\\info{\\title \\'bf\\'f3\\'b3w}}", "DocumentSummary",
+         "<DocumentSummary ,,,,,<CodePageCharacter 8592,BF>z<CodePageCharacter 819,F3><Extended"
+         "Character A2><CodePageCharacter 8592,B3>lw,,,<CodePageCharacter 8592,BF>z<CodePage"
+         "Character 819,F3><ExtendedCharacter A2><CodePageCharacter 8592,B3>lw,,,,,,,,,,,>"},
+    };
+    for (const auto& c : cases) {
+        auto out = ConvertText(c.text);
+        EXPECT_EQ(out.result, 0) << c.text;
         EXPECT_TRUE(out.problems.empty()) << c.text << ": " << out.problems.front();
         EXPECT_EQ(rtftest::FirstRecord(out.all, c.record), c.expected) << c.text;
     }

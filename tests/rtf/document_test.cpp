@@ -34,7 +34,7 @@ TEST(RtfDocument, TheSignatureDecides) {
     } cases[] = {
         {"{\\rtf1 x}", pvx::kExitSuccess},
         {"{\\RTF1 x}", pvx::kExitSuccess},
-        {"{\\rTf", pvx::kExitSuccess},
+        {"{\\rTf", pvx::kExitWarningDamaged},   // RTF, cut off after its signature
         {"{\\\r\nrtf1 x}", pvx::kExitSuccess},  // line ends among the first bytes do not count
         {"{ \\rtf1 x}", pvx::kExitWrongFormat},
         {"{\\rt", pvx::kExitWrongFormat},  // shorter than five bytes
@@ -46,7 +46,7 @@ TEST(RtfDocument, TheSignatureDecides) {
     for (const Case& c : cases) {
         auto out = ConvertRtf(c.input);
         EXPECT_EQ(out.result, c.result) << c.input;
-        if (c.result != 0) {
+        if (c.result == pvx::kExitWrongFormat) {
             EXPECT_TRUE(out.bytes.empty()) << "a refused run leaves no stream";
         }
     }
@@ -72,8 +72,9 @@ TEST(RtfDocument, FilesThatCannotBeOpenedOrCreated) {
 TEST(RtfDocument, EveryRunStartsAfresh) {
     // A first document leaves bold, a colour and a style of line spacing behind; the second
     // must not see any of it.
+    // Cut off, so that no brace takes the state back (and the run says the input ends early).
     auto first = ConvertRtf("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\b\\cf1\\sl480 x");
-    ASSERT_EQ(first.result, 0);
+    ASSERT_EQ(first.result, 5);
     auto second = ConvertRtf("{\\rtf1 y\\par}");
     EXPECT_EQ(second.body, "<FontChange 10,0,10,0,240,Tms Rmn>y<HardReturn>");
 }
@@ -92,7 +93,8 @@ TEST(RtfDocument, TheEndOfTheInputClosesWhatStandsOpen) {
     };
     for (const Case& c : cases) {
         auto out = ConvertRtf(c.input);
-        EXPECT_EQ(out.result, 0) << c.input;
+        // The input is cut off: what was read is kept, and the run says so.
+        EXPECT_EQ(out.result, 5) << c.input;
         EXPECT_TRUE(out.problems.empty()) << c.input << ": " << out.problems.front();
         EXPECT_EQ(out.body, c.body) << c.input;
     }

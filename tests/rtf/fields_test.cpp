@@ -87,17 +87,35 @@ TEST(RtfFields, OtherFieldsKeepTheirResult) {
     EXPECT_EQ(toc, "<GeneratedTextBegin 0,1>Intro <CrossReference 00,0,_Toc1,4><GeneratedTextEnd>");
 }
 
-TEST(RtfFields, IncludedFilesStayInsideTheDocumentsDirectory) {
+// An included file keeps the name the document gives it, found beside the document or not,
+// and never a folder of the converting machine; nothing is read of it. The result the
+// document shows stays as its text.
+TEST(RtfFields, IncludedFilesKeepTheirNameAndTheirResult) {
     rtftest::Setup setup;
-    setup.files = {{"part.txt", "included"}};
-    std::string inside = CleanBody(Field("INCLUDETEXT \"part.txt\"", "x"), setup);
-    EXPECT_EQ(inside.rfind("<IncludeFile /", 0), 0u) << inside;
-    EXPECT_NE(inside.find("/part.txt>"), std::string::npos) << inside;
-    EXPECT_EQ(CleanBody(Field("INCLUDE missing.txt", "x")), "<IncludeFile missing.txt>");
-    // A name that climbs out of the directory, or stands elsewhere, keeps only its own name.
-    EXPECT_EQ(CleanBody(Field("INCLUDETEXT \"/etc/passwd\"", "x")), "<IncludeFile passwd>");
-    EXPECT_EQ(CleanBody(Field("INCLUDETEXT \"..\\\\\\\\..\\\\\\\\secret.txt\"", "x")),
-              "<IncludeFile secret.txt>");
+    setup.files = {{"part.txt", "INCLUDED"}};
+    const struct {
+        std::string instruction;
+        const char* body;
+    } cases[] = {
+        {"INCLUDETEXT \"part.txt\" \\\\* MERGEFORMAT", "<IncludeFile part.txt>old text"},
+        {"INCLUDE missing.txt", "<IncludeFile missing.txt>old text"},
+        {"INCLUDETEXT \"My part.txt\"", "<IncludeFile My part.txt>old text"},
+        // Names outside the document's folder are kept as written, and not read either.
+        {"INCLUDETEXT \"/etc/passwd\"", "<IncludeFile /etc/passwd>old text"},
+        {"INCLUDETEXT \"..\\\\\\\\..\\\\\\\\secret.txt\"",
+         "<IncludeFile ..\\..\\secret.txt>old text"},
+        {"INCLUDETEXT \"C:\\\\\\\\docs\\\\\\\\part.txt\"",
+         "<IncludeFile C:\\docs\\part.txt>old text"},
+    };
+    for (const auto& c : cases) {
+        auto out = ConvertText(Field(c.instruction, "{old} text"), setup);
+        EXPECT_EQ(out.result, 0) << c.instruction;
+        EXPECT_EQ(rtftest::WithoutFirstFont(out.body), c.body) << c.instruction;
+        EXPECT_EQ(out.bytes.find("INCLUDED"), std::string::npos) << c.instruction;
+    }
+    EXPECT_EQ(rtftest::PlainText(
+                  ConvertText("Before " + Field("INCLUDETEXT x.txt", "old text") + " after")),
+              "Before old text after");
 }
 
 TEST(RtfFields, PicturesNamedByTheDocumentAreReadOnlyBesideIt) {
@@ -151,20 +169,26 @@ TEST(RtfFields, BrokenAndDeepFields) {
     for (int i = 0; i < 5000; ++i)
         deep += "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt ";
     deep += "core";
-    const std::string cases[] = {
-        deep,
-        deep + std::string(10000, '}') + "after",
-        "{\\field{\\*\\fldinst PAGE}}after",
-        "{\\field{\\*\\fldinst DATE \\\\@ \"" + std::string(100, 'd') + "\"}}after",
-        "{\\field{\\*\\fldinst PAGEREF",
-        "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + std::string(500, 'n') + "\"}}after",
-        "{\\field{\\*\\fldinst SYMBOL 99999999}}after",
-        "{\\field{\\*\\fldinst TOC}{\\fldrslt {\\field{\\*\\fldinst INDEX}{\\fldrslt x}}}}after",
-        "{\\field{\\*\\fldinst \\} PAGE \\{ }}after",
+    const struct {
+        std::string text;
+        int result;  // 5 where the input ends with groups open
+    } cases[] = {
+        {deep, 5},
+        {deep + std::string(10000, '}') + "after", 0},
+        {"{\\field{\\*\\fldinst PAGE}}after", 0},
+        {"{\\field{\\*\\fldinst DATE \\\\@ \"" + std::string(100, 'd') + "\"}}after", 0},
+        {"{\\field{\\*\\fldinst PAGEREF", 5},
+        {"{\\field{\\*\\fldinst INCLUDEPICTURE \"" + std::string(500, 'n') + "\"}}after", 0},
+        {"{\\field{\\*\\fldinst SYMBOL 99999999}}after", 0},
+        {"{\\field{\\*\\fldinst TOC}{\\fldrslt {\\field{\\*\\fldinst INDEX}{\\fldrslt x}}}}after",
+         0},
+        // Escaped braces in a page field's switches open and close no group.
+        {"{\\field{\\*\\fldinst \\} PAGE \\{ }}after", 0},
     };
-    for (const std::string& text : cases) {
+    for (const auto& c : cases) {
+        const std::string& text = c.text;
         auto out = ConvertText(text);
-        EXPECT_EQ(out.result, 0) << text.substr(0, 60);
+        EXPECT_EQ(out.result, c.result) << text.substr(0, 60);
         EXPECT_TRUE(out.problems.empty()) << text.substr(0, 60) << ": " << out.problems.front();
         EXPECT_EQ(Count(out.body, "<GeneratedTextBegin"), Count(out.body, "<GeneratedTextEnd>"));
     }

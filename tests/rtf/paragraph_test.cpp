@@ -178,3 +178,59 @@ TEST(RtfParagraphs, CentredLinesCloseAndReopenAtASoftBreak) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list item's number text ahead of the words that set up its paragraph is read once they
+// have been: the label stands behind the paragraph's indents, as in every item after the
+// first, so that its tab stays its one tab.
+TEST(RtfParagraphs, ANumberTextWaitsForItsParagraphsProperties) {
+    const std::string indents =
+        "<Indent 13,16,1800,2237><Indent 16,18,2237,2520>"
+        "<MarginRelease 2,283>";
+    struct Within {
+        const char* text;
+        std::string expected;  // found in the body
+    } cases[] = {
+        {"{\\listtext 1.\\tab}\\pard\\li720\\fi-283 First\\par",
+         indents + "1.<AdvanceToNextStop>First<HardReturn>"},
+        {"{\\listtext 1.\\tab}\\pard\\li720\\fi-283 First\\par{\\listtext 2.\\tab}\\pard\\li720"
+         "\\fi-283 Second\\par",
+         indents + "2.<AdvanceToNextStop>Second<HardReturn>"},
+        // Older writers: \pntext, and the numbering's own destination in between.
+        {"{\\pntext 1.\\tab}\\pard\\li720\\fi-283{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}First",
+         indents + "1.<AdvanceToNextStop>First"},
+        // Groups of the text's formatting are entered first, as LibreOffice writes them.
+        {"{\\listtext\\pard\\plain 1.\\tab}\\ls1\\li720\\fi-283{\\loch First}",
+         indents + "1.<AdvanceToNextStop>First"},
+        // What writes something comes after the label: a field, a control symbol, the end.
+        {"{\\listtext 1.\\tab}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}",
+         "1.<AdvanceToNextStop><PageNumber>"},
+        {"{\\listtext 1.\\tab}\\~x", "1.<AdvanceToNextStop><HardSpace>x"},
+        {"{\\listtext 1.\\tab}\\li720", "1.<AdvanceToNextStop>"},
+        // Nor does it leave the group it stands in.
+        {"x{\\footnote {\\listtext 1.\\tab}\\li720}after",
+         "1.<AdvanceToNextStop><FootnoteEnd>after"},
+        // A number text that holds its item's paragraph end is read where it stands.
+        {"{\\listtext\\pard{\\tab one}{\\par}}\\pard\\li720 two",
+         "<AdvanceToNextStop>one<HardReturn>"},
+    };
+    for (const Within& c : cases) {
+        std::string body = rtftest::CleanBody(c.text);
+        EXPECT_NE(body.find(c.expected), std::string::npos) << c.text << "\n" << body;
+    }
+    // AbiWord's items in a cell: \pard ahead of the \intbl, and destinations between them
+    // (the numbering's, a bookmark's end); what they hold is none of the item's content, and the
+    // cell keeps its table.
+    std::string cell = rtftest::CleanBody(
+        "\\trowd\\cellx4000\\pard\\intbl x\\par{\\listtext\\pard\\fi-431\\li720\\bullet\\tab}\\pard"
+        "\\plain{\\fi-431\\li720{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}{\\*\\bkmkend b}\\intbl{item}"
+        "\\par}\\cell\\row\\pard after");
+    EXPECT_EQ(Count(cell, "<ColumnsEnd>"), 1) << cell;
+    EXPECT_EQ(Count(cell, "<ExtendedCharacter F9>"), 1) << cell;
+    EXPECT_NE(cell.find("<AdvanceToNextStop>item<HardReturn><ColumnBreak><ColumnsEnd>"),
+              std::string::npos)
+        << cell;
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "picture_fixtures.h"
+#include "pvx/warnings.h"
+#include "reader/picture_data.h"
 #include "rtf_test_support.h"
 #include "test_filter.h"
 
@@ -177,7 +179,7 @@ TEST(RtfPictures, DamagedPicturesEndCleanly) {
     for (const Opts& setup : {kRaw, Opts{}, With({"/OO"})}) {
         for (const std::string& text : cut) {
             auto out = rtftest::ConvertRtf("{\\rtf1 " + text, setup);
-            EXPECT_EQ(out.result, 0) << text;
+            EXPECT_EQ(out.result, 5) << text;  // the input is cut off
             EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
         }
     }
@@ -187,7 +189,9 @@ TEST(RtfPictures, BinaryPictureDataOfACorpusDocument) {
     const std::string path = VORLIN_CORPUS_DIR "/tika/testBinControlWord.rtf";
     if (!testfilter::Exists(path)) GTEST_SKIP() << "no corpus at " << path;
     auto out = rtftest::ConvertFile(path);
-    EXPECT_EQ(out.result, 0);
+    // The file ends with two groups open: what it holds converts, and the run says that the
+    // input is damaged.
+    EXPECT_EQ(out.result, 5);
     EXPECT_TRUE(out.problems.empty()) << out.problems.front();
     // The ten bytes after \bin10 are the data, the brace among them included; the text
     // after the picture is read as text.
@@ -198,6 +202,52 @@ TEST(RtfPictures, BinaryPictureDataOfACorpusDocument) {
 
 TEST(RtfPictures, Gutter) {
     ExpectAll({{"\\gutter720 a", "<Gutter 5>a"}, {"\\gutter a", "<Gutter 0>a"}});
+}
+
+}  // namespace
+
+namespace {
+
+bool HasReason(const char* reason) {
+    for (const pvx::WarningNote& note : pvx::WarningNotes()) {
+        if (note.reason == reason) return true;
+    }
+    return false;
+}
+
+// A picture or object whose data would not fit the intermediate format's byte queues is left
+// out before any of it is written, with the warning that parts were left out, and the text
+// around it stays; one at the limit goes through. The limit is lowered here to a few bytes.
+TEST(RtfPictures, DataPastTheQueueLimitIsLeftOut) {
+    struct Limit {
+        Limit() { pvx::rtf::SetPictureByteLimit(16); }
+        ~Limit() { pvx::rtf::SetPictureByteLimit(0); }
+    } limit;
+    const std::string at_limit(32, 'a');
+    const std::string past_limit(34, 'a');
+    const picfix::Bytes kObject = picfix::EmbeddedObject(picfix::TinyPng(), picfix::TinyWmf());
+    const struct {
+        std::string text;
+        std::string body;
+        int result;
+    } cases[] = {
+        {"a{\\pict\\wmetafile8 " + at_limit + "}b",
+         "a<PictureHeader 1,0,0,0,0,0,0,0><PictureData 0," + std::string(32, 'A') + ">b", 0},
+        {"a{\\pict\\wmetafile8 " + past_limit + "}b", "ab", 12},
+        {"a{\\pict\\pngblip " + past_limit + "}b", "ab", 12},
+        {"a{\\pict\\macpict " + past_limit + "}b", "ab", 12},
+        // Raw data says its size before it comes; braces among it stay data.
+        {"a{\\pict\\wmetafile8\\bin17 }}}}}}}}}}}}}}}}}}b", "ab", 12},
+        // An object gives way to its result.
+        {"a{\\object\\objemb{\\*\\objdata " + Hex(kObject) + "}{\\result z}}b", "azb", 12},
+    };
+    for (const auto& c : cases) {
+        auto out = ConvertText(c.text, kRaw);
+        EXPECT_EQ(out.result, c.result) << c.text;
+        EXPECT_TRUE(out.problems.empty()) << c.text << ": " << out.problems.front();
+        EXPECT_EQ(rtftest::WithoutFirstFont(out.body), c.body) << c.text;
+        EXPECT_EQ(HasReason(pvx::why::kPictureTooLarge), c.result == 12) << c.text;
+    }
 }
 
 }  // namespace

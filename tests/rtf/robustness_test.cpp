@@ -2,11 +2,22 @@
 // never crashes, hangs or overruns.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "host_process.h"
+#include "pvx/warnings.h"
+#include "reader/group_state.h"
 #include "rtf_test_support.h"
+#include "test_files.h"
 
 namespace {
 
@@ -18,19 +29,103 @@ void ExpectWellFormed(const std::string& rtf, const std::string& what) {
     EXPECT_TRUE(c.problems.empty()) << what << ": " << c.problems.front();
 }
 
-TEST(RtfRobustness, AMillionOpeningBraces) {
-    std::string open(1000000, '{');
-    auto deep = ConvertRtf("{\\rtf1 " + open + "\\b x");
-    // The group stack is bounded by memory alone: the run converts, or runs out of memory.
-    ASSERT_TRUE(deep.result == 0 || deep.result == 8) << deep.result;
-    if (deep.result == 0) {
-        EXPECT_TRUE(deep.problems.empty()) << deep.problems.front();
-        EXPECT_NE(deep.body.find("<BoldOn>"), std::string::npos);
+bool HasReason(const char* reason) {
+    for (const pvx::WarningNote& note : pvx::WarningNotes()) {
+        if (note.reason == reason) return true;
     }
-    auto balanced = ConvertRtf("{\\rtf1 " + open + "\\b x" + std::string(1000000, '}') + "y}");
-    ASSERT_EQ(balanced.result, 0);
-    EXPECT_EQ(rtftest::PlainText(balanced), "xy");
-    EXPECT_EQ(rtftest::Count(balanced.body, "<BoldOff>y"), 1) << "the outer state comes back";
+    return false;
+}
+
+// Groups deeper than the reader keeps state for are skipped whole, with the warning that parts
+// were left out; the groups around them keep their state.
+TEST(RtfRobustness, GroupsBeyondTheDepthBoundAreSkippedWhole) {
+    const size_t bound = pvx::rtf::kMaxGroupDepth;
+    // The document's own group and the ones opened here.
+    const std::string within(bound - 1, '{');
+    auto kept = ConvertRtf("{\\rtf1 " + within + "\\b x" + std::string(bound - 1, '}') + "y}");
+    ASSERT_EQ(kept.result, 0);
+    EXPECT_EQ(rtftest::PlainText(kept), "xy");
+    EXPECT_EQ(rtftest::Count(kept.body, "<BoldOff>y"), 1) << "the outer state comes back";
+
+    const std::string beyond(bound + 1000, '{');
+    auto deep = ConvertRtf("{\\rtf1 a" + beyond + "\\b x{\\*\\bin3 }}}}" +
+                           std::string(bound + 1000, '}') + "y}");
+    ASSERT_EQ(deep.result, 12);
+    EXPECT_TRUE(deep.problems.empty()) << deep.problems.front();
+    EXPECT_EQ(rtftest::PlainText(deep), "ay");
+    EXPECT_EQ(rtftest::Count(deep.body, "<BoldOn>"), 0);
+    EXPECT_TRUE(HasReason(pvx::why::kGroupsTooDeep));
+
+    // Cut off deep inside: the end of the input is reported last, and the last warning is the
+    // run's result.
+    auto cut = ConvertRtf("{\\rtf1 a" + beyond + "x");
+    EXPECT_EQ(cut.result, 5);
+    EXPECT_TRUE(HasReason(pvx::why::kGroupsTooDeep));
+    EXPECT_TRUE(HasReason(pvx::why::kInputEndsEarly));
+}
+
+// Built with sanitizers, a process's memory says nothing about the reader's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A hundred million opening braces streamed through a pipe into pvxhost: the run ends within
+// a minute with a warning and keeps its memory small, since no state is kept per level past
+// the bound. The groups are skipped (12) and the input ends with them open (5); the end is
+// reported last, and the runtime keeps the last warning, so the result is 5.
+TEST(RtfRobustness, AHundredMillionBracesThroughAPipe) {
+    testfiles::TempDir scratch;
+    const std::string host = hosttest::Pvxhost();
+    const std::string out = scratch.File("out.int");
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(input[0], 0);
+        ::close(input[0]);
+        ::close(input[1]);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execl(host.c_str(), host.c_str(), "from", "PVX19F", "/dev/stdin", out.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::string head = "{\\rtf1 ";
+    bool written = ::write(input[1], head.data(), head.size()) == static_cast<ssize_t>(head.size());
+    const std::string block(1 << 20, '{');
+    for (int i = 0; written && i < 100000000 / (1 << 20); ++i) {
+        for (size_t done = 0; written && done < block.size();) {
+            ssize_t n = ::write(input[1], block.data() + done, block.size() - done);
+            written = n > 0;
+            if (written) done += static_cast<size_t>(n);
+        }
+    }
+    ::close(input[1]);
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    EXPECT_TRUE(written) << "pvxhost stopped reading";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_LT(seconds, 60);
+    if (!kSanitized) {
+        EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "peak resident KiB";
+    }
 }
 
 TEST(RtfRobustness, BrokenStructures) {
@@ -228,6 +323,41 @@ TEST(RtfRobustness, RandomDocumentsGiveWellFormedStreams) {
         }
         ExpectWellFormed(rtf, "document " + std::to_string(doc));
         if (HasFailure()) break;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A document cut off anywhere keeps what was read and says that the input is damaged (5),
+// wherever the cut falls: inside a group, a control word, a hex escape, a destination the
+// reader reads itself, picture data or \bin data. The whole document converts without one.
+TEST(RtfRobustness, EveryCutOfADocumentIsReportedAsDamaged) {
+    const std::string documents[] = {
+        // Three paragraphs as a simple writer makes them.
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}}\\pard First \\b bold\\b0  "
+        "paragraph.\\par Second caf\\'e9.\\par Third.\\par}",
+        // The same with what ordinary documents carry around their text.
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fcharset238 Arial;}}"
+        "{\\colortbl;\\red255\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}{\\s1\\b heading 1;}}"
+        "{\\info{\\title T}{\\author A}}{\\header \\pard Head\\par}"
+        "\\pard\\s1 Za\\'bf\\'f3\\u322\\'b3\\par"
+        "\\pard x{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} y{\\*\\bkmkstart b}z{\\*\\bkmkend b}"
+        "{\\footnote\\pard note}\\par"
+        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b\\cell\\row"
+        "{\\pict\\wmetafile8\\picw10\\pich10 0100090000}{\\pict\\macpict\\bin4 \\{}x}"
+        "\\pard Last.\\par}",
+    };
+    for (const std::string& document : documents) {
+        ASSERT_EQ(ConvertRtf(document).result, 0) << document;
+        // Shorter than "{\rtf" it is no RTF file at all.
+        for (size_t length = 5; length < document.size(); ++length) {
+            const std::string cut = document.substr(0, length);
+            auto c = ConvertRtf(cut);
+            ASSERT_EQ(c.result, 5) << cut;
+            EXPECT_TRUE(c.problems.empty()) << cut << ": " << c.problems.front();
+        }
     }
 }
 

@@ -77,9 +77,14 @@ TEST(RtfStyles, StyledParagraphs) {
     std::string body = CleanBody(sheet + "\\s1 a\\par\\s1 b\\par\\pard c");
     const std::string begin = "<NamedFormatBegin Strong,0><BoldOn><NamedFormatCodesEnd>";
     const std::string end = "<NamedFormatEnd Strong,0><BoldOff><NamedFormatCodesEnd>";
-    EXPECT_NE(body.find(begin + "a" + end + "<HardReturn>" + begin + "b" + end + "<HardReturn>c"),
+    // Each paragraph's end stands inside its style: the style ends behind it.
+    EXPECT_NE(body.find(begin + "a<HardReturn>" + end + begin + "b<HardReturn>" + end + "c"),
               std::string::npos)
         << body;
+    // An empty paragraph of the style is the style's too.
+    EXPECT_NE(CleanBody(sheet + "\\s1 a\\par\\par c")
+                  .find(begin + "a<HardReturn>" + end + begin + "<HardReturn>" + end + begin + "c"),
+              std::string::npos);
     // \s with a number no style has is passed over.
     EXPECT_EQ(CleanBody(sheet + "\\s9 a"), CleanBody(sheet + "a"));
     // The style stays in force across paragraphs and ends with the input.
@@ -99,7 +104,9 @@ TEST(RtfStyles, TheNumberTextOfAListItemKeepsTheParagraph) {
         EXPECT_NE(body.find(begin), std::string::npos) << number << body;
         EXPECT_LT(body.find(begin), body.find("Heading text")) << body;
         EXPECT_NE(body.find("1.<AdvanceToNextStop>"), std::string::npos) << body;
-        EXPECT_NE(body.find("Heading text<NamedFormatEnd Heading 1,0>"), std::string::npos) << body;
+        EXPECT_NE(body.find("Heading text<HardReturn><NamedFormatEnd Heading 1,0>"),
+                  std::string::npos)
+            << body;
     }
     // Space before, and a table cell, outlast the number text too.
     std::string spaced = CleanBody("\\pard\\sb480 {\\listtext\\pard\\plain 1.\\tab}x\\par");
@@ -110,15 +117,18 @@ TEST(RtfStyles, TheNumberTextOfAListItemKeepsTheParagraph) {
     EXPECT_EQ(Count(cell, "<ColumnsEnd>"), 1) << cell;
     // A \pard after the number text's group, or in a number text left open to the paragraph
     // end, resets the paragraph as ever.
+    const std::string ended =
+        "<HardReturn><NamedFormatEnd Heading 1,0><BoldOff><NamedFormatCodesEnd>b";
     std::string after = CleanBody(sheet + "\\s1 {\\listtext 1.}a\\par\\pard b");
-    EXPECT_NE(after.find("<HardReturn>b"), std::string::npos) << after;
+    EXPECT_NE(after.find(ended), std::string::npos) << after;
     std::string open = CleanBody(sheet + "\\s1 \\listtext a\\par\\pard b");
-    EXPECT_NE(open.find("<HardReturn>b"), std::string::npos) << open;
+    EXPECT_NE(open.find(ended), std::string::npos) << open;
 }
 
 // AbiWord puts a list item's number text ahead of the item's own \pard\plain\s: the label
-// belongs to the item, not to the style the paragraph before carried over its end.
-TEST(RtfStyles, ANumberTextBeforeTheParagraphsOwnStyleStandsOutsideTheStyleBefore) {
+// belongs to the item, not to the style the paragraph before carried over its end. It is read
+// once the item's properties are, so it stands inside the item's own style.
+TEST(RtfStyles, ANumberTextBeforeTheParagraphsOwnStyleBelongsToTheItem) {
     const std::string sheet = "{\\stylesheet{\\s1\\b Heading;}{\\s2 Normal;}}";
     const std::string label = "{\\listtext\\pard\\fi-431\\li720\\bullet\\tab}";
     std::string body = CleanBody(sheet + "\\pard\\plain\\s1\\b Heading\\par" + label +
@@ -127,9 +137,9 @@ TEST(RtfStyles, ANumberTextBeforeTheParagraphsOwnStyleStandsOutsideTheStyleBefor
     const size_t bullet = body.find("<CodePageCharacter 819,95>");
     const size_t normal = body.find("<NamedFormatBegin Normal,1>");
     ASSERT_NE(bullet, std::string::npos) << body;
-    EXPECT_LT(heading_end, bullet) << body;
-    EXPECT_LT(bullet, normal) << body;
-    EXPECT_LT(normal, body.find("item")) << body;
+    EXPECT_LT(heading_end, normal) << body;
+    EXPECT_LT(normal, bullet) << body;
+    EXPECT_LT(bullet, body.find("item")) << body;
     EXPECT_EQ(Count(body, "<NamedFormatBegin Heading,0>"), 1) << body;
     EXPECT_EQ(Count(body, "<BoldOn><NamedFormatCodesEnd>"), 1) << body;
     // Without a \pard behind it the item stays in the style carried over, which begins
@@ -175,10 +185,17 @@ TEST(RtfStyleSheet, BrokenAndOversizedSheets) {
     for (int i = 1; i <= 22; ++i)  // more stops than a style holds
         tabs += "\\tx" + std::to_string(i * 100);
     tabs += " Tabs;}}\\s1 x\\tab y";
-    const std::string broken[] = {
-        tabs,
+    const std::string cut[] = {
         "{\\stylesheet{\\s1 Unclosed",
         "{\\stylesheet{\\s1\\fs",
+    };
+    for (const std::string& text : cut) {
+        auto out = ConvertText(text);
+        EXPECT_EQ(out.result, 5) << text;
+        EXPECT_TRUE(out.problems.empty()) << text << ": " << out.problems.front();
+    }
+    const std::string broken[] = {
+        tabs,
         "{\\stylesheet \\s0 Normal;}x",
         "{\\stylesheet{\\s1{\\nested{deeper}}Name;}{;}{}} x",
         "{\\stylesheet{\\s1\\sbasedon1 Self;}{\\s2\\sbasedon99 Orphan;}}\\s1\\s2\\s1 x",

@@ -164,7 +164,10 @@ TEST(RtfSubDocuments, NestedAndUnclosed) {
         "{\\footnote\\pard\\posx100 x",
     };
     for (const char* text : unclosed) {
-        std::string body = CleanBody(text);
+        auto cut = ConvertText(text);
+        EXPECT_EQ(cut.result, 5) << text;
+        EXPECT_TRUE(cut.problems.empty()) << text << ": " << cut.problems.front();
+        const std::string body = rtftest::WithoutFirstFont(cut.body);
         EXPECT_EQ(Count(body, "<HeaderBegin") + Count(body, "<FooterBegin"),
                   Count(body, "<HeaderFooterEnd"))
             << text;

@@ -22,6 +22,25 @@ TEST(RtfTables, ATwoCellTable) {
               "<TableCell 2,1,1,0,0,2,0>B<ColumnBreak><ColumnsEnd>");
 }
 
+// A note in a cell, with the \intbl that pandoc and AbiWord repeat inside it: the note holds
+// no table of its own, and the cell goes on around it. A note that defines a row has one.
+TEST(RtfTables, ANoteInACellIsNoTable) {
+    const std::string note =
+        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell B{\\super\\chftn}{\\footnote\\chftn "
+        "\\pard\\intbl {\\pard\\intbl Noted.\\par}}C\\cell\\row\\pard after";
+    std::string body = CleanBody(note);
+    EXPECT_EQ(Count(body, "<ColumnDefinition"), 1) << body;
+    EXPECT_EQ(Count(body, "<TableRow"), 1) << body;
+    EXPECT_NE(body.find("<FootnoteReferenceMark>Noted.<HardReturn><FootnoteEnd>"),
+              std::string::npos)
+        << body;
+    EXPECT_NE(body.find("<FootnoteEnd>C<ColumnBreak><ColumnsEnd>after"), std::string::npos) << body;
+    std::string own = CleanBody(
+        "\\trowd\\cellx2000\\pard\\intbl A{\\footnote \\trowd\\cellx1000\\pard\\intbl n\\cell\\row}"
+        "\\cell\\row\\pard after");
+    EXPECT_EQ(Count(own, "<ColumnDefinition"), 2) << own;
+}
+
 TEST(RtfTables, RowsOfOneDefinitionShareTheirRegion) {
     std::string same = CleanBody(std::string(kTwoCells) + kTwoCells + "\\pard after");
     EXPECT_EQ(Count(same, "<ColumnDefinition"), 1) << same;

@@ -154,6 +154,7 @@ std::vector<Kind> PeerDocumentHolds(const std::string& name) {
     } table[] = {
         {"pandoc", {Kind::kParagraphs, Kind::kEmphasis, Kind::kCells, Kind::kNotes, Kind::kImages}},
         {"pandoc-template", {Kind::kParagraphs, Kind::kHeadersFooters, Kind::kNotes}},
+        {"pandoc-cells", {Kind::kParagraphs, Kind::kCells}},
         {"abiword", {Kind::kParagraphs, Kind::kEmphasis, Kind::kCells, Kind::kImages}},
         {"libreoffice",
          {Kind::kParagraphs, Kind::kEmphasis, Kind::kCells, Kind::kHeadersFooters, Kind::kNotes,
@@ -162,6 +163,7 @@ std::vector<Kind> PeerDocumentHolds(const std::string& name) {
          {Kind::kParagraphs, Kind::kEmphasis, Kind::kCells, Kind::kHeadersFooters, Kind::kNotes}},
         {"libreoffice-tables",
          {Kind::kParagraphs, Kind::kEmphasis, Kind::kCells, Kind::kHeadersFooters, Kind::kNotes}},
+        {"libreoffice-heading", {Kind::kParagraphs}},
         {"abiword-odt",
          {Kind::kParagraphs, Kind::kEmphasis, Kind::kCells, Kind::kHeadersFooters, Kind::kNotes,
           Kind::kImages}},
@@ -172,6 +174,12 @@ std::vector<Kind> PeerDocumentHolds(const std::string& name) {
         if (row.name == name) return row.holds;
     }
     return {};
+}
+
+std::vector<Kind> HandWrittenHolds(const std::string& name) {
+    if (name == "wordpad-1250") return {Kind::kParagraphs, Kind::kEmphasis};
+    if (name == "cut-off") return {};
+    return {Kind::kParagraphs};
 }
 
 // Converts every document, lets one run of LibreOffice read the sources and our outputs,
@@ -264,6 +272,20 @@ TEST(RtfInterop, DocumentsOfOtherWritersSurviveTheRoundTrip) {
     for (const std::string& s : skipped)
         std::cout << "[ SKIPPED  ] " << s << "\n";
     if (documents.empty()) GTEST_SKIP() << "no other writer made a document";
+    CompareThroughLibreOffice(dir, documents);
+}
+
+TEST(RtfInterop, DocumentsOfWritersWithoutAProgramHereSurviveTheRoundTrip) {
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    WorkDir dir("hand-written");
+    std::vector<Document> documents;
+    for (const interop::PeerDocument& p : interop::MakeHandWrittenDocuments(dir.path())) {
+        // LibreOffice reads no RTF file that is cut off; ours, of what the reader kept, it
+        // must read.
+        const char* unreadable =
+            p.name == "cut-off" ? "LibreOffice cannot read the source (it is cut off)" : nullptr;
+        documents.push_back({p.name, p.rtf, unreadable, HandWrittenHolds(p.name)});
+    }
     CompareThroughLibreOffice(dir, documents);
 }
 

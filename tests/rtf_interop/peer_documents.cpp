@@ -258,6 +258,41 @@ std::string TablesFlatOdt() {
 )xml";
 }
 
+// A list in a cell of a table, its labels as text, as pandoc writes them. (A note in a cell,
+// which pandoc writes with \intbl inside, is no case for this suite: LibreOffice loses the
+// note's text in pandoc's own RTF.)
+std::string CellsMarkdown() {
+    return std::string("Before the table.\n\n") + "+-----------+----------------------+\n" +
+           "| Name      | Items                |\n" + "+===========+======================+\n" +
+           "| alpha     | one cell             |\n" + "+-----------+----------------------+\n" +
+           "| beta      | - listed one         |\n" + "|           | - listed two         |\n" +
+           "+-----------+----------------------+\n\n" + "After the table.\n";
+}
+
+// A heading of Greek letters.
+std::string HeadingFlatOdt() {
+    return R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:styles>
+  <style:style style:name="Standard" style:family="paragraph"/>
+  <style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph"
+   style:parent-style-name="Standard">
+   <style:text-properties fo:font-size="16pt" fo:font-weight="bold"/>
+  </style:style>
+ </office:styles>
+ <office:body><office:text>
+  <text:h text:style-name="Heading_20_1" text:outline-level="1">&#x0391;&#x0392;&#x0393; &#x03A9;</text:h>
+  <text:p text:style-name="Standard">Body text.</text:p>
+ </office:text></office:body>
+</office:document>
+)xml";
+}
+
 bool Run(const std::string& program, const std::vector<std::string>& args, const std::string& dir) {
     return hosttest::RunProgram(program, args, dir).status == 0;
 }
@@ -303,6 +338,8 @@ std::vector<PeerDocument> MakePeerDocuments(const std::string& dir, const std::s
                          "$body$\n}\n");
     attempt("pandoc-template", "pandoc",
             {"-s", "--template=template.rtf", "source.md", "-o", "pandoc-template.rtf"});
+    testfiles::WriteFile(dir + "/cells.md", CellsMarkdown());
+    attempt("pandoc-cells", "pandoc", {"-s", "cells.md", "-o", "pandoc-cells.rtf"});
     testfiles::WriteFile(dir + "/abiword.html", Html());
     attempt("abiword", "abiword", {"--to=rtf", "-o", "abiword.rtf", "abiword.html"});
     if (lotest::Soffice().empty()) {
@@ -311,10 +348,12 @@ std::vector<PeerDocument> MakePeerDocuments(const std::string& dir, const std::s
         testfiles::WriteFile(dir + "/libreoffice.fodt", FlatOdt());
         testfiles::WriteFile(dir + "/libreoffice-rich.fodt", RichFlatOdt());
         testfiles::WriteFile(dir + "/libreoffice-tables.fodt", TablesFlatOdt());
+        testfiles::WriteFile(dir + "/libreoffice-heading.fodt", HeadingFlatOdt());
         lotest::ConvertAll({dir + "/libreoffice.fodt", dir + "/libreoffice-rich.fodt",
-                            dir + "/libreoffice-tables.fodt"},
+                            dir + "/libreoffice-tables.fodt", dir + "/libreoffice-heading.fodt"},
                            "rtf:Rich Text Format", dir, profile_dir);
-        for (const char* name : {"libreoffice", "libreoffice-rich", "libreoffice-tables"}) {
+        for (const char* name :
+             {"libreoffice", "libreoffice-rich", "libreoffice-tables", "libreoffice-heading"}) {
             const std::string rtf = dir + "/" + name + ".rtf";
             if (testfiles::Exists(rtf)) {
                 made.push_back({name, rtf});
@@ -336,6 +375,46 @@ std::vector<PeerDocument> MakePeerDocuments(const std::string& dir, const std::s
                 attempt(document, "abiword", {"--to=rtf", "-o", document + ".rtf", odt});
             }
         }
+    }
+    return made;
+}
+
+std::vector<PeerDocument> MakeHandWrittenDocuments(const std::string& dir) {
+    const struct {
+        const char* name;
+        std::string rtf;
+    } documents[] = {
+        // WordPad: Central European letters in code page 1250, through the font's charset.
+        {"wordpad-1250",
+         "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deflang1045{\\fonttbl{\\f0\\fnil\\fcharset238 "
+         "Calibri;}}\r\n{\\*\\generator Msftedit 5.41.21.2510;}\\viewkind4\\uc1\\pard\\sa200\\sl276"
+         "\\slmult1\\lang21\\f0\\fs22 Za\\'bf\\'f3\\'b3\\'e6 g\\'ea\\'9cl\\'b9 "
+         "ja\\'9f\\'f1.\\par\r\n"
+         "P\\'f8\\'edli\\'9a \\'9elu\\'9dou\\'e8k\\'fd k\\'f9\\'f2 \\'fap\\'ecl \\b "
+         "\\'ef\\'e1belsk\\'e9\\b0  "
+         "\\'f3dy.\\par\r\n\\'c1rv\\'edzt\\'fbr\\'f5 "
+         "t\\'fck\\'f6rf\\'far\\'f3g\\'e9p.\\par\r\n}\r\n"},
+        // Older Word: a field that includes a text file, showing its last result.
+        {"word-include",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\plain "
+         "Before {\\field{\\*\\fldinst {INCLUDETEXT \"part.txt\" \\\\* MERGEFORMAT }}{\\fldrslt "
+         "{old text}}} after.\\par\\pard\\plain Last words.\\par}"},
+        // A heading of letters the Windows character set lacks, given by \uN alone.
+        {"word-greek-heading",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}{\\stylesheet{\\s0 "
+         "Normal;}{\\s1\\b\\fs32\\sbasedon0\\snext0 heading 1;}}\\pard\\plain\\s1\\b\\fs32 "
+         "\\u913\\'41\\u914\\'42\\u915\\'47 \\u937\\'57\\par\\pard\\plain\\s0 Body text.\\par}"},
+        // A document cut off in its third paragraph: what stands before the cut converts.
+        {"cut-off",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\plain First "
+         "paragraph.\\par\\pard\\plain Second {\\b bold} paragraph.\\par\\pard\\plain Third"},
+    };
+    std::vector<PeerDocument> made;
+    testfiles::WriteFile(dir + "/part.txt", "INCLUDED CONTENT\n");
+    for (const auto& d : documents) {
+        const std::string path = dir + "/" + d.name + ".rtf";
+        testfiles::WriteFile(path, d.rtf);
+        made.push_back({d.name, path});
     }
     return made;
 }

@@ -21,4 +21,9 @@ std::string FindProgram(const std::string& name);
 std::vector<PeerDocument> MakePeerDocuments(const std::string& dir, const std::string& profile_dir,
                                             std::vector<std::string>& skipped);
 
+// Documents as writers without a program here make them (WordPad, older Word), written into
+// dir: Central European text in code page 1250, an included text file, a heading of Greek
+// letters, and a document cut off.
+std::vector<PeerDocument> MakeHandWrittenDocuments(const std::string& dir);
+
 }  // namespace interop

@@ -107,9 +107,10 @@ std::vector<RoundTrip> RoundTrips(const TempDir& dir, const std::vector<std::str
     std::vector<std::string> files;
     for (size_t i = 0; i < sources.size(); ++i) {
         const std::string n = std::to_string(i);
-        // 12: the reader dropped what the intermediate format cannot carry (two-byte text).
+        // 12: the reader dropped what the intermediate format cannot carry (two-byte text);
+        // 5: the file is cut off (the corpus has one that ends with groups open).
         const int from = FromRtf(sources[i], dir.File(n + ".int"));
-        EXPECT_TRUE(from == 0 || from == 12) << sources[i] << ": " << from;
+        EXPECT_TRUE(from == 0 || from == 5 || from == 12) << sources[i] << ": " << from;
         EXPECT_EQ(ToRtf(dir.File(n + ".int"), dir.File("ours" + n + ".rtf")), 0) << sources[i];
         // LibreOffice names its output after the input, so the sources go under numbers too.
         testfilter::WriteFile(dir.File("source" + n + ".rtf"), testfilter::ReadFile(sources[i]));

@@ -118,6 +118,11 @@ TEST(RtfWriterReferences, BookmarksAndReferences) {
          "\\pard {\\field{\\*\\fldinst ref Mark \\{1\\}}{\\fldrslt }}"},
         {"an included file", Stream().Rec(IncludeFile, {"C:\\docs\\part.rtf", "0"}),
          "\\pard {\\field{\\*\\fldinst include C:\\\\\\\\docs\\\\\\\\part.rtf}{\\fldrslt }}"},
+        // A name keeps the form the document gave it: no folder of the converting machine.
+        {"a file beside the document", Stream().Rec(IncludeFile, {"part.txt"}),
+         "\\pard {\\field{\\*\\fldinst include part.txt}{\\fldrslt }}"},
+        {"a name with blanks", Stream().Rec(IncludeFile, {"My part.txt"}),
+         "\\pard {\\field{\\*\\fldinst include \"My part.txt\"}{\\fldrslt }}"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BodyOf(c.in), c.body) << c.name;

@@ -1,10 +1,13 @@
 // The document header of each variant: character set, font table, colour table, page.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "intermediate.h"
 #include "pvx/options.h"
+#include "pvx/siblings.h"
 #include "writer/font_map.h"
 #include "writer/variant.h"
 #include "writer_harness.h"
@@ -185,11 +188,17 @@ TEST(RtfWriterHeader, FontMapLines) {
     EXPECT_EQ(pvx::ParseFontMapText(many).size(), 74u);
 }
 
+// The map the version code names is read from beside the filter library (here the test
+// program), by its own name; the same file anywhere else is not.
 TEST(RtfWriterHeader, AFontMapFileReplacesTheDocumentFonts) {
     testfilter::TempDir dir;
-    const std::string version = "mf" + dir.File("m");
-    if (version.size() > pvx::kVersionCodeMax) GTEST_SKIP() << "scratch path too long for a code";
-    testfilter::WriteFile(dir.File("m"), "3-7;Times New Roman\r\n9;Helv\r\n");
+    const std::string name = "map-" + std::to_string(::getpid()) + ".dat";
+    const std::string map = "3-7;Times New Roman\r\n9;Helv\r\n";
+    testfilter::WriteFile(dir.File(name), map);
+    struct Beside {
+        std::string path;
+        ~Beside() { std::remove(path.c_str()); }
+    } beside{pvx::FilterDirectory() + name};
     const std::string input =
         Stream()
             .Source()
@@ -199,7 +208,14 @@ TEST(RtfWriterHeader, AFontMapFileReplacesTheDocumentFonts) {
             .Rec(pvx::codes::FontChange, {"0", "9", "10", "5", "240", "Times"})
             .Text("b")
             .bytes();
-    rtfwtest::Converted out = rtfwtest::ConvertIn(dir, input, version, {});
+    // Only in the run's directory, or named by a path there: the document keeps its fonts.
+    for (const std::string& version : {"mf" + name, "mf" + dir.File(name)}) {
+        if (version.size() > pvx::kVersionCodeMax) continue;
+        rtfwtest::Converted out = rtfwtest::ConvertIn(dir, input, version, {});
+        EXPECT_NE(out.rtf.find("Ignored;}"), std::string::npos) << version << out.rtf;
+    }
+    testfilter::WriteFile(beside.path, map);
+    rtfwtest::Converted out = rtfwtest::ConvertIn(dir, input, "mf" + name, {});
     EXPECT_NE(out.rtf.find("{\\fonttbl {\\f0\\fnil Times;}\r\n{\\f1\\fswiss Helv;}}\r"),
               std::string::npos)
         << out.rtf;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "intermediate.h"
 #include "writer_harness.h"
@@ -140,6 +141,37 @@ TEST(RtfWriterStyles, StyledRangesSelectTheirStyle) {
     ASSERT_NE(end, std::string::npos) << body;
     EXPECT_EQ(body.substr(end + 1),
               "\\pard \\s3 one\\par \r\n\\b \\pard \\s2 two\\plain \\par \r\n\\pard three");
+}
+
+// A styled paragraph of nothing but characters the output set lacks (written as \uN) is no
+// empty paragraph: nothing resets its style between its text and its end, wherever the
+// style's end stands.
+TEST(RtfWriterStyles, AParagraphOfNamedCharactersKeepsItsStyle) {
+    const std::string greek = Stream()
+                                  .Rec(CodePageCharacter, {"9998", "41"})
+                                  .Rec(ExtendedCharacter, {"E0"})
+                                  .Rec(CodePageCharacter, {"9998", "57"})
+                                  .Rec(ExtendedCharacter, {"EA"})
+                                  .bytes();
+    for (const auto& [version, end_first] :
+         {std::pair{"", true}, std::pair{"", false}, std::pair{"2", true}}) {
+        Stream s;
+        Style(s, "Heading", 1, Stream::Record(BoldOn), Stream::Record(BoldOff));
+        s.Rec(NamedFormatBegin, {"Heading", "1"}).Rec(BoldOn).Rec(NamedFormatCodesEnd);
+        s.Text(greek);
+        if (!end_first) s.Par();
+        s.Rec(NamedFormatEnd, {"Heading", "1"}).Rec(BoldOff).Rec(NamedFormatCodesEnd);
+        if (end_first) s.Par();
+        s.Text("after").Par();
+        const std::string body = BodyOf(s, version);
+        const size_t text = body.find("\\u913 ");
+        ASSERT_NE(text, std::string::npos) << body;
+        const size_t style = body.rfind("\\s2 ", text);
+        ASSERT_NE(style, std::string::npos) << body;
+        const std::string paragraph = body.substr(style, body.find("\\par ", text) - style);
+        EXPECT_EQ(paragraph.find("\\pard"), std::string::npos)
+            << version << " " << end_first << ": " << paragraph;
+    }
 }
 
 TEST(RtfWriterStyles, AStyleSheetOfMoreThanAHundredStyles) {

@@ -72,6 +72,30 @@ TEST(RtfWriterTable, RowsOfCells) {
                              "\\pard \\intbl d\\cell e\\cell f\\cell \\row \\pard \\pard after");
 }
 
+// A table inside a note that stands in a table cell has no rows in RTF: its text stays as the
+// note's paragraphs, and the row around the note is not ended inside it.
+TEST(RtfWriterTable, ATableInANoteOfACellIsFlattened) {
+    Stream s;
+    Table(s, {{1800, 3600}, {3600, 5400}});
+    Row(s, {"0000", "0000"});
+    Cell(s, 1, "a");
+    s.Rec(TableCell, {"2", "1", "1", "0", "0"}).Text("b");
+    s.Rec(FootnoteBegin, {"00", "00", "01", "00", "02", "00", "02", "01", "FF", "13", "72", "8D"});
+    Table(s, {{1800, 3600}});
+    Row(s, {"0000"});
+    Cell(s, 1, "noted");
+    s.Rec(ColumnsEnd).Rec(FootnoteEnd).Text("c").Rec(ColumnBreak).Rec(ColumnsEnd).Text("after");
+    const std::string body = BodyOf(s);
+    const size_t note = body.find("\\footnote");
+    ASSERT_NE(note, std::string::npos) << body;
+    const size_t note_end = body.find("}}", note);
+    const std::string in_note = body.substr(note, note_end - note);
+    EXPECT_NE(in_note.find("noted"), std::string::npos) << body;
+    for (const char* word : {"\\cell", "\\row", "\\trowd", "\\intbl"})
+        EXPECT_EQ(in_note.find(word), std::string::npos) << word << ": " << in_note;
+    EXPECT_NE(body.find("}}c\\cell \\row "), std::string::npos) << body;
+}
+
 TEST(RtfWriterTable, RowDefinitions) {
     struct Case {
         const char* name;

@@ -1,22 +1,48 @@
 // PVX97F: the test pair's "from" filter. Plain text in, intermediate format out, through the
 // real run wrapper, file layer, byte streams and record writers.
 //
-// The text is read as the Windows character set: printable ASCII is written as it is, a line
-// feed ends a paragraph, and every other byte goes out through CharOut, as a CodePageCharacter
-// record and its code page 437 form.
+// The text is UTF-8; a byte-order mark at its start is passed over. Printable ASCII is written
+// as it is and a line feed ends a paragraph. Every other character goes out through CharOut,
+// as a CodePageCharacter record and its code page 437 form, in the Windows character set when
+// it holds the character, else in the first code page of the runtime's table that does; one
+// that no page holds is left out, and the run ends with warning 12. A byte that begins no
+// UTF-8 character (text an older program wrote) is read as a character of the Windows set.
+#include "pvx/page_unicode.h"
 #include "pvx/runtime.h"
+#include "pvx/warnings.h"
 #include "testpair_copy.h"
+#include "testpair_utf8.h"
 
 namespace {
 
-void WriteTextByte(int b) {
-    if (b == '\n') {
-        pvx::CodeBare(pvx::codes::HardReturn);
-    } else if (b >= 32 && b <= 126) {
-        pvx::OutByte(b);
+void WriteCharacter(int32_t code) {
+    using namespace pvx;
+    if (code == '\n') {
+        CodeBare(codes::HardReturn);
+    } else if (code >= 32 && code <= 126) {
+        OutByte(code);
+    } else if (code < 32 || code == 127) {
+        CharOut(code, kCodePageWindows);
+    } else if (int page = 0, byte = 0; PageByteOfUnicode(code, page, byte)) {
+        CharOut(byte, page);
     } else {
-        pvx::CharOut(b, pvx::kCodePageWindows);
+        Warn(kExitWarningPartial, why::kCharactersLeftOut);
     }
+}
+
+void SkipByteOrderMark() {
+    constexpr int kMark[] = {0xEF, 0xBB, 0xBF};
+    int seen[3];
+    int count = 0;
+    while (count < 3) {
+        int b = pvx::InByte();
+        if (b == -1) break;
+        seen[count++] = b;
+        if (b != kMark[count - 1]) break;
+    }
+    if (count == 3 && seen[2] == kMark[2]) return;
+    for (int i = count - 1; i >= 0; --i)
+        pvx::UnreadByte(seen[i]);
 }
 
 constexpr plat::StringResource kStrings[] = {
@@ -38,8 +64,14 @@ int TextToIntermediate(int argc, char** argv) {
     CodeBegin(codes::SourceFilterId);
     ParamDecWord(ThisFilter().filter_number);
     CodeEnd();
+    SkipByteOrderMark();
     for (int b; (b = InByte()) != -1;) {
-        WriteTextByte(b);
+        int32_t code = testpair::ReadUtf8(b);
+        if (code == testpair::kNoCharacter) {
+            CharOut(b, kCodePageWindows);
+        } else {
+            WriteCharacter(code);
+        }
         run.Check();
     }
     run.Flush();

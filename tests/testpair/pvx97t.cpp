@@ -1,31 +1,54 @@
-// PVX97T: the test pair's "to" filter. Intermediate format in, plain text out in the Windows
-// character set.
+// PVX97T: the test pair's "to" filter. Intermediate format in, plain text out in UTF-8 (without
+// a byte-order mark).
 //
 // It acts on the character records and the paragraph end and skips every other record whole;
-// text between records is code page 437.
+// text between records is code page 437. A CodePageCharacter of a page the runtime knows is
+// written as its own character; of any other page, as its code page 437 form.
 #include <cstring>
 
+#include "pvx/page_unicode.h"
 #include "pvx/runtime.h"
 #include "testpair_copy.h"
+#include "testpair_utf8.h"
 
 namespace {
 
-void WriteChar(int c) {
-    if (c >= 0) pvx::OutByte(c);
+constexpr int32_t kNoForm = '_';
+
+// A byte of a code page as a character: ASCII below 128 (controls included) outside the
+// Symbol font and code page 9997, else what the runtime's table says, or -1.
+int32_t CharacterOf(int page, int c) {
+    using namespace pvx;
+    if (c >= 0 && c < 128 && page != kCodePageSymbol && page != kCodePage9997) return c;
+    return UnicodeOfPageByte(page, c);
 }
 
-// A code page 437 character in the target's character set ("_" when it has none there).
+// A code page 437 character ("_" when it stands for none).
 void Write437(int c) {
     if (c < 0) return;
-    int t = pvx::CodePageTranslate(pvx::kCodePage437, pvx::kCodePageWindows, c);
-    WriteChar(t >= 1 ? t : '_');
+    int32_t code = CharacterOf(pvx::kCodePage437, c);
+    testpair::WriteUtf8(code > 0 || c == 0 ? code : kNoForm);
+}
+
+void WriteForeign() {
+    using namespace pvx;
+    int page = ParamDecRead();
+    int c = ParamHexRead();
+    if (int32_t code = CharacterOf(page, c); code >= 0) {
+        CodeSkip();
+        SkipCharFallback();
+        testpair::WriteUtf8(code);
+        return;
+    }
+    // A page nobody here knows: its code page 437 form.
+    Write437(TranslateForeignChar(c, page, kCodePage437));
 }
 
 void ConvertRecord(int code) {
     using namespace pvx;
     switch (code) {
         case codes::CodePageCharacter:
-            WriteChar(ReadForeignChar(code, kCodePageWindows));
+            WriteForeign();
             return;
         case codes::ExtendedCharacter: {
             int c = ParamHexRead();
@@ -36,7 +59,7 @@ void ConvertRecord(int code) {
         case codes::ControlCharacter: {
             int c = ParamHexRead();
             CodeSkip();
-            if (c >= 1 && c <= 31) WriteChar(c);
+            if (c >= 1 && c <= 31) OutByte(c);
             return;
         }
         case codes::HardReturn:
@@ -66,7 +89,7 @@ bool ConvertNext() {
         Write437(b);
     } else if (!IsFrameByte(b)) {
         // A frame byte outside a record carries nothing; other bytes stand for themselves.
-        WriteChar(b);
+        OutByte(b);
     }
     return true;
 }

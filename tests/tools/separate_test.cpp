@@ -31,7 +31,7 @@ Outcome Host(const TempDir& dir, const std::vector<std::string>& args) {
 std::string Text(int lines = 1200) {
     std::string s;
     for (int i = 0; i < lines; ++i)
-        s += "Line " + std::to_string(i) + " \xE0 la carte.\n";
+        s += "Line " + std::to_string(i) + " \xC3\xA0 la carte.\n";
     return s;
 }
 

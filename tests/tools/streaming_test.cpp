@@ -26,7 +26,7 @@ Outcome Host(const TempDir& dir, const std::vector<std::string>& args) {
 std::string Text(int lines = 1500) {
     std::string s;
     for (int i = 0; i < lines; ++i)
-        s += "Line " + std::to_string(i) + " caf\xE9 na\xEFve.\n";
+        s += "Line " + std::to_string(i) + " caf\xC3\xA9 na\xC3\xAFve.\n";
     return s;
 }
 

@@ -1,5 +1,5 @@
 // The test pair as built (PVX97F.so and PVX97T.so beside this program), driven by pvxhost:
-// text in the Windows character set to the intermediate format and back.
+// UTF-8 text to the intermediate format and back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -33,19 +33,52 @@ class TestPair : public testing::Test {
 };
 
 TEST_F(TestPair, EAcuteTravelsAsACodePageCharacterAndComesBack) {
-    WriteFile(dir.File("a.txt"), "caf\xE9\n");
+    WriteFile(dir.File("a.txt"), "caf\xC3\xA9\n");
     ASSERT_EQ(Host(dir, {"from", "PVX97F", "a.txt", "a.int"}), 0);
     EXPECT_EQ(ReadFile(dir.File("a.int")), Record("DID", {"97"}) + "caf" +
                                                Record("XCS", {"819", "E9"}) +
                                                Record("UCS", {"82"}) + Record("HNL"));
     ASSERT_EQ(Host(dir, {"to", "PVX97T", "a.int", "b.txt"}), 0);
-    EXPECT_EQ(ReadFile(dir.File("b.txt")), "caf\xE9\n");
+    EXPECT_EQ(ReadFile(dir.File("b.txt")), "caf\xC3\xA9\n");
 }
 
-TEST_F(TestPair, EveryByteComesBackAndTheStreamIsSevenBit) {
+// Characters beyond the Windows set travel in the code page of the runtime's table that holds
+// them and come back as themselves; what no page holds is left out with warning 12. A
+// byte-order mark is passed over, and a byte that begins no UTF-8 character is taken as the
+// Windows character it was in older text.
+TEST_F(TestPair, UnicodeTextArrivesInTheRuntimesCodePages) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string back;
+        int result;
+    } cases[] = {
+        {"mark", "\xEF\xBB\xBF\xC3\xA9 \xC5\xBC \xE2\x80\x9E \xCE\xA9\n",
+         "\xC3\xA9 \xC5\xBC \xE2\x80\x9E \xCE\xA9\n", 0},
+        {"cyrillic", "a \xD0\x9F\xD1\x80\xD0\xB8 b\n", "a  b\n", 12},
+        {"emoji", "\xF0\x9F\x98\x80!\n", "!\n", 12},
+        {"older", "caf\xE9 \x93x\x94\n", "caf\xC3\xA9 \xE2\x80\x9Cx\xE2\x80\x9D\n", 0},
+        {"cut", "ab\xC5", "ab\xC3\x85", 0},
+        // Later in the text the mark is a character that no code page holds.
+        {"mark later", "x\xEF\xBB\xBF", "x", 12},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir.File("a.txt"), c.text);
+        ASSERT_EQ(Host(dir, {"from", "PVX97F", "a.txt", "a.int"}), c.result) << c.name;
+        ASSERT_EQ(Host(dir, {"to", "PVX97T", "a.int", "b.txt"}), 0) << c.name;
+        EXPECT_EQ(ReadFile(dir.File("b.txt")), c.back) << c.name;
+    }
+}
+
+// Every character of the Windows set, controls included, comes back, and the stream holds
+// nothing but 7-bit text and record frames. The bytes from 128 on stand as an older program
+// wrote them: each is read as its Windows character and comes back in UTF-8, which reads as
+// the same stream again.
+TEST_F(TestPair, EveryWindowsCharacterComesBackAndTheStreamIsSevenBit) {
     std::string all;
-    for (int round = 0; round < 3; ++round) {
-        for (int c = 0; c < 256; ++c)
+    for (int c = 0; c < 256; ++c) {
+        // The Windows set leaves these bytes undefined.
+        if (c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D)
             all += static_cast<char>(c);
     }
     WriteFile(dir.File("a.txt"), all);
@@ -56,7 +89,13 @@ TEST_F(TestPair, EveryByteComesBackAndTheStreamIsSevenBit) {
             << static_cast<int>(b);
     }
     ASSERT_EQ(Host(dir, {"to", "PVX97T", "a.int", "b.txt"}), 0);
-    EXPECT_EQ(ReadFile(dir.File("b.txt")), all);
+    const std::string back = ReadFile(dir.File("b.txt"));
+    WriteFile(dir.File("b2.txt"), back);
+    ASSERT_EQ(Host(dir, {"from", "PVX97F", "a.txt", "first.int"}), 0);
+    ASSERT_EQ(Host(dir, {"from", "PVX97F", "b2.txt", "second.int"}), 0);
+    EXPECT_EQ(ReadFile(dir.File("second.int")), ReadFile(dir.File("first.int")));
+    EXPECT_EQ(back.substr(0, 128), all.substr(0, 128));
+    EXPECT_EQ(back.substr(back.size() - 4), "\xC3\xBE\xC3\xBF");
 }
 
 // A stream another filter wrote: records PVX97T does not know are skipped whole, nested ones
@@ -74,7 +113,7 @@ TEST_F(TestPair, AForeignStream) {
                                      Record("HEX", {"09"}) + "\x84" + Record("HNL"));
     ASSERT_EQ(Host(dir, {"to", "PVX97T", "a.int", "b.txt"}), 0);
     // u diaeresis from the 437 forms; 437's 0x84 standing for itself in the text.
-    EXPECT_EQ(ReadFile(dir.File("b.txt")), "Hi\xE9\xFC\x09\xE4\n");
+    EXPECT_EQ(ReadFile(dir.File("b.txt")), "Hi\xC3\xA9\xC3\xBC\x09\xC3\xA4\n");
 }
 
 TEST_F(TestPair, AStreamWithoutASourceFilterRecordIsReadFromItsFirstByte) {

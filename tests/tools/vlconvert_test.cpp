@@ -126,8 +126,9 @@ TEST_F(VlconvertTest, ConversionsBetweenTextAndRtf) {
     };
     const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0 Hello caf\\'e9\\par}";
     const Case cases[] = {
-        {"a.txt", "Hello caf\xE9\nSecond line\n", "b.rtf", {}, "Hello caf\\'e9\\par"},
-        {"a.rtf", rtf, "b.txt", {}, "Hello caf\xE9\n"},
+        // Text is UTF-8.
+        {"a.txt", "Hello caf\xC3\xA9\nSecond line\n", "b.rtf", {}, "Hello caf\\'e9\\par"},
+        {"a.rtf", rtf, "b.txt", {}, "Hello caf\xC3\xA9\n"},
         {"a.rtf", rtf, "b.rtf", {}, "Hello caf\\'e9"},
         {"a.TXT", "plain\n", "b.Txt", {}, "plain\n"},
         // A variant by its display name, in any case; the filters by name, whatever the

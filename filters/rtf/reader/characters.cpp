@@ -6,6 +6,7 @@
 #include "pvx/char_widths.h"
 #include "pvx/codepage.h"
 #include "pvx/stream.h"
+#include "reader/code_pages.h"
 #include "reader/double_byte.h"
 #include "reader/line_layout.h"
 #include "reader/pending.h"
@@ -171,12 +172,45 @@ void WriteDocumentByte(RtfReader& r, bool from_escape, int byte) {
         byte = ReadEscapedByte();
         if (byte < 0) return;
     }
-    if (DropDoubleByteCharacter(r, TextCodePage(r), byte)) return;
+    const int code_page = TextCodePage(r);
+    if (DropDoubleByteCharacter(r, code_page, byte)) return;
     if (r.chars.line_draw && byte >= 176 && byte <= 223) {
         HexByteRecord(codes::ExtendedCharacter, byte);
         return;
     }
+    int page = 0;
+    int carried = 0;
+    switch (DecodeTextByte(r, code_page, byte, page, carried)) {
+        case PageByte::kCarried:
+            WriteCarriedCharacter(r, page, carried, true);
+            return;
+        case PageByte::kNoPage:
+            NoteUncarriedCharacter(r);
+            return;
+        case PageByte::kAsItself:
+            break;
+    }
     WriteCharsetByte(r, byte, true);
+}
+
+bool AppendTextByte(RtfReader& r, int code_page, int byte, char* text, int& length, int capacity) {
+    int page = 0;
+    int carried = 0;
+    switch (DecodeTextByte(r, code_page, byte, page, carried)) {
+        case PageByte::kCarried:
+            if (page == kCodePageWindows) break;
+            return AppendCarried(text, length, capacity, page, carried);
+        case PageByte::kNoPage:
+            NoteUncarriedCharacter(r);
+            return false;
+        case PageByte::kAsItself:
+            carried = byte;
+            break;
+    }
+    if (length + 2 > capacity) return false;
+    text[length++] = static_cast<char>(carried);
+    text[length] = '\0';
+    return true;
 }
 
 void WriteEscapedText(RtfReader& r, const char* text) {
@@ -269,7 +303,9 @@ int SpecialCharacter(RtfReader& r, int id, int) {
     SkipRtfDelimiter();
     for (const SpecialRow& row : kSpecials) {
         if (row.id != id) continue;
-        WriteDocumentByte(r, false, r.charset == kRtfCharsetMac ? row.mac : row.windows);
+        // The byte names the character in the reader's own set, whatever page the text is in.
+        FlushIfPending(r);
+        WriteCharsetByte(r, r.charset == kRtfCharsetMac ? row.mac : row.windows, true);
         break;
     }
     return 0;

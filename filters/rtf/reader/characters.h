@@ -13,6 +13,12 @@ namespace pvx::rtf {
 // from the two hexadecimal digits that follow \'.
 void WriteDocumentByte(RtfReader& r, bool from_escape, int byte);
 
+// A byte of 128 or above of a stored text (a face or style name) spelled in code_page,
+// appended to text at length and terminated as the text's other bytes stand: itself in the
+// document's character set, or carried. False, and nothing appended, when it does not fit or
+// no code page holds its character (the run then says that characters were left out).
+bool AppendTextByte(RtfReader& r, int code_page, int byte, char* text, int& length, int capacity);
+
 // One byte of the document's character set, as the character path writes it (its
 // CodePageCharacter and code page 437 form); `measure` counts its width on the line.
 void WriteCharsetByte(RtfReader& r, int byte, bool measure);

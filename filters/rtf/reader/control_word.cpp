@@ -8,6 +8,7 @@
 #include "reader/characters.h"
 #include "reader/dispatch.h"
 #include "reader/double_byte.h"
+#include "reader/number_text.h"
 #include "reader/paragraph.h"
 #include "reader/pending.h"
 #include "reader/skip_group.h"
@@ -39,8 +40,10 @@ void DropTemplateName() {
     }
 }
 
-// \listtext, like \pntext, begins a list item's number text.
+// \listtext, like \pntext, begins a list item's number text, unless it waits for its
+// paragraph's properties.
 void BeginListText(RtfReader& r) {
+    if (HoldNumberText(r)) return;
     BeginNumberText(r);
     DropKeywordParameter();
 }
@@ -89,7 +92,10 @@ void ReadWord(RtfReader& r) {
         return;
     }
     // The number text's own words are read as document text; only its \pard is held back.
-    if (id == kw::kPntext) BeginNumberText(r);
+    if (id == kw::kPntext) {
+        if (HoldNumberText(r)) return;
+        BeginNumberText(r);
+    }
     DropKeywordParameter();
 }
 

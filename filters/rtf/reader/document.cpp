@@ -3,6 +3,7 @@
 
 #include "pvx/runtime.h"
 #include "pvx/tabs.h"
+#include "pvx/warnings.h"
 #include "reader/main_loop.h"
 #include "reader/output_hold.h"
 #include "reader/pending.h"
@@ -85,6 +86,10 @@ int RtfToIntermediate(int argc, char** argv) {
     InitDocumentDefaults(r.doc);
     rtf::MarkPending(r, rtf::pending::kAttributes);
     rtf::RunMainLoop(r);
+    // A document ends with the brace that closes its outermost group. Input that stops with
+    // groups still open was cut off (inside a control word, an escape or \bin data alike):
+    // what was read is kept and the run says the input is damaged.
+    if (r.doc.group_depth > 0) Warn(kExitWarningDamaged, why::kInputEndsEarly);
     rtf::FinishDocument(r);
 
     Tabs().twips = 0;

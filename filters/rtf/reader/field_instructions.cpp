@@ -8,7 +8,7 @@
 #include "pvx/stream.h"
 #include "reader/characters.h"
 #include "reader/date_picture.h"
-#include "reader/document_names.h"
+#include "reader/double_byte.h"
 #include "reader/fields.h"
 #include "reader/frames.h"
 #include "reader/pending.h"
@@ -78,7 +78,16 @@ std::string ReadInstructionName(FieldReading& f, size_t most) {
     bool done = false;
     auto add = [&](int c) {
         started = true;
-        if (!done && name.size() < most) name.push_back(static_cast<char>(c));
+        if (done || name.size() >= most) return;
+        if (c < 128) {
+            name.push_back(static_cast<char>(c));
+            return;
+        }
+        // A byte of the document's code page, as the name stores it.
+        char stored[kCarriedLength + 1];
+        int length = 0;
+        if (AppendTextByte(f.r, TextCodePage(f.r), c, stored, length, sizeof stored))
+            name.append(stored, static_cast<size_t>(length));
     };
     for (;;) {
         int c = NextRtfByte();
@@ -148,10 +157,8 @@ void PageInstruction(FieldReading& f) {
         } else if (c == '}') {
             f.Close();
         } else if (c == '\\') {
-            int next = NextRtfByte();
-            if (next == -1) break;
-            UnreadByte(next);
-            if (IsLetter(next)) ReadFieldControl(r);
+            // A control word or symbol of the switches; an escaped brace is no group.
+            ReadFieldControl(r);
         } else if (c != ' ' && c != '*' && text.size() < kInstructionWord) {
             text.push_back(static_cast<char>(c));
         }
@@ -181,11 +188,13 @@ void DateTimeInstruction(FieldReading& f, bool time) {
     CodeEnd();
 }
 
+// The file name goes into the stream exactly as the document gives it: never resolved
+// against this machine's folders, whose paths would then travel with the document. Nothing
+// here reads the file. The result the document shows follows as its text.
 void IncludeInstruction(FieldReading& f) {
     std::string name = ReadInstructionName(f, kFileName);
-    std::string stored = NameForStream(f.r, name);
     CodeBegin(codes::IncludeFile);
-    WriteEscapedText(f.r, stored.c_str());
+    WriteTextBytes(f.r, name);
     OutByte(kUs);
     CodeEnd();
 }
@@ -320,7 +329,6 @@ void ReadFieldInstruction(FieldReading& f) {
         f.show_result = false;
     } else if (word == "include" || word == "includetext") {
         IncludeInstruction(f);
-        f.show_result = false;
     } else if (word == "import" || word == "includepicture") {
         PictureInstruction(f);
     } else if (word == "pageref") {

@@ -13,9 +13,7 @@
 namespace pvx::rtf {
 
 void FieldReading::Open() {
-    ++r.doc.group_depth;
-    PushGroupState(r);
-    ++depth;
+    if (EnterGroup(r)) ++depth;
 }
 
 void FieldReading::Close() {
@@ -69,10 +67,11 @@ int ReadField(RtfReader& r, int, int) {
         int c = NextRtfByte();
         if (c == -1) break;
         if (f.result_mode) {
-            // The result is document text; its braces count for the field as well.
+            // The result is document text; its braces count for the field as well (a group
+            // skipped whole for its depth counts for neither).
+            const int32_t before = r.doc.group_depth;
             HandleDocumentByte(r, c);
-            if (c == '{') ++f.depth;
-            if (c == '}') --f.depth;
+            f.depth += r.doc.group_depth - before;
             continue;
         }
         if (c == '{') {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/modules.h"
 #include "pvx/files.h"
+#include "pvx/siblings.h"
 #include "reader/tokenizer.h"
 
 namespace pvx::rtf {
@@ -19,11 +19,6 @@ std::string DirectoryOf(const std::string& path) {
 std::string BaseName(const std::string& path) {
     size_t cut = path.find_last_of("/\\:");
     return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string FilterDirectory() {
-    static const int anchor = 0;
-    return DirectoryOf(plat::ModuleFileName(&anchor));
 }
 
 int ReadFrom(const std::string& path, FontMap& map) {
@@ -45,14 +40,16 @@ int LetterNumber(int c) {
 
 }  // namespace
 
+// The map is looked for beside the filter library, then beside the document; never in the
+// working directory of the process, from where a file could change every document converted
+// there (a document given without a folder stands in it, and so does its map).
 int ReadFontMap(const RtfReader& r, FontMap& map) {
     std::string name = BaseName(r.font_map_name);
     if (name.empty()) return -1;
-    for (const std::string& directory : {FilterDirectory(), DirectoryOf(r.source_path)}) {
-        int got = ReadFrom(directory + name, map);
-        if (got >= 0) return got;
+    if (std::string filter = FilterDirectory(); !filter.empty()) {
+        if (int got = ReadFrom(filter + name, map); got >= 0) return got;
     }
-    return -1;
+    return ReadFrom(DirectoryOf(r.source_path) + name, map);
 }
 
 int ParseFontMapLines(FontMap& map, int length) {

@@ -62,17 +62,25 @@ int EntryCodePage(const RtfReader& r, const FontEntryState& e) {
     return e.charset >= 0 && e.charset != 1 ? FontCharsetCodePage(e.charset) : r.ansi_code_page;
 }
 
-// \'hh in a face name: the byte, unless it begins a two-byte character.
+// A byte of a face name, from \'hh or as it stands: dropped when it begins a two-byte
+// character, and from 128 on decoded in the name's code page.
+void NamePageByte(RtfReader& r, DocumentFonts& fonts, FontEntryState& e, int byte) {
+    const int code_page = EntryCodePage(r, e);
+    if (DropDoubleByteCharacter(r, code_page, byte)) {
+        e.dropped = true;
+    } else if (byte >= 128) {
+        if (!AppendTextByte(r, code_page, byte, fonts.pool, fonts.pool_length, kFontNamePool))
+            e.dropped = true;
+    } else if (byte >= 32) {
+        NameByte(fonts, byte);
+    }
+}
+
 void NameEscape(RtfReader& r, DocumentFonts& fonts, FontEntryState& e) {
     int high = HexDigitValue(NextRtfByte());
     int low = HexDigitValue(NextRtfByte());
     if (high < 0 || low < 0) return;
-    int byte = high * 16 + low;
-    if (DropDoubleByteCharacter(r, EntryCodePage(r, e), byte)) {
-        e.dropped = true;
-    } else if (byte >= 32) {
-        NameByte(fonts, byte);
-    }
+    NamePageByte(r, fonts, e, high * 16 + low);
 }
 
 void NameUnicode(RtfReader& r, DocumentFonts& fonts, FontEntryState& e) {
@@ -239,7 +247,11 @@ void ReadDocumentFonts(RtfReader& r, DocumentFonts& fonts) {
                 EndName(r, fonts, e);
                 break;
             default:
-                NameByte(fonts, c);
+                if (c >= 128) {
+                    NamePageByte(r, fonts, e, c);
+                } else {
+                    NameByte(fonts, c);
+                }
                 break;
         }
     }

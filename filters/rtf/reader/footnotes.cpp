@@ -61,6 +61,7 @@ int StartFootnote(RtfReader& r, int, int) {
     }
     SkipRtfDelimiter();
     SubDocument& s = OpenSubDocument(r, SubDocumentKind::kFootnote, r.doc.group_depth - 1);
+    r.table.cell_note = s.table.state.in_table;
     s.requested = requested;
     s.written = written;
     s.written_font = written_font;

@@ -1,8 +1,26 @@
 #include "reader/group_state.h"
 
+#include "pvx/exit_code.h"
+#include "pvx/run.h"
+#include "pvx/stream.h"
+#include "pvx/warnings.h"
 #include "reader/pending.h"
+#include "reader/skip_group.h"
 
 namespace pvx::rtf {
+
+bool EnterGroup(RtfReader& r) {
+    if (r.groups.slots.size() >= kMaxGroupDepth) {
+        Warn(kExitWarningPartial, why::kGroupsTooDeep);
+        // Only a count of the braces is kept, however deep the group nests.
+        SkipGroupContent();
+        InByte();
+        return false;
+    }
+    ++r.doc.group_depth;
+    PushGroupState(r);
+    return true;
+}
 
 void PushGroupState(RtfReader& r) {
     const CharacterState& c = r.chars;

@@ -42,6 +42,10 @@ struct TableState {
     int32_t last_cellx = 0;
     bool row_start_due = false;
     bool cell_start_due = false;
+    // A note begun in a table cell: the \intbl that writers repeat in it (pandoc, AbiWord)
+    // is the cell's around the note, and the note's paragraphs belong to no table, unless the
+    // note defines a row of its own.
+    bool cell_note = false;
 };
 
 // The table state set aside while a sub-document or an annotation is read, with the table

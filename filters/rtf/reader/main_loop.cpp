@@ -11,6 +11,7 @@
 #include "reader/group_state.h"
 #include "reader/headers_footers.h"
 #include "reader/line_layout.h"
+#include "reader/number_text.h"
 #include "reader/output_hold.h"
 #include "reader/page_setup.h"
 #include "reader/paragraph_layout.h"
@@ -56,6 +57,8 @@ int WriteInitialPageCodes(RtfReader& r) {
 }
 
 void HandleDocumentByte(RtfReader& r, int c) {
+    // The paragraph's content begins: a number text held for it comes first.
+    if (ReleaseNumberTextBefore(r, c)) return;
     if (c >= 128) {
         WriteDocumentByte(r, false, c);
         return;
@@ -74,8 +77,7 @@ void HandleDocumentByte(RtfReader& r, int c) {
             ReadControlWord(r);
             break;
         case '{':
-            ++r.doc.group_depth;
-            PushGroupState(r);
+            EnterGroup(r);
             break;
         case '}':
             CloseGroup(r);
@@ -90,8 +92,11 @@ void HandleDocumentByte(RtfReader& r, int c) {
 }
 
 void RunMainLoop(RtfReader& r) {
-    for (int c = NextRtfByte(); c != -1; c = NextRtfByte())
-        HandleDocumentByte(r, c);
+    for (;;) {
+        int c = NextRtfByte();
+        if (c == -1 && !ReleaseNumberTextAtEnd(r)) return;
+        if (c != -1) HandleDocumentByte(r, c);
+    }
 }
 
 // Nothing follows the end of the input, so every pair that stands open is closed and nothing

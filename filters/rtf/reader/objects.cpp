@@ -69,10 +69,14 @@ void ReadObjectData(RtfReader& r) {
     p.binary = false;
     p.binary_left = 0;
     bool written = false;
-    if (OleObjectPtr tree = OleObjectReadBinary(PictureByteSource(r))) {
-        written = WriteObject(*tree, placement, Options().o_byte);
+    // The object is read whole before any of it is written; one too large for the
+    // intermediate format is left out.
+    bool too_large = false;
+    if (OleObjectPtr tree = OleObjectReadBinary(LimitedPictureSource(r, too_large))) {
+        if (!too_large) written = WriteObject(*tree, placement, Options().o_byte);
         OleObjectFree(tree);
     }
+    if (too_large) NotePictureTooLarge();
     p.object_scale_x = 100;
     p.object_scale_y = 100;
     SkipUndeliveredBinary(r);

@@ -14,7 +14,13 @@
 namespace pvx::rtf {
 namespace {
 
-// Looks at the end of the output: when a bare HardReturn ends it, the paragraph before was
+bool EndsWith(const int (&letters)[3], int code) {
+    return letters[2] == CodeLetter(code, 0) && letters[1] == CodeLetter(code, 1) &&
+           letters[0] == CodeLetter(code, 2);
+}
+
+// Looks at the end of the output: when a bare HardReturn ends it (or the end of the style that
+// stands behind the paragraph end before, its next start still waiting), this paragraph is
 // empty and its pending changes belong between the two ends; otherwise only the attributes
 // that end are closed before this one.
 void SettleBeforeParagraphEnd(RtfReader& r) {
@@ -34,11 +40,10 @@ void SettleBeforeParagraphEnd(RtfReader& r) {
     for (int i = taken - 1; i >= 0; --i)
         OutByte(letters[i]);
     OutByte(kRs);
-    const int code = codes::HardReturn;
-    if (taken == 3 && letters[2] == CodeLetter(code, 0) && letters[1] == CodeLetter(code, 1) &&
-        letters[0] == CodeLetter(code, 2)) {
-        FlushPendingChanges(r);
-    }
+    if (taken < 3) return;
+    const bool style_end = r.para.style_ended_behind && IsPending(r, pending::kStyleStart) &&
+                           EndsWith(letters, codes::NamedFormatCodesEnd);
+    if (EndsWith(letters, codes::HardReturn) || style_end) FlushPendingChanges(r);
 }
 
 }  // namespace
@@ -53,6 +58,7 @@ int EndParagraph(RtfReader& r, int, int code) {
     p.in_number_text = false;
     if (!line) p.style_carried_over = StyleInForce(r);
     SettleBeforeParagraphEnd(r);
+    r.para.style_ended_behind = false;
     EndAlignment(r);
     if (IsPending(r, pending::kLeaveTable)) {
         LeaveTable(r);
@@ -61,8 +67,13 @@ int EndParagraph(RtfReader& r, int, int code) {
     }
     if (line) CodeBare(codes::LineBreak);
     EndHiddenAtBreak(r);
-    if (StyleInForce(r)) EndStyle(r);
+    // The paragraph end belongs to the styled paragraph: the style ends behind it, so that a
+    // reader of the stream takes the paragraph, its end included, as the style's.
     CodeBare(codes::HardReturn);
+    if (StyleInForce(r)) {
+        EndStyle(r);
+        r.para.style_ended_behind = true;
+    }
 
     if (int page_break = CountOutputLine(r); page_break != 0) {
         CodeBare(page_break == 2 ? codes::SoftColumnBreak : codes::SoftPageBreak);

@@ -1,6 +1,10 @@
 #include "reader/picture_data.h"
 
+#include "pvx/exit_code.h"
+#include "pvx/queue.h"
+#include "pvx/run.h"
 #include "pvx/stream.h"
+#include "pvx/warnings.h"
 #include "reader/skip_group.h"
 #include "reader/tokenizer.h"
 #include "shared/rtf_keywords.h"
@@ -30,7 +34,59 @@ bool ReadControlWordInData(RtfReader& r) {
     return false;
 }
 
+// A byte queue stops at 2 GiB; a megabyte is left for the record's frame and the paragraph
+// around it.
+constexpr int64_t kRealLimit = (kQueueMostBytes - (int64_t{1} << 20)) / 2;
+int64_t g_limit = kRealLimit;
+
+constexpr int32_t kSpoolBlock = 1 << 16;
+
 }  // namespace
+
+int64_t PictureByteLimit() {
+    return g_limit;
+}
+
+void SetPictureByteLimit(int64_t bytes) {
+    g_limit = bytes > 0 ? bytes : kRealLimit;
+}
+
+ByteSource LimitedPictureSource(RtfReader& r, bool& too_large) {
+    too_large = false;
+    return [&r, &too_large, count = int64_t{0}]() mutable {
+        if (too_large) return -1;
+        int byte = ReadPictureByte(r);
+        if (byte < 0) return -1;
+        if (++count > PictureByteLimit()) {
+            too_large = true;
+            return -1;
+        }
+        return byte;
+    };
+}
+
+void NotePictureTooLarge() {
+    Warn(kExitWarningPartial, why::kPictureTooLarge);
+}
+
+int SpoolPictureData(RtfReader& r, bool& too_large) {
+    too_large = false;
+    // Raw data says its size at once.
+    if (r.pictures.binary && r.pictures.binary_left > PictureByteLimit()) {
+        too_large = true;
+        NotePictureTooLarge();
+        return -1;
+    }
+    int queue = QueueNew(kSpoolBlock);
+    if (queue < 0) return -1;
+    ByteSource source = LimitedPictureSource(r, too_large);
+    for (int byte = source(); byte >= 0; byte = source())
+        QueuePut(byte, queue);
+    if (!too_large) return queue;
+    QueueFree(queue);
+    NotePictureTooLarge();
+    return -1;
+}
 
 void StartBinaryRun(RtfReader& r, int32_t n) {
     r.pictures.binary = true;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pvx/pictures.h"
+#include "pvx/queue.h"
 #include "pvx/stream.h"
 #include "reader/pending.h"
 #include "reader/picture_data.h"
@@ -169,6 +170,21 @@ PictureInfo InfoOf(int kind, int id, const PictureHeaderValues& h) {
     return info;
 }
 
+// The picture's records from its data. The data is read in whole first: a picture too large
+// for the intermediate format is left out before any of it is written.
+void EmitData(RtfReader& r, PictureInfo& info) {
+    bool too_large = false;
+    int queue = SpoolPictureData(r, too_large);
+    if (too_large) return;
+    if (queue < 0) {
+        EmitPicture(info, PictureByteSource(r), 1);
+        return;
+    }
+    EmitPicture(
+        info, [queue] { return QueueGet(queue); }, 1);
+    QueueFree(queue);
+}
+
 void EmitMacintoshPicture(RtfReader& r, PictureHeaderValues& h) {
     if (r.chars.annotation_mode) {
         while (ReadPictureByte(r) >= 0) {
@@ -178,13 +194,13 @@ void EmitMacintoshPicture(RtfReader& r, PictureHeaderValues& h) {
     if (h.goal_width <= 0) h.goal_width = h.width;
     if (h.goal_height <= 0) h.goal_height = h.height;
     PictureInfo info = InfoOf(kPictureMacintosh, 1, h);
-    EmitPicture(info, PictureByteSource(r), 1);
+    EmitData(r, info);
 }
 
 void EmitOtherPicture(RtfReader& r, int kind, const PictureHeaderValues& h) {
     if (!r.frame.open && h.height > 0) AddHeaderFooterHeight(r, h.height);
     PictureInfo info = InfoOf(kind, 0, h);
-    EmitPicture(info, PictureByteSource(r), 1);
+    EmitData(r, info);
 }
 
 }  // namespace

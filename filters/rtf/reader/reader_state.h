@@ -57,6 +57,16 @@ struct ParagraphState {
     // nor \s has come since. A number text that writers put ahead of the paragraph's own
     // \pard\plain\s belongs to the paragraph after, not to that style.
     bool style_carried_over = false;
+    // The last paragraph end wrote its style's end behind its HardReturn.
+    bool style_ended_behind = false;
+    // A number text waiting for its paragraph's content, as its RTF from the opening brace;
+    // and one given back to be read now.
+    std::string held_number_text;
+    bool number_text_released = false;
+    // The group depth around a destination opened while a number text waits; -1 none.
+    int32_t destination_level = -1;
+    // The group depth the waiting number text stood at.
+    int32_t number_text_level = 0;
 };
 
 struct TabState {

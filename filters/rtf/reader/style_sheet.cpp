@@ -86,7 +86,11 @@ class EntryReader {
                     if (braced_) SkipToEntryEnd();
                     return true;
                 default:
-                    NameByte(c);
+                    if (c >= 128) {
+                        HighByte(c);
+                    } else {
+                        NameByte(c);
+                    }
                     break;
             }
         }
@@ -117,6 +121,22 @@ class EntryReader {
             ++name_characters_;
         }
         style_.name[name_length_] = '\0';
+    }
+
+    // A byte of the name from 128 on, in the document's code page: dropped when it begins a
+    // two-byte character, else decoded.
+    void HighByte(int byte) {
+        seen_ = true;
+        if (byte < 128) {
+            NameByte(byte);
+            return;
+        }
+        if (DropDoubleByteCharacter(r_, r_.ansi_code_page, byte) || nesting_ != 1) return;
+        if (name_characters_ < kStyleNameMax &&
+            AppendTextByte(r_, r_.ansi_code_page, byte, style_.name, name_length_,
+                           kStyleNameBytes)) {
+            ++name_characters_;
+        }
     }
 
     // \uN in the name: its character, however the document's character set holds it, in
@@ -193,8 +213,7 @@ class EntryReader {
             int high = HexDigitValue(NextRtfByte());
             int low = HexDigitValue(NextRtfByte());
             if (high < 0 || low < 0) return;
-            int byte = high * 16 + low;
-            if (!DropDoubleByteCharacter(r_, r_.ansi_code_page, byte)) NameByte(byte);
+            HighByte(high * 16 + low);
         } else if (c == '{' || c == '}' || c == '\\') {
             NameByte(c);
         } else if (c == '~') {

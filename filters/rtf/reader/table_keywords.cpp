@@ -47,6 +47,7 @@ int32_t WithKind(int32_t word, int shift, int32_t kind) {
 
 void BeginRowDefinition(RtfReader& r) {
     TableState& t = r.table;
+    t.cell_note = false;
     t.previous = t.current;
     t.current = RtfTableRow{};
     t.current_cell = 0;
@@ -146,6 +147,11 @@ int TableKeyword(RtfReader& r, int id, int) {
     for (const BorderKind& kind : kKinds) {
         if (kind.id != id) continue;
         SetBorderKind(r, kind.kind);
+        SkipRtfDelimiter();
+        return 0;
+    }
+    // In a note of a cell, the cell's own words end nothing and begin nothing.
+    if (t.cell_note && (id == kw::kIntbl || id == kw::kCell || id == kw::kRow)) {
         SkipRtfDelimiter();
         return 0;
     }

@@ -27,10 +27,4 @@ void ReadUnicodeCharacter(RtfReader& r);
 // After the letters of \uc.
 void SetUnicodeSkip(RtfReader& r);
 
-// The byte of a Unicode character in the Windows character set, or -1.
-int WindowsByteOfUnicode(int32_t code);
-// The code page and byte of a Unicode character: the Windows set when it holds it, else the
-// first page of the translation table that does. False when none does.
-bool CarriedPageOf(int32_t code, int& page, int& byte);
-
 }  // namespace pvx::rtf

@@ -4,11 +4,11 @@
 
 #include "pvx/catalogue.h"
 #include "pvx/codepage.h"
+#include "pvx/page_unicode.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
 #include "shared/rtf_charset.h"
 #include "shared/rtf_keywords.h"
-#include "shared/rtf_page_unicode.h"
 #include "writer/characters.h"
 #include "writer/handlers.h"
 #include "writer/paragraph_props.h"
@@ -74,17 +74,21 @@ void WriteUnicodeIfLost(int page, int c) {
 
 // A Symbol font character. With the Symbol font added it is written in that font, its
 // Unicode number first (a field would not come back as the character); a byte that names no
-// Unicode character keeps the SYMBOL field. Without the font: "_", named the same way.
+// Unicode character keeps the SYMBOL field. Without the font: "_", named the same way. Each
+// way it is one character of the line, so that a paragraph of nothing else is not taken for
+// an empty one.
 void WriteSymbolChar(int c) {
-    const RtfWriterState& w = Writer();
+    RtfWriterState& w = Writer();
     int32_t code = UnicodeOfPageByte(kCodePageSymbol, c);
     if (!w.add_symbol) {
         if (code > 0) WriteUnicodeKeyword(code);
         OutRtfText('_');
+        ++w.doc.line_width;
         return;
     }
     if (code <= 0) {
         WriteSymbolField(c);
+        ++w.doc.line_width;
         return;
     }
     OutRtfByte('{');
@@ -245,7 +249,7 @@ int CodePageCharWriter(int, int) {
         if (symbol >= 1) {
             WriteSymbolChar(symbol);
         } else {
-            WriteTextChar({0, out.unicode});
+            WriteRecordChar({0, out.unicode});
         }
         SkipCharFallback();
         return 0;

@@ -1,6 +1,7 @@
 #include "writer/font_map.h"
 
 #include "pvx/files.h"
+#include "pvx/siblings.h"
 #include "writer/font_table.h"
 
 namespace pvx {
@@ -90,11 +91,18 @@ std::vector<FontMapEntry> ParseFontMapText(std::string_view text) {
     return entries;
 }
 
+// The map belongs to the installation: it is read from beside the filter library only, by its
+// own name, and never from the working directory of the process, from where a file could
+// rename the fonts of every document converted there.
 int LoadFontMapFile(std::string& text) {
-    const char* name = Writer().font_map_name.c_str();
+    const std::string& given = Writer().font_map_name;
     text.clear();
-    if (*name == '\0') return -1;
-    FileHandle file = FileOpenMode(name, 1);
+    const size_t cut = given.find_last_of("/\\:");
+    const std::string name = cut == std::string::npos ? given : given.substr(cut + 1);
+    const std::string directory = FilterDirectory();
+    if (name.empty() || directory.empty()) return -1;
+    const std::string path = directory + name;
+    FileHandle file = FileOpenMode(path.c_str(), 1);
     if (file == kNoFile) return -1;
     text.resize(kFontMapFileSize);
     int32_t n = FileRead(file, text.data(), kFontMapFileSize);

@@ -1,4 +1,5 @@
 // Include and reference fields, bookmarks and page references.
+#include <cstring>
 #include <string>
 
 #include "pvx/options.h"
@@ -95,15 +96,19 @@ void WriteResultDigits() {
 
 }  // namespace
 
+// The file name as the stream gives it, the name the document was written with: never made
+// into a path of the converting machine, which would then travel with the document. A name
+// with blanks is quoted, as field instructions take it.
 int IncludeField(int, int) {
     char name[kNameBuffer];
     ReadRecordText(name, kFileNameChars, kNameBuffer, 1);
     CodeSkip();
-    std::string path;
-    OutputFilePath(Writer().target_path.c_str(), name, path);
     WritePendingParagraph();
     OutRtfString("{\\field{\\*\\fldinst include ");
-    WriteInstructionText(path.c_str(), true);
+    const bool quoted = std::strchr(name, ' ') != nullptr;
+    if (quoted) OutRtfByte('"');
+    WriteInstructionText(name, true);
+    if (quoted) OutRtfByte('"');
     OutRtfString("}{\\fldrslt }}");
     return 0;
 }

@@ -142,6 +142,7 @@ int BeginTableRow(int, int) {
     }
     const int alignment = p.Dec();
     CodeSkip();
+    if (w.in_table_note) return 0;  // a row in a note of a cell: none of the cell's table
     // A row outside any table definition has no cells to place. The cells are the table's:
     // a reader that changes them writes a new definition first.
     if (t.cell_count <= 0) return 0;
@@ -169,6 +170,7 @@ int BeginTableCell(int, int) {
     for (int& v : values)
         v = p.Dec();
     CodeSkip();
+    if (w.in_table_note) return 0;
     int32_t& flags = w.doc.writer_paragraph_flags;
     switch (values[4]) {
         case 1:

@@ -55,6 +55,9 @@ int DefineColumns(int, int) {
     n &= kCountBits;
     if (n == 0) return CodeSkip();
     if ((flags & kTableFlag) != 0) {
+        // A table in a note of a table cell has no rows of its own in RTF: its text stays,
+        // as paragraphs of the note, and the cell around the note keeps its row.
+        if (w.in_table_note) return CodeSkip();
         DefineTable(n);
         CodeSkip();
         ParagraphLookAhead(0);
@@ -75,6 +78,7 @@ int DefineColumns(int, int) {
 int BeginColumns(int, int) {
     RtfWriterState& w = Writer();
     CloseMarkedText();
+    if (w.in_table_note) return CodeSkip();
     if (w.table.cell_count > 0) {
         TableColumnsBegin();
     } else if (!w.in_note && w.doc.in_header_footer == 0 && w.columns.count > 0) {
@@ -88,6 +92,7 @@ int BeginColumns(int, int) {
 int EndColumns(int, int) {
     RtfWriterState& w = Writer();
     CodeSkip();
+    if (w.in_table_note) return 0;
     if (w.table.cell_count > 0) {
         EndTable();
         return 0;
@@ -103,6 +108,11 @@ int EndColumns(int, int) {
 int ColumnOrCellBreak(int, int code) {
     RtfWriterState& w = Writer();
     CodeSkip();
+    if (w.in_table_note) {
+        // A cell's end in a note of a cell ends the note's paragraph.
+        if (code != codes::SoftColumnBreak) EndLineWithPar();
+        return 0;
+    }
     if (w.table.cell_count > 0) {
         TableCellBreak(code);
         return 0;

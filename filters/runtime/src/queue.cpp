@@ -105,7 +105,7 @@ void DeleteSpill(int queue, ByteQueue& q) {
 void SpillWindow(int queue, ByteQueue& q) {
     // A queue's spill positions are 32-bit: its file cannot take more than 2 GiB. That is
     // a limit of the queue, not of the disk.
-    if ((int64_t{q.spilled} + 1) * q.half > INT32_MAX - q.block_size) {
+    if ((int64_t{q.spilled} + 1) * q.half > kQueueMostBytes - q.block_size) {
         Fail(kExitNoMemory, why::kQueueLimit);
     }
     if (q.spilled == 0) {

@@ -8,6 +8,8 @@
 namespace pvx {
 
 inline constexpr int kMaxQueues = 500;
+// A queue's spill positions are 32-bit: it holds at most this many bytes (less a block).
+inline constexpr int64_t kQueueMostBytes = INT32_MAX;
 
 int QueueNew(int32_t size);     // queue number, or -1
 int QueueCreate(int32_t size);  // the same
