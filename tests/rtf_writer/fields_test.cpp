@@ -206,10 +206,18 @@ TEST(RtfWriterEntries, IndexAndContentsEntries) {
              .Text("text")
              .Rec(MarkedTextEnd, {"01"})
              .Text("after"),
-         "\\pard {\\tc \\tcl2 \\v Intro text}\\plain after"},
+         "\\pard {\\tc \\tcl2 \\v Intro}\\plain textafter"},
+        // The entry takes the text it marks, which stays visible behind it.
         {"a contents entry without a text",
          Stream().Rec(MarkedTextBegin, {"00"}).Text("Title").Rec(MarkedTextEnd, {"00"}),
-         "\\pard {\\tc \\tcl1 Title}\\plain "},
+         "\\pard {\\tc \\tcl1 \\v Title}\\plain Title"},
+        {"an index entry without a text",
+         Stream()
+             .Rec(MarkedTextBegin, {"20"})
+             .Text("Pear")
+             .Rec(MarkedTextEnd, {"20"})
+             .Text(" tree"),
+         "\\pard {\\xe \\v Pear}\\plain Pear tree"},
         {"a hidden index entry of two levels",
          Stream()
              .Raw(MarkedTextBegin,
@@ -220,10 +228,10 @@ TEST(RtfWriterEntries, IndexAndContentsEntries) {
          "\\pard {\\xe \\v fruit\\:apple}\\plain "},
         {"an authorities entry",
          Stream().Rec(MarkedTextBegin, {"40", "Case"}).Text("x").Rec(MarkedTextEnd, {"40"}),
-         "\\pard {\\tc {\\v Case\\tcf65 }x}\\plain "},
+         "\\pard {\\tc {\\v Case\\tcf65 }}\\plain x"},
         {"a record that entries may not hold ends the entry",
          Stream().Rec(MarkedTextBegin, {"01", "Intro"}).Text("a").Rec(HardPageBreak).Text("b"),
-         "\\pard {\\tc \\tcl2 \\v Intro a}\\plain \\par \\page b"},
+         "\\pard {\\tc \\tcl2 \\v Intro}\\plain a\\par \\page b"},
         {"an entry's own records inside its text",
          Stream()
              .Raw(MarkedTextBegin,
@@ -231,7 +239,7 @@ TEST(RtfWriterEntries, IndexAndContentsEntries) {
                   "a" +
                       Stream::Record(BoldOn) + "b\x1F")
              .Rec(MarkedTextEnd, {"01"}),
-         "\\pard {\\tc \\tcl2 \\v a\\b b }\\plain \\b "},
+         "\\pard {\\tc \\tcl2 \\v a\\b b}\\plain \\b "},
         {"a record inside the text that ends the entry",
          Stream()
              .Raw(MarkedTextBegin,

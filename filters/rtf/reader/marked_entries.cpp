@@ -114,6 +114,9 @@ int ReadMarkedEntry(RtfReader& r, int id, int) {
             if (GroupSlot* slot = InnermostGroupSlot(r)) slot->requested &= ~attr::kHidden;
         }
     }
+    // An entry's text is the entry's, never text of the document: readers show nothing of a
+    // "\tc" or "\xe" group, hidden or not, so its text travels in the record.
+    e.hidden = true;
     int kind = id == kw::kXe ? kIndexEntry : ContentsKind(r);
     CodeBegin(codes::MarkedTextBegin);
     ParamHexByteUs(kind);

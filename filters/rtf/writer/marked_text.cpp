@@ -1,10 +1,14 @@
 // Marked text (contents, index and authorities entries) and index entries.
 //
-// Marked text is a group that stays open over the text that follows its begin record, up to
-// its end record or the first record that such text may not hold.
+// An entry is a "\tc" or "\xe" group holding the entry's own text, hidden: readers show nothing
+// of such a group, so the document text the entry marks follows it outside the group, visible.
+// While the entry's text is copied the group is open, and records that entries may hold are
+// converted inside it; any other record ends it. An entry without a text of its own takes the
+// text it marks, read ahead up to its end record and given back.
 #include "writer/marked_text.h"
 
 #include <algorithm>
+#include <string>
 
 #include "pvx/catalogue.h"
 #include "pvx/codepage.h"
@@ -88,7 +92,7 @@ CopyEnd CopyEntryText(UsMeans us) {
         }
         if (byte == kUs) {
             if (us == UsMeans::LevelMark && Peek() != kRs) WriteLevelMark();
-            if (us == UsMeans::Blank) OutRtfText(' ');
+            if (us == UsMeans::Blank && Peek() != kRs) OutRtfText(' ');
             continue;
         }
         if (byte == kEsc) {
@@ -103,9 +107,11 @@ CopyEnd CopyEntryText(UsMeans us) {
     }
 }
 
-// After the copy: the rest of the record. A record that ended the marked text is converted
-// in the text after the group, with whatever of the parameter follows it.
+// After the copy: the group closes and the rest of the record goes. A record that ended the
+// marked text is converted in the text after the group, with whatever of the parameter
+// follows it.
 void FinishEntryRecord(CopyEnd end) {
+    CloseMarkedText();
     if (end == CopyEnd::RecordEnd) {
         CodeSkip();
         return;
@@ -113,11 +119,64 @@ void FinishEntryRecord(CopyEnd end) {
     WriteWrappedText(kNoParameter, MarkedTextBegin);
 }
 
+// An entry's text is a line of a table of contents or an index: a few hundred bytes of input
+// are plenty, and the look stays linear.
+constexpr size_t kMostMarkedBytes = 512;
+
+// The characters of the text the entry marks, up to its end record, a record entries may not
+// hold, or the limit; every byte read is given back. Character records are passed over.
+std::string MarkedTextAhead() {
+    std::string held;
+    std::string text;
+    int depth = 0;
+    while (held.size() < kMostMarkedBytes) {
+        int c = InByte();
+        if (c == -1) break;
+        held += static_cast<char>(c);
+        if (c == kEsc) {
+            if (depth == 0) {
+                int head[4];
+                int n = 0;
+                for (; n < 4; ++n) {
+                    head[n] = InByte();
+                    if (head[n] == -1) break;
+                }
+                for (int i = n - 1; i >= 0; --i)
+                    UnreadByte(head[i]);
+                if (n < 4 || head[0] != kGs) break;
+                const int code = CodePack(head[1], head[2], head[3]);
+                if (code == MarkedTextEnd || IsMarkedTextRecord() == 0) break;
+            }
+            ++depth;
+            continue;
+        }
+        if (depth > 0) {
+            if (c == kRs) --depth;
+            continue;
+        }
+        if (c >= 32) text += static_cast<char>(c);
+    }
+    for (size_t i = held.size(); i > 0; --i)
+        UnreadByte(static_cast<uint8_t>(held[i - 1]));
+    return text;
+}
+
 void OpenGroup(int keyword) {
     WritePendingParagraph();
     Writer().fields.marked_text = true;
     OutRtfByte('{');
     WriteWord(keyword);
+}
+
+// A contents or index entry whose record holds no text: the text it marks, hidden, in a group
+// of its own ahead of that text.
+void WriteEntryOfMarkedText() {
+    CodeSkip();
+    const std::string text = MarkedTextAhead();
+    WriteWord(kw::kV);
+    for (char c : text)
+        WriteEntryChar(static_cast<uint8_t>(c));
+    CloseMarkedText();
 }
 
 }  // namespace
@@ -165,7 +224,11 @@ int MarkedTextStart(int, int) {
     if (kind >= kIndexFirst && kind <= kIndexLast) {
         OpenGroup(kw::kXe);
         int next = Peek();
-        if (next != kUs && next != kRs && next != -1) WriteWord(kw::kV);
+        if (next == kRs || next == -1) {
+            WriteEntryOfMarkedText();
+            return 0;
+        }
+        if (next != kUs) WriteWord(kw::kV);
         FinishEntryRecord(CopyEntryText(UsMeans::LevelMark));
         return 0;
     }
@@ -174,8 +237,8 @@ int MarkedTextStart(int, int) {
         OutRtfByte('{');
         WriteWord(kw::kV);
         CopyEnd end = CopyEntryText(UsMeans::Nothing);
-        // At the record's end the hidden text's group closes and the entry stays open; a
-        // record that ends the entry closes both.
+        // The hidden text's group closes, then the entry's; a record that ends the entry
+        // closes both.
         if (end == CopyEnd::OtherRecord) CloseMarkedText();
         WriteKeyword(kw::kTcf, 65);
         OutRtfByte('}');
@@ -185,7 +248,10 @@ int MarkedTextStart(int, int) {
     if (kind >= 0 && kind <= kContentsLast) {
         OpenGroup(kw::kTc);
         WriteKeyword(kw::kTcl, kind + 1);
-        if (Peek() == kRs) return CodeSkip();
+        if (Peek() == kRs || Peek() == -1) {
+            WriteEntryOfMarkedText();
+            return 0;
+        }
         WriteWord(kw::kV);
         FinishEntryRecord(CopyEntryText(UsMeans::Blank));
         return 0;
