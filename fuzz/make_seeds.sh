@@ -19,7 +19,7 @@
 #   bin/rtf_writer_fuzz -dict=fuzz/rtf_writer.dict -max_len=16384 -timeout=10 OUT_DIR/rtf_writer
 #   bin/records_fuzz -dict=fuzz/records.dict -max_len=4096 -timeout=10 OUT_DIR/records
 #   bin/ole_fuzz -max_len=4096 -timeout=10 OUT_DIR/ole
-#   bin/wp6_reader_fuzz -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
+#   bin/wp6_reader_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }

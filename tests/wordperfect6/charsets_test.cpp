@@ -134,13 +134,13 @@ TEST(Wp6Charsets, FixedRowsStandAsTheyWere) {
 }
 
 // Each set's rows are its numbers within the set's range, ascending, every one with a byte in
-// at least one page. The counts are printed beside those of the original product's tables,
-// whose rows also held look-alikes (a Latin letter for a Cyrillic one) and left out
-// characters the pages hold.
+// at least one page. The counts are printed beside those of the earlier tables, whose rows
+// also held look-alikes (a Latin letter for a Cyrillic one) and left out characters the pages
+// hold.
 TEST(Wp6Charsets, RowsLieInTheirRangesAndCountsArePrinted) {
     struct Range {
-        int set, last, original_rows;
-        int original_columns[kCodePageColumns];
+        int set, last, earlier_rows;
+        int earlier_columns[kCodePageColumns];
     } ranges[] = {
         {1, 239, 114, {44, 87, 80, 67, 68, 54, 0, 0}},
         {3, 55, 56, {56, 0, 36, 0, 0, 0, 0, 0}},
@@ -174,13 +174,13 @@ TEST(Wp6Charsets, RowsLieInTheirRangesAndCountsArePrinted) {
             EXPECT_TRUE(any) << "set " << r.set << " number " << row.number;
         }
         std::string ours;
-        std::string original;
+        std::string earlier;
         for (int k = 0; k < kCodePageColumns; ++k) {
             ours += " " + std::to_string(columns[k]);
-            original += " " + std::to_string(r.original_columns[k]);
+            earlier += " " + std::to_string(r.earlier_columns[k]);
         }
-        std::printf("set %2d: %3d rows, columns%s (original product: %3d rows, columns%s)\n", r.set,
-                    table.count, ours.c_str(), r.original_rows, original.c_str());
+        std::printf("set %2d: %3d rows, columns%s (earlier tables: %3d rows, columns%s)\n", r.set,
+                    table.count, ours.c_str(), r.earlier_rows, earlier.c_str());
     }
 }
 

@@ -2,6 +2,7 @@
 // what a failed run leaves behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "reader/wp6_reader.h"
@@ -138,17 +139,23 @@ TEST(Wp6Container, PacketsTooShortForTheirFields) {
         Packet packet;
         std::string table;
     } cases[] = {
-        {"a font pool row cut in its name", {0x20, FontPool({"Garamond"}).substr(0, 30), 0},
+        {"a font pool row cut in its name",
+         {0x20, FontPool({"Garamond"}).substr(0, 30), 0},
          "<FontTable 1,3,00,0,Gar,00>"},
-        {"a font pool row cut before its length", {0x20, std::string(20, 'x'), 0},
+        {"a font pool row cut before its length",
+         {0x20, std::string(20, 'x'), 0},
          "<FontTable 1,3,00,0,Courier,00>"},
-        {"a descriptor without its family code", {0x55, std::string(8, '\0'), 0},
+        {"a descriptor without its family code",
+         {0x55, std::string(8, '\0'), 0},
          "<FontTable 1,3,00,0,Courier,00>"},
-        {"a descriptor cut in its name", {0x55, FontDescriptor("Helvetica").substr(0, 30), 0},
+        {"a descriptor cut in its name",
+         {0x55, FontDescriptor("Helvetica").substr(0, 30), 0},
          "<FontTable 1,3,00,0,Hel,00>"},
-        {"an initial font of three bytes", {0x25, "\x01\x00\x02", 9},
+        {"an initial font of three bytes",
+         {0x25, std::string("\x01\x00\x02", 3), 9},
          "<FontTable 1,3,00,0,Courier,00>"},
-        {"a style shorter than its head", {0x30, std::string(20, '\x01'), 0x0B},
+        {"a style shorter than its head",
+         {0x30, std::string(20, '\x01'), 0x0B},
          "<FontTable 1,3,00,0,Courier,00>"},
         {"a style whose codes run past its end",
          {0x30, Style(1, WideText("S"), Function(0xD3, 0x05, "\x02"), "").substr(0, 41), 0x0B},
@@ -172,6 +179,64 @@ TEST(Wp6Container, PacketsTooShortForTheirFields) {
         EXPECT_EQ(FirstRecord(out.all, "FontTable"), c.table) << c.what;
         EXPECT_EQ(out.body, "x") << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An index may name one packet thousands of times. Each font row is looked up in the font
+// list and each style definition is as long as its packet, so both are bounded: the
+// conversion ends quickly, with the warning that parts were left out.
+TEST(Wp6Container, PacketsNamedOverAndOverAreBounded) {
+    std::vector<std::string> names;
+    names.reserve(2000);
+    for (int i = 0; i < 2000; ++i)
+        names.push_back("Font" + std::string(1, static_cast<char>('A' + i % 26)) +
+                        std::to_string(i));
+    const std::string pool = FontPool(names);
+    std::string codes;
+    while (codes.size() < 3000)
+        codes += Function(0xD3, 0x05, "\x01");
+    const std::string style = Style(1, WideText("S"), codes, "");
+    Document doc;
+    doc.packets.push_back(Packet{0x20, pool, 0});
+    doc.packets.push_back(Packet{0x30, style, 0x0B});
+    doc.text = "x";
+    std::string file = doc.Build();
+    // Copy the two entries over and over: 3000 more slots naming the same two packets.
+    const size_t entries_at = 16 + 14;
+    const std::string two = file.substr(entries_at, 28);
+    std::string more;
+    for (int i = 0; i < 1500; ++i)
+        more += two;
+    file.insert(entries_at + 28, more);
+    const uint16_t slots = static_cast<uint16_t>(3 + 3000);
+    file[16 + 2] = static_cast<char>(slots & 0xFF);
+    file[16 + 3] = static_cast<char>(slots >> 8);
+    // Every offset moves by the inserted slots.
+    auto shift = [&](size_t at) {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k)
+            v |= uint32_t{static_cast<unsigned char>(file[at + k])} << (8 * k);
+        v += static_cast<uint32_t>(more.size());
+        for (int k = 0; k < 4; ++k)
+            file[at + k] = static_cast<char>(v >> (8 * k));
+    };
+    shift(4);
+    for (size_t slot = entries_at; slot < entries_at + 28 + more.size(); slot += 14)
+        shift(slot + 10);
+
+    const auto start = std::chrono::steady_clock::now();
+    Converted out = ConvertBytes(file);
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(out.result, 12);
+    EXPECT_TRUE(out.problems.empty()) << out.problems.front();
+    EXPECT_EQ(out.body, "x");
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_LT(out.bytes.size(), 8u << 20);
+    EXPECT_EQ(Count(out.all, "<NamedFormatDefinition"), 1024);
 }
 
 }  // namespace

@@ -195,7 +195,8 @@ TEST(Wp6Characters, FontsColourShadingLanguage) {
 // size that comes to nothing.
 TEST(Wp6Characters, SizesBelowOneTwip) {
     ExpectBodies({
-        {"a font size of 0", Function(0xD4, 0x1B, U16(0), {1}), "<FontChange 10,0,10,0,240,Courier>"},
+        {"a font size of 0", Function(0xD4, 0x1B, U16(0), {1}),
+         "<FontChange 10,0,10,0,240,Courier>"},
         {"a size of one twip made fine", Function(0xD4, 0x1B, U16(3), {1}) + AttributeOn(4),
          "<FontChange 2400,0,2400,0,1,Courier><FontChange 2400,0,10,0,240,Courier>"},
     });

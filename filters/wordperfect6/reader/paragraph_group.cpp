@@ -18,7 +18,7 @@ constexpr int32_t kSpacingRounding = 3275;  // added to the fraction before it i
 constexpr int32_t kHalf = 0x8000;
 // Blank lines a paragraph end writes for the spacing: more than a page holds serve no
 // document, and a damaged value would repeat them at every paragraph.
-constexpr int32_t kSpaceAfterLinesMax = 64;
+constexpr int32_t kSpaceAfterLinesMax = 16;
 
 constexpr int kTabRepeat = 0x80;
 constexpr int kTabLeader = 0x10;

@@ -28,6 +28,31 @@ constexpr int kDescriptorFlags = 17;
 constexpr char kIndexUnreadable[] = "the document's index area cannot be read: it is cut off";
 constexpr char kPacketUnreadable[] = "a packet of the document cannot be read";
 constexpr char kFontNameTooLong[] = "a font name longer than 128 characters was cut";
+constexpr char kTooManyFonts[] =
+    "the document lists more fonts than a document uses; the rest were left out";
+
+// A document uses a few dozen fonts. An index can name the same font packets over and over,
+// and every row is looked up in the list: the list and the rows read are bounded, so that no
+// prefix takes long to read.
+constexpr size_t kFontsMax = 4096;
+constexpr int kFontRowsMax = 16384;
+
+// Counts a row of a font packet against the run's bound: false once it is spent.
+bool TakeFontRow(Wp6Reader& r) {
+    if (r.font_rows_read >= kFontRowsMax) {
+        Warn(kExitWarningDamaged, kTooManyFonts);
+        return false;
+    }
+    ++r.font_rows_read;
+    return true;
+}
+
+// Whether another font may join the list.
+bool RoomForFont(const Wp6Reader& r) {
+    if (r.fonts.size() < kFontsMax) return true;
+    Warn(kExitWarningDamaged, kTooManyFonts);
+    return false;
+}
 
 // Reads count bytes at the input's position, a piece at a time, following up short reads:
 // the bytes read (fewer only at the end of the file), or -1 on a read error.
@@ -43,12 +68,35 @@ int64_t ReadFully(FileHandle h, uint8_t* buffer, int64_t count) {
     return done;
 }
 
-// A packet's bytes, when it is small enough to take in: cut short where the file ends.
-bool LoadPacket(Wp6Reader& r, const Wp6IndexEntry& e, std::vector<uint8_t>& out) {
+// Whole font packets read per run: a document has a handful; an index naming them over and
+// over would read the file again each time.
+constexpr int kWholePacketsMax = 256;
+// What the descriptors and the initial font need of their packets: the head, and a name of
+// 128 characters and its end.
+constexpr uint32_t kDescriptorBytes = kPoolName + 2 * (kFontNameMax + 1);
+constexpr uint32_t kInitialFontBytes = 6;
+constexpr uint32_t kWholePacket = 0;
+
+bool TakeWholePacket(Wp6Reader& r) {
+    if (r.whole_packets_read >= kWholePacketsMax) {
+        Warn(kExitWarningDamaged, kTooManyFonts);
+        return false;
+    }
+    ++r.whole_packets_read;
+    return true;
+}
+
+// A packet's bytes, when it is small enough to take in: all of them, or its first `need`
+// bytes; cut short where the file ends.
+bool LoadPacket(Wp6Reader& r, const Wp6IndexEntry& e, std::vector<uint8_t>& out, uint32_t need) {
+    if (e.size >= kLoadLimit || need == kWholePacket) {
+        if (!TakeWholePacket(r)) return false;
+    }
     if (FileSeek(r.input, e.offset, 0) < 0) AbortWp6Document(kExitReadError, kPacketUnreadable);
     if (e.size < kLoadLimit) {
-        out.assign(e.size, 0);
-        int64_t n = ReadFully(r.input, out.data(), e.size);
+        const uint32_t size = need == kWholePacket ? e.size : std::min(e.size, need);
+        out.assign(size, 0);
+        int64_t n = ReadFully(r.input, out.data(), size);
         if (n < 0) AbortWp6Document(kExitReadError, kPacketUnreadable);
         out.resize(static_cast<size_t>(n));
         return true;
@@ -84,7 +132,7 @@ std::string NameAt(const std::vector<uint8_t>& p, size_t at, uint32_t length) {
 
 void ReadFontPool(Wp6Reader& r, const std::vector<uint8_t>& p) {
     int counter = 0;
-    for (size_t row = 0; row + kPoolName <= p.size();) {
+    for (size_t row = 0; row + kPoolName <= p.size() && TakeFontRow(r);) {
         const uint32_t length = GetWp6Int16(&p[row + kPoolNameLength]);
         const size_t next = row + 25 + 2 * size_t{length / 2};
         if (length / 2 != 0) {
@@ -97,7 +145,7 @@ void ReadFontPool(Wp6Reader& r, const std::vector<uint8_t>& p) {
             int existing = FindWp6FontByName(r, name);
             if (existing != -1) {
                 r.fonts[static_cast<size_t>(existing)].number = counter;
-            } else {
+            } else if (RoomForFont(r)) {
                 Wp6FontEntry f;
                 f.number = counter;
                 f.flag08 = 0;
@@ -112,7 +160,7 @@ void ReadFontPool(Wp6Reader& r, const std::vector<uint8_t>& p) {
 }
 
 void ReadFontEntries(Wp6Reader& r, const std::vector<uint8_t>& p) {
-    for (size_t row = 0; (row + 1) * kEntryRowSize <= p.size(); ++row) {
+    for (size_t row = 0; (row + 1) * kEntryRowSize <= p.size() && TakeFontRow(r); ++row) {
         const uint16_t key = GetWp6Int16(&p[row * kEntryRowSize + kEntryAlternateKey]);
         int font = FindWp6Font(r, static_cast<int32_t>(row), kFindByNumber);
         if (font != -1) r.fonts[static_cast<size_t>(font)].alternate_key = key;
@@ -142,6 +190,7 @@ const char* FamilyName(uint16_t family) {
 }
 
 void ReadFontDescriptor(Wp6Reader& r, const std::vector<uint8_t>& p, int index) {
+    if (!RoomForFont(r)) return;
     const uint32_t length = U16At(p, kPoolNameLength, 0);
     Wp6FontEntry f;
     f.packet_id = index;
@@ -202,16 +251,16 @@ void ReadWp6Prefix(Wp6Reader& r) {
                 r.summary_size = e.size;
                 break;
             case packet::kFontPool:
-                if (LoadPacket(r, e, p)) ReadFontPool(r, p);
+                if (LoadPacket(r, e, p, kWholePacket)) ReadFontPool(r, p);
                 break;
             case packet::kFontEntries:
-                if (LoadPacket(r, e, p)) ReadFontEntries(r, p);
+                if (LoadPacket(r, e, p, kWholePacket)) ReadFontEntries(r, p);
                 break;
             case packet::kInitialFont:
-                if (LoadPacket(r, e, p)) ReadInitialFont(r, p);
+                if (LoadPacket(r, e, p, kInitialFontBytes)) ReadInitialFont(r, p);
                 break;
             case packet::kFontDescriptor:
-                if (LoadPacket(r, e, p)) ReadFontDescriptor(r, p, i);
+                if (LoadPacket(r, e, p, kDescriptorBytes)) ReadFontDescriptor(r, p, i);
                 break;
             default:
                 if (IsLookupPacket(e.type)) {

@@ -166,6 +166,8 @@ struct Wp6Reader {
 
     DocumentState state;
     std::vector<Wp6FontEntry> fonts;       // in the order the prefix made them
+    int font_rows_read = 0;                // rows of font packets looked up so far
+    int whole_packets_read = 0;            // font packets read whole so far
     std::vector<Wp6QueuedPacket> packets;  // oldest first; looked up newest first
     std::vector<Wp6StyleEntry> styles;     // oldest first; looked up newest first
     bool has_summary = false;

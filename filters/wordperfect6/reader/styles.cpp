@@ -5,6 +5,7 @@
 #include "pvx/catalogue.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
+#include "pvx/warnings.h"
 #include "reader/fonts.h"
 #include "reader/function_record.h"
 #include "reader/packet_stream.h"
@@ -18,6 +19,11 @@ namespace {
 constexpr int32_t kNameStart = 32;  // the name ends at the name-end value
 constexpr int kFirstOwnName = 50;   // a name byte below this, or from 128 up, names no style
 constexpr int kParagraphStyleKind = 2;
+// A document defines a few dozen styles. An index can name the same style packet over and
+// over, each definition as long as the packet: definitions are bounded.
+constexpr int kStylesMax = 1024;
+constexpr char kTooManyStyles[] =
+    "the document defines more styles than a document uses; the rest were left out";
 
 std::string BuiltInName(int first, int index) {
     switch (first) {
@@ -101,8 +107,14 @@ void WriteStyleDefinitions(Wp6Reader& r) {
     // Newest first, as the packets are looked up. The list is a copy: a style's codes may not
     // change what is being walked.
     const std::vector<Wp6QueuedPacket> packets = r.packets;
+    int written = 0;
     for (auto it = packets.rbegin(); it != packets.rend(); ++it) {
-        if (it->type == packet::kStyle) WriteStyle(r, *it);
+        if (it->type != packet::kStyle) continue;
+        if (++written > kStylesMax) {
+            Warn(kExitWarningDamaged, kTooManyStyles);
+            break;
+        }
+        WriteStyle(r, *it);
     }
 }
 
