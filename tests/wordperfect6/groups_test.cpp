@@ -112,6 +112,24 @@ TEST(Wp6Paragraphs, AFirstLineIndentBetweenStopsAddsABarStop) {
     EXPECT_EQ(out.body.substr(out.body.size() - 1), "b");
 }
 
+// A paragraph that starts left of its margin is released stop by stop; among absolute stops a
+// stop can stand where the release starts, and the release ends there instead of repeating.
+TEST(Wp6Paragraphs, MarginReleasesAtParagraphStartsEnd) {
+    const std::string absolute =
+        "\x00"s + U16(0) + "\x02"s + "\x00"s + U16(600) + "\x00"s + U16(1200);
+    ExpectBodies({
+        {"relative stops",
+         F(0xD3, 0x0B, U16(0x10000 - 600)) + "\xCC"
+                                             "x",
+         "<HardReturn><MarginRelease 5,720>x"},
+        {"absolute stops",
+         F(0xD3, 0x04, absolute) + F(0xD3, 0x0B, U16(0x10000 - 600)) +
+             "\xCC"
+             "x",
+         "<TabStopScale 01,2,720,1440,L,L,,><TabStopTable><HardReturn>x"},
+    });
+}
+
 TEST(Wp6Pages, MarginsSizeAndProtection) {
     ExpectBodies({
         {"bottom margin", F(0xD1, 0x01, U16(1200)), "<FooterMargin 6,1440><BottomMargin 7,1800>"},

@@ -24,6 +24,9 @@ void WriteMarginReleases(Wp6Reader& r, int32_t t) {
     while (target < start) {
         int32_t d = FindTabStop(r, start, 1, 1, 2);
         if (d == -1) d = target;
+        // Stops measured from the margin while the tabs are absolute can lie right of where
+        // the release stands: each step must go left, or the release has ended.
+        if (d >= start) break;
         r.column_tenths = d / 144;
         if (start / 144 < r.column_tenths) break;
         DecRecord(codes::MarginRelease, {start / 144 - d / 144, start - d});
