@@ -10,8 +10,6 @@
 namespace pvx::wp6 {
 namespace {
 
-constexpr char kDamagedFunction[] = "a function of the document is damaged: its size is wrong";
-
 int DataOffsetOf(const std::vector<uint8_t>& bytes) {
     const uint8_t flags = bytes[kFunctionFlagsOffset];
     int count = 0;
@@ -70,7 +68,7 @@ std::optional<int32_t> FunctionRecord::Twips(int pos) const {
 
 std::optional<FunctionRecord> ReadWp6FunctionRecord(Wp6Reader& r) {
     int32_t size = ReadWp6Int16();
-    if (size < kFunctionMinimumSize) AbortWp6Document(kExitDamagedStructure, kDamagedFunction);
+    if (size < kFunctionMinimumSize) AbortWp6Document(kExitDamagedStructure, kWhyDamagedFunction);
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     bytes[0] = static_cast<uint8_t>(r.current_code);
     bytes[1] = static_cast<uint8_t>(r.current_subgroup);
@@ -111,6 +109,12 @@ int ReadWp6Bytes(uint8_t* buffer, int n) {
         buffer[i] = static_cast<uint8_t>(b);
     }
     return n;
+}
+
+void SkipWp6Bytes(int64_t n) {
+    for (int64_t i = 0; i < n; ++i) {
+        if (InByte() == -1) return;
+    }
 }
 
 uint16_t GetWp6Int16(const uint8_t* bytes) {

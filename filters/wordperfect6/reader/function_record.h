@@ -57,6 +57,8 @@ int32_t ReadWp6Int16();
 int64_t ReadWp6Int32();
 // n input bytes into buffer: the count, or -1 when n is 0 or the input ends first.
 int ReadWp6Bytes(uint8_t* buffer, int n);
+// Reads and drops n input bytes (none when n is not above 0), stopping where the input ends.
+void SkipWp6Bytes(int64_t n);
 
 // Numbers in buffers, little-endian.
 uint16_t GetWp6Int16(const uint8_t* bytes);
@@ -84,6 +86,13 @@ int FormatDecimalDigits(char* buffer, uint32_t value);
 
 // A record of decimal parameters (each the low 16 bits of its value).
 void DecRecord(int code, std::initializer_list<int32_t> values);
+
+// Why a run ends with 16 at a function whose size cannot frame it.
+inline constexpr char kWhyDamagedFunction[] =
+    "a function of the document is damaged: its size is wrong";
+
+// Why a run ends with 2 at a packet the file layer cannot read.
+inline constexpr char kWhyPacketUnreadable[] = "a packet of the document cannot be read";
 
 // Ends the run with code through the runtime's exit, recording why.
 [[noreturn]] void AbortWp6Document(int code, const char* reason);

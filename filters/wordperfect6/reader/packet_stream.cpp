@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kPushBackQueueSize = 256;
 constexpr char kPacketsTooDeep[] = "packets nested more than 16 deep were skipped";
-constexpr char kPacketReadFailed[] = "a packet of the document cannot be read";
 constexpr char kPushedBackTooFar[] =
     "a packet of the document is damaged: its reader stepped back before its start";
 
@@ -23,10 +22,10 @@ Wp6Reader* g_active = nullptr;
 bool Refill(Wp6Reader& r, PacketStream& s) {
     if (s.unread == 0) return false;
     const int64_t at = int64_t{s.offset} + s.length - s.unread;
-    if (FileSeek(r.input, at, 0) < 0) AbortWp6Document(kExitReadError, kPacketReadFailed);
+    if (FileSeek(r.input, at, 0) < 0) AbortWp6Document(kExitReadError, kWhyPacketUnreadable);
     const auto want = static_cast<int32_t>(std::min<uint32_t>(s.unread, kPacketBufferSize));
     int32_t n = FileRead(r.input, s.buffer, want);
-    if (n < 0) AbortWp6Document(kExitReadError, kPacketReadFailed);
+    if (n < 0) AbortWp6Document(kExitReadError, kWhyPacketUnreadable);
     if (n == 0) {
         // The packet runs past the end of the file: what is missing counts as absent.
         s.unread = 0;
@@ -86,7 +85,7 @@ int PushPacketStream(Wp6Reader& r, uint32_t offset, uint32_t length) {
     }
     auto s = std::make_unique<PacketStream>();
     s->saved_position = FileSeek(r.input, 0, 1);
-    if (s->saved_position < 0) AbortWp6Document(kExitReadError, kPacketReadFailed);
+    if (s->saved_position < 0) AbortWp6Document(kExitReadError, kWhyPacketUnreadable);
     s->offset = offset;
     s->length = length;
     s->unread = length;
@@ -102,7 +101,7 @@ void PopPacketStream(Wp6Reader& r) {
     if (r.streams.empty()) return;
     PacketStream& s = *r.streams.back();
     if (FileSeek(r.input, s.saved_position, 0) < 0)
-        AbortWp6Document(kExitReadError, kPacketReadFailed);
+        AbortWp6Document(kExitReadError, kWhyPacketUnreadable);
     if (s.push_back != -1) QueueFree(s.push_back);
     r.streams.pop_back();
     if (r.streams.empty()) InputFromFile();

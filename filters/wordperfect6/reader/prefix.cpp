@@ -26,7 +26,6 @@ constexpr int kDescriptorFamily = 10;
 constexpr int kDescriptorFlags = 17;
 
 constexpr char kIndexUnreadable[] = "the document's index area cannot be read: it is cut off";
-constexpr char kPacketUnreadable[] = "a packet of the document cannot be read";
 constexpr char kFontNameTooLong[] = "a font name longer than 128 characters was cut";
 constexpr char kTooManyFonts[] =
     "the document lists more fonts than a document uses; the rest were left out";
@@ -92,12 +91,12 @@ bool LoadPacket(Wp6Reader& r, const Wp6IndexEntry& e, std::vector<uint8_t>& out,
     if (e.size >= kLoadLimit || need == kWholePacket) {
         if (!TakeWholePacket(r)) return false;
     }
-    if (FileSeek(r.input, e.offset, 0) < 0) AbortWp6Document(kExitReadError, kPacketUnreadable);
+    if (FileSeek(r.input, e.offset, 0) < 0) AbortWp6Document(kExitReadError, kWhyPacketUnreadable);
     if (e.size < kLoadLimit) {
         const uint32_t size = need == kWholePacket ? e.size : std::min(e.size, need);
         out.assign(size, 0);
         int64_t n = ReadFully(r.input, out.data(), size);
-        if (n < 0) AbortWp6Document(kExitReadError, kPacketUnreadable);
+        if (n < 0) AbortWp6Document(kExitReadError, kWhyPacketUnreadable);
         out.resize(static_cast<size_t>(n));
         return true;
     }
@@ -106,7 +105,7 @@ bool LoadPacket(Wp6Reader& r, const Wp6IndexEntry& e, std::vector<uint8_t>& out,
     for (uint32_t left = e.size; left > 0;) {
         const auto want = static_cast<int32_t>(std::min<uint32_t>(left, kPassOverPiece));
         int32_t n = FileRead(r.input, piece.data(), want);
-        if (n < 0) AbortWp6Document(kExitReadError, kPacketUnreadable);
+        if (n < 0) AbortWp6Document(kExitReadError, kWhyPacketUnreadable);
         if (n == 0) break;
         left -= static_cast<uint32_t>(n);
     }

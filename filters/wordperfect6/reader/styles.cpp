@@ -42,12 +42,6 @@ std::string BuiltInName(int first, int index) {
     }
 }
 
-void Skip(int64_t n) {
-    for (int64_t i = 0; i < n; ++i) {
-        if (InByte() == -1) return;
-    }
-}
-
 void WriteStyle(Wp6Reader& r, const Wp6QueuedPacket& packet) {
     PacketScope scope(r, packet.offset, packet.size);
     if (!scope.open()) return;
@@ -82,7 +76,7 @@ void WriteStyle(Wp6Reader& r, const Wp6QueuedPacket& packet) {
     style.name = name;
     AddWp6Style(r, style);
 
-    Skip(int64_t{code_offset} - name_end);
+    SkipWp6Bytes(int64_t{code_offset} - name_end);
     CodeBegin(codes::NamedFormatDefinition);
     ParamWpCharText(name);
     ParamDecWord(packet.index);

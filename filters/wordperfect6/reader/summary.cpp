@@ -45,12 +45,6 @@ bool IsDateTag(int tag) {
 constexpr int kFieldTags[21] = {46, 5,  48, 26, 13, 2, 14, 0, 17, 19, 9,
                                 35, 24, 37, 0,  0,  0, 0,  0, 0,  18};
 
-void Skip(int64_t n) {
-    for (int64_t i = 0; i < n; ++i) {
-        if (InByte() == -1) return;
-    }
-}
-
 // Two-byte characters up to a zero pair, at most 512 and no further than `left` bytes.
 std::vector<uint8_t> ReadText(int64_t& left) {
     std::vector<uint8_t> chars;
@@ -124,11 +118,11 @@ void WriteDocumentSummary(Wp6Reader& r) {
             int64_t left = int64_t{length} - 6 - 2 * units;
             if (IsTextTag(tag)) {
                 texts[tag] = ReadText(left);
-                Skip(left);
+                SkipWp6Bytes(left);
             } else if (IsDateTag(tag)) {
                 dates[tag] = ReadDate();
             } else {
-                Skip(left);
+                SkipWp6Bytes(left);
             }
         }
     }

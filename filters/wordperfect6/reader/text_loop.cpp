@@ -13,8 +13,6 @@
 namespace pvx::wp6 {
 namespace {
 
-constexpr char kDamagedSize[] = "a function of the document is damaged: its size is wrong";
-
 // A margin release at the paragraph's start: back stop by stop from the left edge to the
 // release's target.
 void WriteMarginReleases(Wp6Reader& r, int32_t t) {
@@ -152,17 +150,13 @@ int SkipWp6Function(Wp6Reader& r) {
     if (row != nullptr && row->cls == kClassSingleByte) return 0;
     if (row != nullptr && row->cls == kClassFixedLength) {
         if (row->code == 0xF1) return HandleUndo(r);
-        for (int i = 1; i < row->length; ++i) {
-            if (InByte() == -1) break;
-        }
+        SkipWp6Bytes(row->length - 1);
         return 0;
     }
     const int32_t size = ReadWp6Int16();
     if (size == -1) return 0;
-    if (size <= 4) AbortWp6Document(kExitDamagedStructure, kDamagedSize);
-    for (int32_t i = 4; i < size; ++i) {
-        if (InByte() == -1) break;
-    }
+    if (size <= 4) AbortWp6Document(kExitDamagedStructure, kWhyDamagedFunction);
+    SkipWp6Bytes(size - 4);
     return 0;
 }
 
