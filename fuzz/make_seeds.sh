@@ -13,6 +13,8 @@
 #                here by cfbwrite and (when it is installed) gsf.
 #   tarnly_reader/ the generated Tarnly Pro documents of bin/tnyfixtures, and their streams
 #                through PVX33F added to records/.
+#   wp6_reader/  WordPerfect 6 documents made here and the corpus's, each as the target takes
+#                it: the document-area offset, then the file from its index area on.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -24,6 +26,7 @@
 #   bin/cfb_fuzz -max_len=65536 -timeout=10 OUT_DIR/cfb
 #   bin/tarnly_reader_fuzz -dict=fuzz/tarnly_reader.dict -max_len=16384 -timeout=10 \
 #       OUT_DIR/tarnly_reader
+#   bin/wp6_reader_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -32,7 +35,7 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -190,12 +193,67 @@ for name, data in {'embedded': O, 'linked': linked(), 'small': embedded(b'a'), '
                    'png': P, 'dib': dib()}.items():
     with open(os.path.join(out, 'ole', name), 'wb') as f:
         f.write(data)
+
+# WordPerfect 6: a document is a header, an index of packets, the packets and the document
+# area; the target supplies the header but its document-area offset.
+def wp6_function(code, sub, data, ids=()):
+    inner = (bytes([len(ids)]) + b''.join(le16(i) for i in ids) if ids else b'') + le16(0) + data
+    size = len(inner) + 8
+    return bytes([code, sub]) + le16(size) + bytes([0x80 if ids else 0]) + inner + le16(size) \
+        + bytes([code])
+
+def wp6_seed(packets, text):
+    index_at = 16
+    data_at = index_at + 14 * (len(packets) + 2)
+    index = bytes([2, 0]) + le16(len(packets) + 1) + bytes(10)
+    data = b''
+    for kind, body in packets:
+        index += bytes([0, kind]) + le16(1) + le16(0) + le32(len(body)) + le32(data_at + len(data))
+        data += body
+    index += bytes(14)
+    return le32(data_at + len(data)) + index + data + text
+
+def wide(s):
+    return b''.join(bytes([ord(c), 0]) for c in s) + b'\0\0'
+
+font = bytes(22) + le16(len(wide('Arial'))) + wide('Arial')
+style_codes = wp6_function(0xD3, 0x05, b'\x01')
+style_name = wide('Body')
+style = (le16(1) + le16(0) + le16(4) + le32(32 + len(style_name)) + le32(len(style_codes))
+         + le32(0) + le32(0) + le32(0) + bytes([2, 0]) + le16(0) + le16(32 + len(style_name))
+         + style_name + style_codes)
+wp6_seeds = {
+    'text': wp6_seed([], b'Hello\x80world\xccA-b\x20\x01\xf0\x17\x01\xf0\xcf\x85\xbc'),
+    'attributes': wp6_seed([], b'\xf2\x0c\xf2b\xf3\x0c\xf3\xf2\x00\xf2x\xf3\x00\xf3'
+                               b'\xf1\x00\x00\x00\xf1gone\xf1\x01\x00\x00\xf1'),
+    'fonts_style': wp6_seed([(0x55, font), (0x25, le16(1) + le16(1) + le16(600)),
+                             (0x30, style)], b'x' + wp6_function(0xD4, 0x1A, bytes(10), [1])),
+    'groups': wp6_seed([], wp6_function(0xD3, 0x04, b'\x01' + le16(1200) + b'\x02\x00'
+                                        + le16(1800) + b'\x81' + le16(600))
+                       + wp6_function(0xD2, 0x02, bytes(5) + b'\x02\x00' + le16(0x8000)
+                                      + b'\x01' + le16(600) + b'\x00' + le16(0x8000))
+                       + wp6_function(0xD3, 0x0A, le16(0x8000) + le16(1))
+                       + wp6_function(0xE0, 0x30, b'') + wp6_function(0xE0, 0x90, le16(6000))
+                       + b'a\xcc' + wp6_function(0xD0, 0x01, b'') + wp6_function(0xD1, 0x11,
+                                                                        bytes(3) + le16(9000)
+                                                                        + le16(11000) + b'\0\1')),
+}
+for name, data in wp6_seeds.items():
+    with open(os.path.join(out, 'wp6_reader', name), 'wb') as f:
+        f.write(data)
 PY
 
 # The sample documents are read where they are and copied into the corpus only.
 corpus="$here/../../shared/corpus"
 if [ -d "$corpus" ]; then
     find "$corpus" -iname '*.rtf' -size -64k -exec cp {} "$out/rtf_reader/" \;
+    # WordPerfect documents as the target takes them: bytes 4-7 of the header, then the file
+    # from offset 16 on.
+    find "$corpus" \( -iname '*.wpd' -o -iname '*.wp' \) -size -320k -print0 |
+        while IFS= read -r -d '' doc; do
+            { dd if="$doc" bs=1 skip=4 count=4 status=none; tail -c +17 "$doc"; } \
+                >"$out/wp6_reader/$(basename "$doc")"
+        done
 fi
 
 # Intermediate streams of every document PVX19F takes, by the default object mode, with
@@ -260,6 +318,6 @@ if [ -x "$build/bin/tnyfixtures" ]; then
     done
 fi
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done
