@@ -108,7 +108,8 @@ TEST_F(VlconvertTest, HelpListsTheFormatsOfTheFiltersFound) {
         "  PVX49F  reads   Word  .doc  (not built yet)\n",
         "  PVX49T  writes  Word  .doc  (not built yet)\n",
         "            -f \"MS Word for Macintosh 6.0\"\n",
-        "  PVX48F  reads   WordPerfect  .wpd .wp6 .wp  (not built yet)\n",
+        "  PVX48F  reads   WordPerfect  .wpd .wp6 .wp\n",
+        "  PVX48T  writes  WordPerfect  .wpd .wp6 .wp  (not built yet)\n",
         "  PVX33T  writes  Tarnly Professional 1.x - 3.1  .tny  (not built yet)\n",
         "  PVX21F  reads   Excel  .xls  (not built yet)\n",
     };

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "pvx/catalogue.h"
-#include "shared/rtf_page_unicode.h"
+#include "pvx/page_unicode.h"
 #include "stream_render.h"
 
 namespace wp6test {
