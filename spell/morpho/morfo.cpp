@@ -26,8 +26,8 @@ std::string Text(const uint8_t* params, size_t offset, size_t room) {
 int32_t Open(uint8_t* params) {
     crvsplf1::WordList** slot = StateSlot(params);
     if (slot == nullptr) return 0;
-    std::string path = Text(params, kDirectory, 128) +
-                       Text(params, kDictionaryName, kFlags - kDictionaryName);
+    std::string path =
+        Text(params, kDirectory, 128) + Text(params, kDictionaryName, kFlags - kDictionaryName);
     auto* list = new (std::nothrow) crvsplf1::WordList;
     if (list == nullptr) return 0;
     try {
@@ -98,10 +98,18 @@ extern "C" __attribute__((visibility("default"))) int32_t MORFO(void* block) {
     if (params == nullptr) return 0;
     int32_t result;
     switch (Read<int32_t>(params, kCommand)) {
-        case kOpen: result = Open(params); break;
-        case kClose: result = Close(params); break;
-        case kAnalyse: result = Analyse(params); break;
-        default: result = 0; break;
+        case kOpen:
+            result = Open(params);
+            break;
+        case kClose:
+            result = Close(params);
+            break;
+        case kAnalyse:
+            result = Analyse(params);
+            break;
+        default:
+            result = 0;
+            break;
     }
     params[kCalled] = 1;
     return result;

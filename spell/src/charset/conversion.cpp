@@ -29,9 +29,12 @@ const CodeTables& Tables() {
 
 const uint16_t* UnicodeOf(CodeSet set) {
     switch (set) {
-        case CodeSet::General: return kGeneralUnicode;
-        case CodeSet::Czech: return kCzechUnicode;
-        case CodeSet::Russian: return kRussianUnicode;
+        case CodeSet::General:
+            return kGeneralUnicode;
+        case CodeSet::Czech:
+            return kCzechUnicode;
+        case CodeSet::Russian:
+            return kRussianUnicode;
     }
     return kGeneralUnicode;
 }
@@ -54,9 +57,12 @@ const uint32_t* ClassTableFor(int engine_code) {
     CodeSet set;
     if (!CodeSetOf(engine_code, &set)) return nullptr;
     switch (set) {
-        case CodeSet::General: return kGeneralClasses;
-        case CodeSet::Czech: return kCzechClasses;
-        case CodeSet::Russian: return kRussianClasses;
+        case CodeSet::General:
+            return kGeneralClasses;
+        case CodeSet::Czech:
+            return kCzechClasses;
+        case CodeSet::Russian:
+            return kRussianClasses;
     }
     return nullptr;
 }

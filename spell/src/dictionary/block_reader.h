@@ -23,10 +23,10 @@ namespace spell::dict {
 struct Record {
     uint8_t word[kMaxWord + 1] = {};  // lower case, NUL-ended
     int length = 0;
-    int kept = 0;            // characters kept from the previous word
-    uint8_t header = 0;      // the header byte
-    Capitalisation caps;     // as the word is written
-    uint8_t flags[3] = {};   // the flag bytes
+    int kept = 0;           // characters kept from the previous word
+    uint8_t header = 0;     // the header byte
+    Capitalisation caps;    // as the word is written
+    uint8_t flags[3] = {};  // the flag bytes
     int flag_count = 0;
     uint32_t start_bit = 0;  // where the record's first code lies
 };

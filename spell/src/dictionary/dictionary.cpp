@@ -21,12 +21,12 @@ bool IsMultipleOfPowerOfTwo(uint32_t size, uint32_t n) {
 uint16_t CheckTableShapes(const HeaderInfo& h, const DictionaryInfo& info) {
     const uint16_t* sizes = h.table_sizes;
     if (sizes[kPasses] % 13 != 0) return kOpenBadFormat;
-    if (sizes[kClitics] != 0 && !IsMultipleOfPowerOfTwo(sizes[kClitics], 4))
-        return kOpenBadFormat;
+    if (sizes[kClitics] != 0 && !IsMultipleOfPowerOfTwo(sizes[kClitics], 4)) return kOpenBadFormat;
     if (sizes[kShortWords] != 0 && !IsMultipleOfPowerOfTwo(sizes[kShortWords], 3))
         return kOpenBadFormat;
     if (sizes[kEntryFlags] != 0 && sizes[kEntryFlags] < 8192) return kOpenBadFormat;
-    if (sizes[kMisspellings] != 0 && info.tables[kMisspellings].data()[sizes[kMisspellings] - 1] != 0)
+    if (sizes[kMisspellings] != 0 &&
+        info.tables[kMisspellings].data()[sizes[kMisspellings] - 1] != 0)
         return kOpenBadFormat;
     if (sizes[kGenerator] != 0 && sizes[kGenerator] < 6) return kOpenBadFormat;
     // Every block needs its key (stride four).
@@ -111,7 +111,8 @@ uint16_t BuildCodeSpans(DictionaryInfo* info) {
                     continue;
                 }
                 // Both parts are expanded: the text is the first part's, then the second's.
-                uint32_t total = static_cast<uint32_t>(spans[parts[0]].length) + spans[parts[1]].length;
+                uint32_t total =
+                    static_cast<uint32_t>(spans[parts[0]].length) + spans[parts[1]].length;
                 if (total > kMaxExpansion) return kOpenBadFormat;
                 CodeSpan& s = spans[c];
                 s.offset = used;
@@ -120,7 +121,8 @@ uint16_t BuildCodeSpans(DictionaryInfo* info) {
                 for (uint32_t p : parts) {
                     const CodeSpan& part = spans[p];
                     const uint8_t* text = info->SpanText(part);
-                    for (uint32_t i = 0; i < part.length; ++i) *out++ = text[i];
+                    for (uint32_t i = 0; i < part.length; ++i)
+                        *out++ = text[i];
                 }
                 used += kMaxExpansion;
                 s.defined = true;
@@ -155,7 +157,8 @@ void ParseHeader(const uint8_t* b, HeaderInfo* h) {
     h->block_count = Get16(b + header::kBlockCount);
     h->longest_word = Get16(b + header::kLongestWord);
     h->bits_per_code = b[header::kBitsPerCode + 1];
-    for (int t = 0; t < kTableCount; ++t) h->table_sizes[t] = Get16(b + kTableSizeOffset[t]);
+    for (int t = 0; t < kTableCount; ++t)
+        h->table_sizes[t] = Get16(b + kTableSizeOffset[t]);
 }
 
 uint16_t CheckHeader(const HeaderInfo& h) {
@@ -212,7 +215,8 @@ int ReadDictionaryTables(int32_t file, const HeaderInfo& h, DictionaryInfo* info
     info->substitution_count = static_cast<uint16_t>(h.table_sizes[kSubstitutions] / 8);
     if (info->HasTable(kGenerator)) {
         const uint8_t* g = info->tables[kGenerator].data();
-        for (int i = 0; i < 3; ++i) info->generator[i] = Get16(g + 2 * i);
+        for (int i = 0; i < 3; ++i)
+            info->generator[i] = Get16(g + 2 * i);
     }
     return 0;
 }
@@ -264,7 +268,8 @@ void CloseDictionaryFile(DictionaryInfo* info) {
     info->state = 0;
     if (info->file >= 0) plat::lclose(info->file);
     info->file = -1;
-    for (auto& t : info->tables) t.Reset();
+    for (auto& t : info->tables)
+        t.Reset();
     info->spans.Reset();
     info->expansions.Reset();
     info->code_limit = 0;

@@ -102,7 +102,8 @@ EntryFlags DecodeEntryFlags(const Record& r, const DictionaryInfo& info, uint16_
 int FindKeyRange(const uint8_t* text, int length, const DictionaryInfo& info, int* more) {
     const int key_length = info.header.key_length;
     uint8_t key[4] = {' ', ' ', ' ', ' '};
-    for (int i = 0; i < key_length && i < length; ++i) key[i] = text[i];
+    for (int i = 0; i < key_length && i < length; ++i)
+        key[i] = text[i];
     const int count = info.header.block_count;
     auto compare = [&](int block) {
         return std::memcmp(key, info.Key(block), static_cast<size_t>(key_length));
@@ -132,7 +133,8 @@ int FindKeyRange(const uint8_t* text, int length, const DictionaryInfo& info, in
             ++n;
         }
     }
-    for (int next = found + 1; next < count && compare(next) == 0; ++next) ++n;
+    for (int next = found + 1; next < count && compare(next) == 0; ++next)
+        ++n;
     *more = n;
     return start;
 }
@@ -300,8 +302,7 @@ int LookupMain(const uint8_t* target, int length, const Capitalisation& written,
                const DictionaryInfo& info, WalkState* ws) {
     ws->match_count = 0;
     ws->lookup_flags = 0;
-    if (length <= 0 || length > info.header.longest_word || info.header.block_count == 0)
-        return 11;
+    if (length <= 0 || length > info.header.longest_word || info.header.block_count == 0) return 11;
     int more = 0;
     int first = FindKeyRange(target, length, info, &more);
     return WalkForWord(target, length, written, first, more, info, ws);

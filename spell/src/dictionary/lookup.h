@@ -52,7 +52,7 @@ struct WalkState {
     uint16_t lookup_flags = 0;  // of the match the walk settled on
     uint8_t variant = 0;        // last flag byte of the last record
     CapsMask split_mask;
-    int blocks_read = 0;        // blocks read from the file (a count for tests)
+    int blocks_read = 0;  // blocks read from the file (a count for tests)
 };
 
 // The first block to read for the text's first characters and, in *more, how many following
@@ -80,7 +80,8 @@ bool ForEachRecord(const DictionaryInfo& info, int block, WalkState* ws, Visit v
     if (!LoadBlock(info, block, ws)) return false;
     BlockReader reader(info, ws->block.data(), info.header.block_size);
     Record r;
-    while (reader.ReadWord(&r) && reader.ReadFlags(&r)) visit(r);
+    while (reader.ReadWord(&r) && reader.ReadFlags(&r))
+        visit(r);
     return true;
 }
 

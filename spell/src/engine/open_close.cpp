@@ -56,8 +56,8 @@ uint16_t OpenMorphology(const MorphologyBlock& block, const uint32_t* classes, M
     std::string library;
     auto slash = module.rfind('/');
     if (slash != std::string::npos) library = module.substr(0, slash);
-    library += std::string(block.library_name, strnlen(block.library_name,
-                                                       sizeof block.library_name));
+    library +=
+        std::string(block.library_name, strnlen(block.library_name, sizeof block.library_name));
     if (module.empty() && !library.empty() && library[0] == '/') library.erase(0, 1);
     m->library = plat::LoadLibrary(library.c_str());
     if (m->library == nullptr) return dict::kOpenMorphologyFailed;
@@ -101,9 +101,11 @@ int CloseEngine(SpellContext* context) {
     Engine* e = nullptr;
     for (int i = 0; i < 4 && e == nullptr; ++i)
         e = HandleGetAs<Engine>(context->slots[kEngineSlots[i]], kEngineKinds[i]);
-    for (int slot : kEngineSlots) context->slots[slot] = 0;
+    for (int slot : kEngineSlots)
+        context->slots[slot] = 0;
     if (e == nullptr) return 0;
-    for (uint32_t h : e->handles) HandleClose(h);
+    for (uint32_t h : e->handles)
+        HandleClose(h);
     dict::CloseDictionaryFile(&e->info);
     ReleaseMorphology(&e->morphology);
     DeleteBlock(e);
@@ -111,7 +113,8 @@ int CloseEngine(SpellContext* context) {
 }
 
 int OpenMainDictionary(SpellContext* context) {
-    for (int slot : kEngineSlots) context->slots[slot] = 0;
+    for (int slot : kEngineSlots)
+        context->slots[slot] = 0;
 
     // The path: PathPrefix (NUL-ended within its field) and DictionaryPath, 127 characters at
     // most together.
@@ -135,7 +138,8 @@ int OpenMainDictionary(SpellContext* context) {
     for (int i = 0; i < 4; ++i) {
         e->handles[i] = HandleOpen(kEngineKinds[i], e);
         if (e->handles[i] == 0) {
-            for (uint32_t h : e->handles) HandleClose(h);
+            for (uint32_t h : e->handles)
+                HandleClose(h);
             DeleteBlock(e);
             context->open_flags |= dict::kOpenNoMemory;
             return 8;
@@ -166,13 +170,20 @@ int OpenMainDictionary(SpellContext* context) {
             case 6:
             case 11:
             case 12:
-            case 13: v += 0xC0; break;
-            case 16: v += 0xE0; break;
-            default: v += 0x80; break;
+            case 13:
+                v += 0xC0;
+                break;
+            case 16:
+                v += 0xE0;
+                break;
+            default:
+                v += 0x80;
+                break;
         }
         context->dictionary_variants = v;
     }
-    context->variant_choices = (engine_code == 2 || engine_code == 5 || engine_code == 8) ? 0xC0 : 0;
+    context->variant_choices =
+        (engine_code == 2 || engine_code == 5 || engine_code == 8) ? 0xC0 : 0;
     context->soft_hyphen_code = 3;
     if (letters_en && h.variant_letters[2] == 'C') context->language_flags |= 0x04 | 0x02;
     if (letters_en && h.variant_letters[2] == 'M') context->language_flags |= 0x01 | 0x04 | 0x02;
@@ -193,12 +204,14 @@ int OpenMainDictionary(SpellContext* context) {
     e->work.walk.dialect_flags = e->work.dialect_flags;
 
     std::memset(context->suggestion_text, 0, sizeof context->suggestion_text);
-    for (int i = 0; i < 10; ++i) context->suggestion_offsets[i] = 0;
+    for (int i = 0; i < 10; ++i)
+        context->suggestion_offsets[i] = 0;
     e->work.suggestion_capacity = kSuggestionCapacity;
     e->work.want_texts = 1;
 
     if (engine_code == kFinnish) {
-        auto* block = HandleGetAs<MorphologyBlock>(context->morphology_block, BlockKind::Morphology);
+        auto* block =
+            HandleGetAs<MorphologyBlock>(context->morphology_block, BlockKind::Morphology);
         if (block != nullptr) {
             uint16_t bad = OpenMorphology(*block, e->info.classes, &e->morphology);
             if (bad != 0) {

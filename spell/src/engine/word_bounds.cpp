@@ -11,7 +11,8 @@ int FindWordBounds(const uint8_t* text, int length, int* start_out, int* end_out
     int start = 0;
     auto punctuation = [&](int i) { return (classes[text[i]] & kClassNonWord) != 0; };
     while (end > 0 && punctuation(end)) {
-        if (!(classes[text[end]] & (kClassSentenceEnd | kClassClosing))) marks |= kMarkOtherPunctuation;
+        if (!(classes[text[end]] & (kClassSentenceEnd | kClassClosing)))
+            marks |= kMarkOtherPunctuation;
         --end;
     }
     if (end < length - 1) {

@@ -20,8 +20,7 @@ struct CapsMask {
     uint32_t words[2] = {0, 0};
 
     void Set(int position) {
-        if (position >= 0 && position < 64)
-            words[position / 32] |= 0x80000000u >> (position % 32);
+        if (position >= 0 && position < 64) words[position / 32] |= 0x80000000u >> (position % 32);
     }
     bool Has(int position) const {
         return position >= 0 && position < 64 &&

@@ -94,8 +94,8 @@ const char* SuggestionAt(const SpellContext* c, int i, size_t* room) {
 }
 
 user::UserDictState* UserDictionary(const SpellContext* c, int number) {
-    auto* block = HandleGetAs<UserDictionaries>(c->slots[kSlotUserDictionaries],
-                                                BlockKind::UserDictionaries);
+    auto* block =
+        HandleGetAs<UserDictionaries>(c->slots[kSlotUserDictionaries], BlockKind::UserDictionaries);
     if (block == nullptr || number < 0 || number > 1) return nullptr;
     return block->dicts[number];
 }
@@ -220,8 +220,7 @@ VLSPELL_EXPORT int32_t OurInit(void* context, const char* directory, const void*
     }
     c->slots[kSlotUserDictionaries] = handle;
     if (!OpenUserDictionary(c, block, 0)) return 0;
-    if (second_name != nullptr && second_name[0] != 0 && !OpenUserDictionary(c, block, 1))
-        return 0;
+    if (second_name != nullptr && second_name[0] != 0 && !OpenUserDictionary(c, block, 1)) return 0;
     return 1;
 }
 
@@ -271,7 +270,8 @@ VLSPELL_EXPORT int32_t OurVerify(void* context, const char* word, int32_t length
     };
 
     switch (r) {
-        case kResultAccept: return kResultAccept;
+        case kResultAccept:
+            return kResultAccept;
         case kResultReplacement: {
             size_t room;
             if (c->word_flags & 0x01) {
@@ -287,16 +287,19 @@ VLSPELL_EXPORT int32_t OurVerify(void* context, const char* word, int32_t length
                 std::string text;
                 if (const char* t = SuggestionAt(c, 0, &room)) text.assign(t, strnlen(t, room));
                 if (c->engine_code == 5)
-                    text = std::string(c->prefix_text, strnlen(c->prefix_text, sizeof c->prefix_text)) +
-                           text +
-                           std::string(c->suffix_text, strnlen(c->suffix_text, sizeof c->suffix_text));
+                    text =
+                        std::string(c->prefix_text,
+                                    strnlen(c->prefix_text, sizeof c->prefix_text)) +
+                        text +
+                        std::string(c->suffix_text, strnlen(c->suffix_text, sizeof c->suffix_text));
                 CopyText(p.pending.first, sizeof p.pending.first, text.c_str(), text.size() + 1);
                 p.pending.flag = 1;
             }
             return closing();
         }
         case kResultFlagged:
-        case kResultNotFound: return closing();
+        case kResultNotFound:
+            return closing();
         case kResultFound: {
             Engine* eng = EngineOf(c);
             if ((c->word_flags & 0x20) && (p.options & kOptionExactUserCapitals) && eng != nullptr)
@@ -312,7 +315,8 @@ VLSPELL_EXPORT int32_t OurVerify(void* context, const char* word, int32_t length
             }
             return kResultAccept;
         }
-        default: return r;
+        default:
+            return r;
     }
 }
 

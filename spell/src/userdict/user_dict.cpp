@@ -52,7 +52,8 @@ bool SameLetters(const uint8_t* a, int a_length, const uint8_t* b, int b_length)
 
 int EntryLength(const uint8_t* word, const uint8_t* end) {
     int n = 0;
-    while (word + n < end && word[n] != 0 && n < kMaxWord + 1) ++n;
+    while (word + n < end && word[n] != 0 && n < kMaxWord + 1)
+        ++n;
     return n;
 }
 
@@ -91,7 +92,8 @@ void ReleaseTable(UserDictState* s) {
 // probe sequence. False when one finds none within the probe limit.
 bool RebuildIndex(UserDictState* s) {
     HashTable* t = s->table;
-    for (uint16_t i = 0; i < t->sizes.slots; ++i) t->items[i] = kEmptySlot;
+    for (uint16_t i = 0; i < t->sizes.slots; ++i)
+        t->items[i] = kEmptySlot;
     std::memset(t->checks, 0, t->sizes.check_size);
     const uint8_t* end = t->text + t->used_text;
     bool all = true;
@@ -235,7 +237,8 @@ int32_t Open(UserDictState* s) {
         ReleaseTable(s);
         return kOpenState;
     }
-    for (uint16_t i = 0; i < t->sizes.slots; ++i) t->items[i] = kEmptySlot;
+    for (uint16_t i = 0; i < t->sizes.slots; ++i)
+        t->items[i] = kEmptySlot;
     if (s->marker_code == 0) s->marker_code = 3;
     s->open = 1;
     Refresh(s);
@@ -360,14 +363,19 @@ int32_t NextWord(UserDictState* s) {
 int32_t Run(UserDictState* s) {
     if (s->command != kOpen && (s->open == 0 || s->table == nullptr)) return kOpenState;
     switch (s->command) {
-        case kOpen: return Open(s);
-        case kAdd: return Add(s);
+        case kOpen:
+            return Open(s);
+        case kAdd:
+            return Add(s);
         case kClose:
             ReleaseTable(s);
             return 0;
-        case kStartRead: return StartRead(s);
-        case kNextWord: return NextWord(s);
-        default: return kUnknownCommand;
+        case kStartRead:
+            return StartRead(s);
+        case kNextWord:
+            return NextWord(s);
+        default:
+            return kUnknownCommand;
     }
 }
 
@@ -385,7 +393,8 @@ Sizes SizesFor(int32_t budget) {
     int probes = d / 64 + 10;
     z.max_probes = static_cast<uint16_t>(probes > 32 ? 32 : probes);
     uint16_t power = 1;
-    while (power * 2u <= z.slots) power = static_cast<uint16_t>(power * 2);
+    while (power * 2u <= z.slots)
+        power = static_cast<uint16_t>(power * 2);
     z.slot_mask = static_cast<uint16_t>(2 * power - 1);
     return z;
 }
