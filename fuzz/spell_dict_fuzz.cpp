@@ -16,8 +16,9 @@
 
 namespace {
 
-const char* const kWords[] = {"a", "ab", "abc", "Mma", "mmc", "xyccc", "the", "zebra",
-                              "Apple", "USA", "aardvark's", "zzzzzzzzzzzzzzzzzzzzzz"};
+const char* const kWords[] = {"a",     "ab",    "abc",        "Mma",
+                              "mmc",   "xyccc", "the",        "zebra",
+                              "Apple", "USA",   "aardvark's", "zzzzzzzzzzzzzzzzzzzzzz"};
 
 void Lookups(spell::SpellContext* c) {
     spell::Engine* e = spell::EngineOf(c);

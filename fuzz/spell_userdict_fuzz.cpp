@@ -73,10 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     word[i] = static_cast<uint8_t>(b < 0 ? 'a' : b);
                 }
                 s.command = kAdd;
+                // A refused copy of the state leaves it as it was: the detail tells only when
+                // the call ran.
+                s.detail = -1;
                 UserDictCall(word, length, language, &s);
                 if (s.detail == kContentsLost) lost = true;
                 if (s.detail == kAdded && language == 16)
-                    added.insert(std::string(reinterpret_cast<char*>(word), static_cast<size_t>(length)));
+                    added.insert(
+                        std::string(reinterpret_cast<char*>(word), static_cast<size_t>(length)));
                 break;
             }
             case 4:
@@ -99,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     spell::testing::SetAllocationFilter(nullptr, nullptr);
-    // Everything added (and not lost) reads back, bytes with NUL inside cut at the NUL.
+    // Everything added (and not lost) reads back; a word ends at a NUL inside it.
     if (s.open != 0 && !lost) {
         s.command = kStartRead;
         s.read_limit = s.entry_count;

@@ -100,6 +100,14 @@ TEST(UserDictionary, AddsCapitalsAndRepeats) {
     EXPECT_EQ(ten.state.entry_count, 4);
 }
 
+TEST(UserDictionary, AWordEndsAtANulInsideIt) {
+    Dictionary d;
+    EXPECT_EQ(d.Add(std::string("ab\0cd", 5)), kAdded);
+    EXPECT_EQ(d.Add("a"), kAdded);
+    EXPECT_EQ(d.Add(std::string("\0x", 2)), kBadLength);
+    EXPECT_EQ(d.Read(kOrderStorage), (std::vector<std::string>{"ab", "a"}));
+}
+
 TEST(UserDictionary, TheFirstBudgetGrowsAtThe274thWord) {
     Dictionary d;
     for (int i = 0; i < 273; ++i)

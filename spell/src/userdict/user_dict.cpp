@@ -413,6 +413,10 @@ int32_t UserDictCall(const uint8_t* word, int length, uint8_t language, UserDict
     } else if (classes == nullptr) {
         s->detail = kBadLanguage;
     } else {
+        // Entries end with NUL in the text area: a word ends at its first NUL.
+        if (length > 0 && word != nullptr)
+            length = static_cast<int>(
+                strnlen(reinterpret_cast<const char*>(word), static_cast<size_t>(length)));
         if (length > 0) std::memcpy(s->word, word, static_cast<size_t>(length));
         s->word[length] = 0;
         s->word_length = length;
