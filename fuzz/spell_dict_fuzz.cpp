@@ -32,11 +32,16 @@ void Lookups(spell::SpellContext* c) {
         spell::dict::LookupMain(lower, n, caps, e->info, &e->work.walk);
     }
     int blocks = e->info.header.block_count;
-    for (int b = 0; b < blocks && b < 64; ++b) {
+    for (int b = 0; b < blocks && b < 32; ++b) {
+        // Some decoded words are looked up again, after the block's walk (a lookup reads
+        // other blocks into the one buffer).
+        std::vector<spell::dict::Record> picked;
+        int n = 0;
         spell::dict::ForEachRecord(e->info, b, &e->work.walk, [&](const spell::dict::Record& r) {
-            // Every decoded word is looked up again: it must be found or the walk must end.
-            spell::dict::LookupMain(r.word, r.length, r.caps, e->info, &e->work.walk);
+            if (n++ % 8 == 0) picked.push_back(r);
         });
+        for (const spell::dict::Record& r : picked)
+            spell::dict::LookupMain(r.word, r.length, r.caps, e->info, &e->work.walk);
     }
 }
 

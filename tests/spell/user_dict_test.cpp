@@ -108,6 +108,16 @@ TEST(UserDictionary, AWordEndsAtANulInsideIt) {
     EXPECT_EQ(d.Read(kOrderStorage), (std::vector<std::string>{"ab", "a"}));
 }
 
+// Growth sizes the areas from the budget they have, whatever the state's size field says.
+TEST(UserDictionary, GrowthFollowsTheTablesOwnBudget) {
+    Dictionary d;
+    d.state.size = 512;
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(d.Add(WordNumber(i)), kAdded) << i;
+    EXPECT_EQ(d.state.size, 6144);
+    EXPECT_EQ(d.Read(kOrderStorage).size(), 400u);
+}
+
 TEST(UserDictionary, TheFirstBudgetGrowsAtThe274thWord) {
     Dictionary d;
     for (int i = 0; i < 273; ++i)

@@ -17,11 +17,13 @@ int BlockReader::NextByte() {
             ended_ = true;
             return -1;
         }
-        uint32_t code = 0;
-        for (uint32_t i = 0; i < bits; ++i) {
-            uint32_t at = bit_ + i;
-            code = (code << 1) | ((block_[at >> 3] >> (7 - (at & 7))) & 1u);
-        }
+        // The code's bits lie in at most three bytes (16 bits at most, most significant first).
+        const uint32_t first = bit_ >> 3;
+        const uint32_t last = (bit_ + bits - 1) >> 3;
+        uint32_t window = 0;
+        for (uint32_t i = first; i <= last; ++i)
+            window = (window << 8) | block_[i];
+        const uint32_t code = (window >> ((last + 1) * 8 - (bit_ + bits))) & ((1u << bits) - 1u);
         text_start_bit_ = bit_;
         bit_ += bits;
         const CodeSpan* span = code == 0 ? nullptr : info_.Span(code);

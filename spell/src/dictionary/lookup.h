@@ -74,7 +74,8 @@ int LookupMain(const uint8_t* target, int length, const Capitalisation& written,
                const DictionaryInfo& info, WalkState* ws);
 
 // Calls visit(record, flags) for every record of the block (in storage order); false when the
-// block cannot be read. Visiting stops at a damaged record.
+// block cannot be read. Visiting stops at a damaged record. The visitor must not look words up
+// with the same walk state: the block is read into its buffer.
 template <class Visit>
 bool ForEachRecord(const DictionaryInfo& info, int block, WalkState* ws, Visit visit) {
     if (!LoadBlock(info, block, ws)) return false;

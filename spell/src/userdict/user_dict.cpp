@@ -150,10 +150,12 @@ Resized ResizeBlock(uint8_t** block, size_t old_size, size_t new_size, UserDictS
 // Grows the dictionary by its growth step: 0, kCannotEnlarge or kContentsLost.
 int32_t Enlarge(UserDictState* s) {
     HashTable* t = s->table;
-    int64_t budget = static_cast<int64_t>(s->size) + s->growth;
-    if (budget < kMinBudget || budget > kMaxBudget || budget <= s->size) return kCannotEnlarge;
+    // The table's own budget, not the state's size field, says how big the areas are.
+    int64_t budget = static_cast<int64_t>(t->budget) + s->growth;
+    if (budget < kMinBudget || budget > kMaxBudget || budget <= t->budget) return kCannotEnlarge;
     const Sizes old = t->sizes;
     const Sizes grown = SizesFor(static_cast<int32_t>(budget));
+    if (grown.text_size < t->used_text) return kCannotEnlarge;
 
     auto** items = reinterpret_cast<uint8_t**>(&t->items);
     uint8_t** areas[3] = {items, &t->checks, &t->text};
@@ -174,7 +176,8 @@ int32_t Enlarge(UserDictState* s) {
         return kCannotEnlarge;
     }
     t->sizes = grown;
-    s->size = static_cast<int32_t>(budget);
+    t->budget = static_cast<int32_t>(budget);
+    s->size = t->budget;
     if (!RebuildIndex(s)) return kContentsLost;
     return 0;
 }
@@ -228,6 +231,7 @@ int32_t Open(UserDictState* s) {
     if (s->growth == 0) s->growth = kDefaultGrowth;
     auto* t = NewBlock<HashTable>();
     if (t == nullptr) return kOpenState;
+    t->budget = s->size;
     t->sizes = SizesFor(s->size);
     t->items = static_cast<int32_t*>(BlockAlloc(t->sizes.items_size));
     t->checks = static_cast<uint8_t*>(BlockAlloc(t->sizes.check_size));

@@ -63,6 +63,7 @@ struct Sizes {
 Sizes SizesFor(int32_t budget);
 
 struct HashTable {
+    int32_t budget = 0;  // the budget the areas were sized for
     Sizes sizes;
     uint16_t entry_count = 0;
     int32_t used_text = 0;
