@@ -15,6 +15,9 @@
 #                through PVX33F added to records/.
 #   wp6_reader/  WordPerfect 6 documents made here and the corpus's, each as the target takes
 #                it: the document-area offset, then the file from its index area on.
+#   spell_dict/  main dictionaries compiled by vlspell-mkdict from small word lists (when the
+#                build has it), in the general, Czech and Russian codes;
+#   spell_userdict/ a few command sequences.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -27,6 +30,8 @@
 #   bin/tarnly_reader_fuzz -dict=fuzz/tarnly_reader.dict -max_len=16384 -timeout=10 \
 #       OUT_DIR/tarnly_reader
 #   bin/wp6_reader_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
+#   bin/spell_dict_fuzz -max_len=32768 -timeout=10 OUT_DIR/spell_dict
+#   bin/spell_userdict_fuzz -max_len=4096 -timeout=10 OUT_DIR/spell_userdict
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -318,6 +323,28 @@ if [ -x "$build/bin/tnyfixtures" ]; then
     done
 fi
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader; do
+# Spelling: compiled dictionaries and user-dictionary command sequences.
+mkdir -p "$out/spell_dict" "$out/spell_userdict"
+if [ -x "$build/bin/vlspell-mkdict" ]; then
+    words="$(mktemp -d)"
+    printf 'a\nab\nabc\nApple\nUSA\nMcDonald\nzebra\nthe\nO'"'"'Brien\n' > "$words/tiny"
+    if [ -f /usr/share/dict/american-english ]; then
+        head -n 400 /usr/share/dict/american-english > "$words/small"
+        awk 'NR % 50 == 0' /usr/share/dict/american-english > "$words/spread"
+    fi
+    printf 'žluťoučký\nkůň\nŠkoda\nčaj\n' > "$words/czech"
+    printf 'ёлка\nЁж\nмир\n' > "$words/russian"
+    for list in "$words"/*; do
+        engine=16
+        case "$list" in *czech) engine=1 ;; *russian) engine=2 ;; esac
+        "$build/bin/vlspell-mkdict" --engine "$engine" -o "$out/spell_dict/$(basename "$list").dic" \
+            "$list" >/dev/null
+    done
+    rm -rf "$words"
+fi
+printf '\0\0\0\0\0\0\0\0\0\x10\0\x01\x04word\x01\x04Word\x02\x05apple\xe4\x05\x05' > "$out/spell_userdict/adds"
+printf '\0\0\0\0\0\0\0\0\0\x00\x01\x01\x03abc\x02\x03abd\x74\x05\x05\x05\x07\x00\x10\x01' > "$out/spell_userdict/cycle"
+
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done
