@@ -84,12 +84,13 @@ void SectionColumns(const SectionProperties& s) {
     pvx::CodeBare(codes::ColumnsBegin);
 }
 
+// MarkedTextBegin carries an empty entry text behind the level; MarkedTextEnd only the level.
 void HeadingMark(int code) {
     int level = CurrentHeadingLevel();
     if (level == -1) return;
     pvx::CodeBegin(code);
     pvx::ParamHexByteUs(level);
-    pvx::OutByte(pvx::kUs);
+    if (code == codes::MarkedTextBegin) pvx::OutByte(pvx::kUs);
     pvx::CodeEnd();
 }
 

@@ -110,9 +110,9 @@ void EndStyleRange(const SectionProperties& s, int index) {
     if (!Usable(index, e)) return;
     if (e.kind == 1) {
         if (int level = HeadingLevelOf(e.Name()); level > 0) {
+            // The record's one parameter is the level (no text behind it).
             pvx::CodeBegin(codes::MarkedTextEnd);
             pvx::ParamHexByteUs(level);
-            pvx::OutByte(pvx::kUs);
             pvx::CodeEnd();
             g_heading.Get() = 0;
         }
