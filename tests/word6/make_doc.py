@@ -121,6 +121,10 @@ class Document:
         # b'\x0c' (the last one with the document).
         self.sections = sections or [b'']
         self.fast_saved = False
+        # Stream offsets of the pieces (one a paragraph) when they are to lie elsewhere.
+        self.piece_fcs = None
+        # Added to the page numbers of the character bin table (pages beyond the stream).
+        self.chp_page_shift = 0
         self.encrypted = False
         self.ident = 0xA5DC
         self.dop_length = 84
@@ -296,19 +300,27 @@ def build_stream(doc):
     for k in order:
         piece_fc[k] = fc
         fc += paragraphs[k][1] - paragraphs[k][0]
-    fc_mac = fc
+    if doc.piece_fcs:
+        piece_fc = dict(enumerate(doc.piece_fcs))
+    fc_mac = max(piece_fc[k] + paragraphs[k][1] - paragraphs[k][0] for k in order)
 
     def to_fc(k, cp):
         return piece_fc[k] + cp - paragraphs[k][0]
 
     chp_runs = []
     pap_runs = []
+    at = FC_MIN
     for k in sorted(order, key=lambda k: piece_fc[k]):
         first, limit, para, runs = paragraphs[k]
+        if to_fc(k, first) > at:
+            # Bytes between pieces belong to no text; a run without properties covers them.
+            chp_runs.append((at, to_fc(k, first), b''))
+            pap_runs.append((at, to_fc(k, first), 0, b''))
         for a, b, sprms in runs:
             if b > a:
                 chp_runs.append((to_fc(k, a), to_fc(k, b), sprms))
         pap_runs.append((to_fc(k, first), to_fc(k, limit), para.istd, para.sprms))
+        at = to_fc(k, limit)
 
     stream = bytearray(FC_MIN)
     stored = bytearray(fc_mac - FC_MIN)
@@ -319,8 +331,8 @@ def build_stream(doc):
     stream += stored
     align(stream, PAGE)
 
-    def bin_table(pages):
-        first_pn = len(stream) // PAGE
+    def bin_table(pages, shift=0):
+        first_pn = len(stream) // PAGE + shift
         fcs = []
         for fc_first, page in pages:
             fcs.append(fc_first)
@@ -330,7 +342,7 @@ def build_stream(doc):
         table += b''.join(struct.pack('<H', first_pn + i) for i in range(len(pages)))
         return first_pn, len(pages), table
 
-    pn_chp, count_chp, chp_table = bin_table(chpx_pages(chp_runs))
+    pn_chp, count_chp, chp_table = bin_table(chpx_pages(chp_runs), doc.chp_page_shift)
     pn_pap, count_pap, pap_table = bin_table(papx_pages(pap_runs))
 
     tables = {}
@@ -555,7 +567,39 @@ def big(megabytes):
     return Document(paragraphs)
 
 
+def two_pieces():
+    """Text positions 0-99 at stream offset 2048, 100-149 at 1000."""
+    doc = Document([Para(['a' * 99]), Para(['b' * 49])])
+    doc.fast_saved = True
+    doc.piece_fcs = [2048, 1000]
+    return doc
+
+
+def bad_modifier():
+    """A paragraph modifier no Word 6 applier takes (opcode 1), in the third paragraph."""
+    doc = three_paragraphs()
+    doc.paragraphs[2].sprms = bytes([1, 0])
+    return doc
+
+
+def page_beyond():
+    doc = three_paragraphs()
+    doc.chp_page_shift = 4000
+    return doc
+
+
+def long_section_modifiers():
+    """A section whose modifier list is longer than 255 bytes: landscape comes last."""
+    filler = sprm_byte(131, 0) * 140
+    landscape = sprm_byte(162, 2) + sprm_word(164, 15840) + sprm_word(165, 12240)
+    return Document([Para(['A landscape page.'])], sections=[filler + landscape])
+
+
 FIXTURES = {
+    'two_pieces': two_pieces,
+    'bad_modifier': bad_modifier,
+    'page_beyond': page_beyond,
+    'long_section_modifiers': long_section_modifiers,
     'three_paragraphs': three_paragraphs,
     'headings': headings,
     'accented': accented,

@@ -191,6 +191,13 @@ void WriteSubdocumentEpilogue(const SectionProperties& s, const ParagraphPropert
     if (kind == 1 || kind == 2) {
         ChpOffCodes(nullptr, nullptr, c, true);
     }
+    // The last paragraph's alignment is closed as at every other paragraph end, so that no
+    // centred or right-aligned text is left open.
+    ParagraphProperties style;
+    GetStylePap(p.istd.v, style);
+    int jc = JcInForce(p, style);
+    if (jc == 1) pvx::CodeBare(codes::CenterEnd);
+    if (jc == 2) pvx::CodeBare(codes::FlushRightEnd);
     CloseParagraphCodes(p, s, nullptr);
     EndStyleRange(s, c.istd.v);
     EndStyleRange(s, p.istd.v);
