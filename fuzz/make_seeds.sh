@@ -10,7 +10,10 @@
 #   records/     the same streams as they are;
 #   ole/         OLE 1.0 objects and picture files in binary;
 #   cfb/         compound files: those of ../shared/corpus up to 64 KB, and small ones made
-#                here by cfbwrite and (when it is installed) gsf.
+#                here by cfbwrite and (when it is installed) gsf;
+#   w6_reader/   "WordDocument" streams: of the documents tests/word6/make_doc.py generates
+#                (gsf needed) and of the corpus's Word documents up to 64 KB;
+#   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -20,6 +23,8 @@
 #   bin/records_fuzz -dict=fuzz/records.dict -max_len=4096 -timeout=10 OUT_DIR/records
 #   bin/ole_fuzz -max_len=4096 -timeout=10 OUT_DIR/ole
 #   bin/cfb_fuzz -max_len=65536 -timeout=10 OUT_DIR/cfb
+#   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
+#   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -28,7 +33,8 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" \
+    "$out/w6_reader" "$out/w6_sprm"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -244,6 +250,42 @@ if command -v gsf >/dev/null; then
     (cd "$scratch/tree" && gsf createole "$out/cfb/gsf-tree.cfb" s large ObjectPool >/dev/null)
 fi
 
-for dir in rtf_reader rtf_writer records ole cfb; do
+# Word documents: the generated fixtures' streams and the corpus's.
+if [ -x "$build/bin/cfbcat" ]; then
+    if command -v gsf >/dev/null; then
+        mkdir -p "$scratch/w6"
+        # shellcheck disable=SC2046
+        /usr/bin/python3 "$here/../tests/word6/make_doc.py" "$scratch/w6" \
+            $(/usr/bin/python3 "$here/../tests/word6/make_doc.py" --list) >/dev/null 2>&1 || true
+        for f in "$scratch"/w6/*.doc; do
+            [ -f "$f" ] && "$build/bin/cfbcat" "$f" WordDocument >"$out/w6_reader/$(basename "$f")"
+        done
+    fi
+    if [ -d "$corpus" ]; then
+        find "$corpus" -type f -size -64k \( -iname '*.doc' \) | while read -r f; do
+            "$build/bin/cfbcat" "$f" WordDocument >"$out/w6_reader/corpus-$(basename "$f")" \
+                2>/dev/null || rm -f "$out/w6_reader/corpus-$(basename "$f")"
+        done
+    fi
+fi
+python3 - "$out/w6_sprm" <<'PY'
+import os, sys
+out = sys.argv[1]
+seeds = {
+    'section': bytes([0, 162, 2, 164, 0xD0, 0x3D, 144, 1, 0, 136, 0, 16, 14, 0, 0, 208, 2, 0, 0, 16, 14]),
+    'paragraph': bytes([1, 0, 0, 5, 1, 17, 0xD0, 2, 19, 0x98, 0xFE, 15, 5, 0, 1, 0xA0, 5, 1, 20, 0xF0, 0, 1, 0]),
+    'tabs255': bytes([1, 0, 0, 15, 255, 1, 100, 0, 2, 0xA0, 5, 0x40, 0xB, 1, 10, 5, 2]),
+    'row': bytes([1, 0, 0, 190, 14, 0, 1, 0, 0, 0xD0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 191, 2, 0, 4]),
+    'character': bytes([2, 85, 1, 86, 129, 99, 24, 0, 106, 2, 0x9C, 0xFF, 104, 1, 101, 6, 0, 98, 6]),
+    'styled': bytes([3, 85, 128, 83, 103, 4, 85, 1, 99, 24, 0]),
+    'any': bytes([4, 2, 1, 0, 85, 1, 162, 2, 0, 5, 2]),
+    'piece': bytes([5, 85 << 1 & 0xFF, 1]),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+
+for dir in rtf_reader rtf_writer records ole cfb w6_reader w6_sprm; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

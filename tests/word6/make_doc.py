@@ -432,8 +432,11 @@ def write_compound(stream, path):
     with tempfile.TemporaryDirectory() as tree:
         with open(os.path.join(tree, 'WordDocument'), 'wb') as f:
             f.write(stream)
-        subprocess.run([gsf, 'createole', os.path.abspath(path), 'WordDocument'], cwd=tree,
-                       check=True, stdout=subprocess.DEVNULL)
+        made = subprocess.run([gsf, 'createole', os.path.abspath(path), 'WordDocument'],
+                              cwd=tree, capture_output=True)
+        if made.returncode != 0:
+            sys.stderr.buffer.write(made.stderr)
+            raise SystemExit('make_doc.py: gsf createole failed')
 
 
 # --- The fixtures ---------------------------------------------------------------------------

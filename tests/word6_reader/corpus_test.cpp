@@ -22,9 +22,9 @@ std::vector<std::string> Present(const std::vector<std::string>& files) {
 }
 
 TEST(Corpus, WindowsLatinDocumentsHoldEveryParagraphLibreOfficeReads) {
-    std::vector<std::string> files = Present({Poi("Word6.doc"), Poi("Word95.doc"),
-                                              Poi("Word6_sections.doc"),
-                                              Poi("Word6_sections2.doc")});
+    std::vector<std::string> files =
+        Present({Poi("Word6.doc"), Poi("Word95.doc"), Poi("Word6_sections.doc"),
+                 Poi("Word6_sections2.doc")});
     if (files.empty()) GTEST_SKIP() << "the corpus is not at " << CorpusDir();
     TempDir dir;
     std::map<std::string, std::string> lo = LibreOfficeTexts(files, dir);
@@ -73,7 +73,9 @@ TEST(Corpus, CzechLettersComeOutAsAntiwordReadsThem) {
     Converted c = Convert(f, dir);
     ASSERT_EQ(c.result, 0);
     // "ř" of code page 1250 is byte F8, Windows Latin 1's "ø".
-    EXPECT_NE(PlainText(c).find("4 sk\xC3\xB3re a p\xC3\xB8" "ed 7 lety"), std::string::npos)
+    EXPECT_NE(PlainText(c).find("4 sk\xC3\xB3re a p\xC3\xB8"
+                                "ed 7 lety"),
+              std::string::npos)
         << PlainText(c);
 }
 

@@ -213,8 +213,9 @@ std::vector<std::string> AsciiWords(const std::string& text) {
         } else {
             // A word with a letter of another script in it is no ASCII word.
             if (ch >= 0x80) {
-                while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) >= 0x80 ||
-                                               std::isalnum(static_cast<unsigned char>(text[i + 1]))))
+                while (i + 1 < text.size() &&
+                       (static_cast<unsigned char>(text[i + 1]) >= 0x80 ||
+                        std::isalnum(static_cast<unsigned char>(text[i + 1]))))
                     ++i;
                 w.clear();
                 continue;

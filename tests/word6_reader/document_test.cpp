@@ -127,8 +127,9 @@ TEST_F(Generated, TheSecondSectionIsLandscape) {
     };
     EXPECT_TRUE(has("PageOrientation orientation=1"));
     EXPECT_TRUE(has("PageWidth columns=110 twips=15840"));
-    EXPECT_TRUE(has("PageLength prev_lines=66 prev_text_lines=54 lines=51 text_lines=39 "
-                    "twips=12240 text_twips=9360"));
+    EXPECT_TRUE(
+        has("PageLength prev_lines=66 prev_text_lines=54 lines=51 text_lines=39 "
+            "twips=12240 text_twips=9360"));
     EXPECT_EQ(Paragraphs(PlainText(c)).size(), 4u);
 }
 
@@ -160,7 +161,10 @@ TEST_F(Generated, AccentedTextGoesOutAsWindowsCharacters) {
     EXPECT_NE(c.listing.find("CodePageCharacter code_page=819 char=80"), std::string::npos);
     std::vector<std::string> p = Paragraphs(PlainText(c));
     ASSERT_EQ(p.size(), 3u);
-    EXPECT_EQ(p[1], "\xE2\x80\x9CQuoted\xE2\x80\x9D text costs \xE2\x82\xAC" "5 \xE2\x80\x93 or \xC2\xA3" "5.");
+    EXPECT_EQ(p[1],
+              "\xE2\x80\x9CQuoted\xE2\x80\x9D text costs \xE2\x82\xAC"
+              "5 \xE2\x80\x93 or \xC2\xA3"
+              "5.");
 }
 
 TEST_F(Generated, FastSavedPiecesComeInTextOrder) {
@@ -265,10 +269,10 @@ TEST_F(Generated, ACompoundFileWithoutAWordDocumentStream) {
     std::string tree = dir_.File("tree");
     ASSERT_EQ(hosttest::RunProgram("/bin/mkdir", {tree}).status, 0);
     testfiles::WriteFile(tree + "/Book", std::string(5000, 'x'));
-    ASSERT_EQ(hosttest::RunProgram("/usr/bin/gsf", {"createole", dir_.File("book.doc"), "Book"},
-                                   tree)
-                  .status,
-              0);
+    ASSERT_EQ(
+        hosttest::RunProgram("/usr/bin/gsf", {"createole", dir_.File("book.doc"), "Book"}, tree)
+            .status,
+        0);
     Converted c = Convert(dir_.File("book.doc"), dir_);
     EXPECT_EQ(c.result, 9);
     EXPECT_TRUE(c.bytes.empty());
@@ -292,6 +296,22 @@ TEST_F(Generated, APropertyPageBeyondTheStreamIsSkippedWithAWarning) {
     EXPECT_EQ(c.result, 5);
     EXPECT_EQ(Paragraphs(PlainText(c)).size(), 3u);
     EXPECT_EQ(BodyCount(c, "BoldOn"), 0);
+}
+
+TEST_F(Generated, VlconvertTurnsAWordDocumentIntoRtf) {
+    ASSERT_TRUE(MakeDocs(dir_, {"three_paragraphs"}));
+    hosttest::Outcome o = hosttest::RunProgram(hosttest::BinDir() + "/vlconvert",
+                                               {"three_paragraphs.doc", "three.rtf"}, dir_.path());
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::string rtf = testfiles::ReadFile(dir_.File("three.rtf"));
+    EXPECT_NE(rtf.find("\\b one bold run"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("And the third ends the document."), std::string::npos);
+    // A file that only claims to be a Word document.
+    testfiles::WriteFile(dir_.File("fake.doc"), "not really Word");
+    o = hosttest::RunProgram(hosttest::BinDir() + "/vlconvert", {"fake.doc", "fake.rtf"},
+                             dir_.path());
+    EXPECT_EQ(o.status, 9) << o.err;
+    EXPECT_FALSE(testfiles::Exists(dir_.File("fake.rtf")));
 }
 
 TEST_F(Generated, TextEqualsWhatLibreOfficeReads) {

@@ -19,7 +19,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Word(int op, int value) {
-    return {static_cast<uint8_t>(op), static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    return {static_cast<uint8_t>(op), static_cast<uint8_t>(value),
+            static_cast<uint8_t>(value >> 8)};
 }
 
 Bytes operator+(Bytes a, const Bytes& b) {
@@ -177,9 +178,9 @@ TEST(ParagraphModifiers, RowDefinitionsAsWordStoresThem) {
 
 TEST(SectionModifiers, ColumnWidthsAndLengths) {
     // Values 4j and 4j + 2 are column j's width and the space behind it.
-    SectionProperties s = Sep(Word(144, 1) +
-                              Bytes{136, 0, 0x10, 0x0E, 0, 0, 0xD0, 0x02, 0, 0, 0x10, 0x0E} +
-                              Bytes{138, 0});
+    SectionProperties s =
+        Sep(Word(144, 1) + Bytes{136, 0, 0x10, 0x0E, 0, 0, 0xD0, 0x02, 0, 0, 0x10, 0x0E} +
+            Bytes{138, 0});
     EXPECT_EQ(s.column_values[0], 3600);
     EXPECT_EQ(s.column_values[2], 720);
     EXPECT_EQ(s.column_values[4], 3600);

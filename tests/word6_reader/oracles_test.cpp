@@ -17,7 +17,11 @@ struct Readable {
 constexpr Readable kReadable[] = {
     {"three_paragraphs", "The second has one bold run in it."},
     {"headings", "Some text under the first heading."},
-    {"accented", "Caf\xC3\xA9 cr\xC3\xA8me, na\xC3\xAFve fa\xC3\xA7" "ade, \xC3\xBC" "ber Stra\xC3\x9F" "e."},
+    {"accented",
+     "Caf\xC3\xA9 cr\xC3\xA8me, na\xC3\xAFve fa\xC3\xA7"
+     "ade, \xC3\xBC"
+     "ber Stra\xC3\x9F"
+     "e."},
     {"sections", "The second section is landscape."},
     {"fast_saved", "Piece two, in italics, comes second."},
     {"columns", "Two columns with half an inch between them."},
@@ -68,7 +72,8 @@ TEST(GeneratedFixtures, AntiwordReadsTheFastSavedPiecesInTextOrder) {
         if (!Have(p)) GTEST_SKIP() << Missing(p);
     TempDir dir;
     ASSERT_TRUE(MakeDocs(dir, {"fast_saved"}));
-    hosttest::Outcome anti = hosttest::RunProgram("/usr/bin/antiword", {dir.File("fast_saved.doc")});
+    hosttest::Outcome anti =
+        hosttest::RunProgram("/usr/bin/antiword", {dir.File("fast_saved.doc")});
     std::vector<std::string> p = Paragraphs(anti.out);
     ASSERT_EQ(p.size(), 4u) << anti.out;
     EXPECT_EQ(p[0], "Piece one comes first in the text.");

@@ -23,8 +23,9 @@ pvx::PerRun<CharacterState> g_state;
 pvx::PerRun<HiddenParagraph> g_hidden;
 
 // The first of the three records that gives the field.
-const Given<int32_t>* FirstGiven(Given<int32_t> CharacterProperties::*field, const CharacterProperties* a,
-                                 const CharacterProperties* b, const CharacterProperties* c) {
+const Given<int32_t>* FirstGiven(Given<int32_t> CharacterProperties::*field,
+                                 const CharacterProperties* a, const CharacterProperties* b,
+                                 const CharacterProperties* c) {
     for (const CharacterProperties* r : {a, b, c})
         if (r && (r->*field).set) return &(r->*field);
     return nullptr;
@@ -123,8 +124,12 @@ void UnderlineOn(int kind) {
     struct Row {
         int mode[2], on[2];
     };
-    static constexpr Row kRows[6] = {
-        {}, {{2, 2}, {0, 1}}, {{2, 0}, {1, 1}}, {{2, 3}, {0, 2}}, {{2, 2}, {0, 4}}, {{2, 2}, {0, 0}}};
+    static constexpr Row kRows[6] = {{},
+                                     {{2, 2}, {0, 1}},
+                                     {{2, 0}, {1, 1}},
+                                     {{2, 3}, {0, 2}},
+                                     {{2, 2}, {0, 4}},
+                                     {{2, 2}, {0, 0}}};
     CharState().underline = kind;
     if (kind < 1 || kind > 5) return;
     Dec(codes::UnderlineMode, {kRows[kind].mode[0], kRows[kind].mode[1]});
@@ -176,11 +181,16 @@ void ShadowWrite(bool on) {
 }
 
 constexpr Toggle kToggles[] = {
-    {&CharacterProperties::fBold, BoldWrite},       {&CharacterProperties::fItalic, ItalicWrite},
-    {&CharacterProperties::fRMarkDel, DeletedWrite}, {&CharacterProperties::fOutline, OutlineWrite},
-    {&CharacterProperties::fSmallCaps, SmallCapsWrite}, {&CharacterProperties::fCaps, AllCapsWrite},
-    {&CharacterProperties::fVanish, HiddenWrite},   {&CharacterProperties::fRMark, RevisedWrite},
-    {&CharacterProperties::fStrike, StrikeWrite},   {&CharacterProperties::fShadow, ShadowWrite},
+    {&CharacterProperties::fBold, BoldWrite},
+    {&CharacterProperties::fItalic, ItalicWrite},
+    {&CharacterProperties::fRMarkDel, DeletedWrite},
+    {&CharacterProperties::fOutline, OutlineWrite},
+    {&CharacterProperties::fSmallCaps, SmallCapsWrite},
+    {&CharacterProperties::fCaps, AllCapsWrite},
+    {&CharacterProperties::fVanish, HiddenWrite},
+    {&CharacterProperties::fRMark, RevisedWrite},
+    {&CharacterProperties::fStrike, StrikeWrite},
+    {&CharacterProperties::fShadow, ShadowWrite},
 };
 
 // Takes back a FontChange written last, so that consecutive font and size changes with no

@@ -84,23 +84,61 @@ void SkipFieldCode(int32_t& position) {
 
 void WriteSpecialCharacter(int c, const CharacterProperties& chp, int32_t& position) {
     switch (c) {
-        case 10: case 39: DateTime("\x36\x2C\x33\x20\x31\x2C\x34\x20"); break;
-        case 11: case 28: case 38: DateTime("\x37\x3A\x39\x20"); break;
-        case 14: case 15: DateTime("\x36\x20"); break;
-        case 16: DateTime("\x31\x20"); break;
-        case 19: SkipFieldCode(position); break;
-        case 22: case 23: DateTime("\x38\x20"); break;
-        case 24: case 25: DateTime("\x39\x20"); break;
-        case 27: DateTime("\x30\x20"); break;
-        case 29: DateTime("\x33\x20\x31\x2C\x34\x20"); break;
-        case 30: DateTime("\x32\x2F\x31\x2F\x35\x20"); break;
-        case 33: DateTime("\x32\x20"); break;
-        case 34: DateTime("\x34\x20"); break;
-        case 35: DateTime("\x35\x20"); break;
-        case 36: case 37: DateTime("\x33\x20"); break;
-        case 40: SymbolCharacter(chp); break;
+        case 10:
+        case 39:
+            DateTime("\x36\x2C\x33\x20\x31\x2C\x34\x20");
+            break;
+        case 11:
+        case 28:
+        case 38:
+            DateTime("\x37\x3A\x39\x20");
+            break;
+        case 14:
+        case 15:
+            DateTime("\x36\x20");
+            break;
+        case 16:
+            DateTime("\x31\x20");
+            break;
+        case 19:
+            SkipFieldCode(position);
+            break;
+        case 22:
+        case 23:
+            DateTime("\x38\x20");
+            break;
+        case 24:
+        case 25:
+            DateTime("\x39\x20");
+            break;
+        case 27:
+            DateTime("\x30\x20");
+            break;
+        case 29:
+            DateTime("\x33\x20\x31\x2C\x34\x20");
+            break;
+        case 30:
+            DateTime("\x32\x2F\x31\x2F\x35\x20");
+            break;
+        case 33:
+            DateTime("\x32\x20");
+            break;
+        case 34:
+            DateTime("\x34\x20");
+            break;
+        case 35:
+            DateTime("\x35\x20");
+            break;
+        case 36:
+        case 37:
+            DateTime("\x33\x20");
+            break;
+        case 40:
+            SymbolCharacter(chp);
+            break;
         // Pictures (1) and the rest write nothing here.
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -114,9 +152,8 @@ void WriteFixedDateTime(const char* picture) {
     pvx::CodeEnd();
 }
 
-void WriteCharacter(int kind, int c, const CharacterProperties& chp,
-                    const ParagraphProperties& pap, const SectionProperties& sep,
-                    int32_t& position) {
+void WriteCharacter(int kind, int c, const CharacterProperties& chp, const ParagraphProperties& pap,
+                    const SectionProperties& sep, int32_t& position) {
     (void)kind;
     if (chp.fSpec.set && chp.fSpec.v) {
         WriteSpecialCharacter(c, chp, position);
@@ -134,8 +171,12 @@ void WriteCharacter(int kind, int c, const CharacterProperties& chp,
                         Dec(codes::FlushRightBegin, {44, 0, 0});
                         pvx::CodeBare(codes::FlushRightEnd);
                         break;
-                    case 3: pvx::CodeBare(codes::DecimalTab); break;
-                    default: pvx::CodeBare(codes::AdvanceToNextStop); break;
+                    case 3:
+                        pvx::CodeBare(codes::DecimalTab);
+                        break;
+                    default:
+                        pvx::CodeBare(codes::AdvanceToNextStop);
+                        break;
                 }
                 return;
             case 14:
@@ -144,9 +185,15 @@ void WriteCharacter(int kind, int c, const CharacterProperties& chp,
                     ResetLineTracker();
                 }
                 return;
-            case 30: pvx::CodeBare(codes::HardHyphen); return;
-            case 31: pvx::CodeBare(codes::SoftHyphen); return;
-            default: pvx::CharOut(c, CodePageOf(chp)); return;
+            case 30:
+                pvx::CodeBare(codes::HardHyphen);
+                return;
+            case 31:
+                pvx::CodeBare(codes::SoftHyphen);
+                return;
+            default:
+                pvx::CharOut(c, CodePageOf(chp));
+                return;
         }
     }
     if (c > 255) {

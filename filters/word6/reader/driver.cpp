@@ -88,8 +88,7 @@ int ConvertWord6Document(int argc, char** argv) {
     int stream = cfb::CfbReadOpenStream(file, "WordDocument");
     if (stream < 0) Word6Abort(pvx::kExitWrongFormat);
     DocStream() = stream;
-    pvx::FileHandle out =
-        pvx::FileOpenTracked(pvx::Options().intermediate_name.c_str(), 2, 0);
+    pvx::FileHandle out = pvx::FileOpenTracked(pvx::Options().intermediate_name.c_str(), 2, 0);
     if (out == pvx::kNoFile) Word6Abort(pvx::kExitCannotCreate);
     if (pvx::StreamOpen(-1, out, kOutputBuffer) != 0) Word6Abort(pvx::kExitNoMemory);
     SetTablesCharacterSet(0);

@@ -76,8 +76,8 @@ int WriteIndentCodes(const SectionProperties& s, const ParagraphProperties& p) {
     const int32_t f = L + p.dxaLeft.v;
     const int32_t g = f + p.dxaLeft1.v;
     if (f < g)
-        Dec(codes::FirstLineIndent, {Columns(p.dxaLeft.v), Columns(p.dxaLeft.v + p.dxaLeft1.v), f,
-                                     g, r + s.dxaRight.v});
+        Dec(codes::FirstLineIndent,
+            {Columns(p.dxaLeft.v), Columns(p.dxaLeft.v + p.dxaLeft1.v), f, g, r + s.dxaRight.v});
     const pvx::TabTable& t = pvx::Tabs();
     if (L < f) {
         InsertIndentStops(L, f);
@@ -117,9 +117,9 @@ void RestoreMarginCodes(const SectionProperties& s, const ParagraphProperties& p
     const int32_t L = s.dxaLeft.v;
     const int32_t R = s.xaPage.v - s.dxaRight.v;
     const int32_t R2 = R - p.dxaRight.v;
-    Dec(codes::LeftRightMargins, {NonNegative(Columns(L)), NonNegative(Columns(R2)),
-                                  NonNegative(Columns(L)), NonNegative(Columns(R)),
-                                  NonNegative(L), NonNegative(R)});
+    Dec(codes::LeftRightMargins,
+        {NonNegative(Columns(L)), NonNegative(Columns(R2)), NonNegative(Columns(L)),
+         NonNegative(Columns(R)), NonNegative(L), NonNegative(R)});
 }
 
 }  // namespace word6::reader

@@ -45,8 +45,7 @@ void ApplyParagraphModifierBytes(const uint8_t* bytes, size_t length, ParagraphP
 void ApplyCharacterModifierBytes(const uint8_t* bytes, size_t length, CharacterProperties& c,
                                  const CharacterProperties* style) {
     if (bytes == nullptr) return;
-    Walk(bytes, length,
-         [&](const uint8_t* b, size_t n) { return ApplyChpSprm(b, n, c, style); });
+    Walk(bytes, length, [&](const uint8_t* b, size_t n) { return ApplyChpSprm(b, n, c, style); });
 }
 
 void ApplyPropertyModifiers(const uint8_t* bytes, size_t length, SectionProperties* s,

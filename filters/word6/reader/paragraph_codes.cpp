@@ -162,8 +162,8 @@ Rule RuleOf(const Given<T>& a, const Given<T>& b, const Given<T>& t) {
 
 Rule LineRule(const ParagraphProperties& a, const ParagraphProperties& b,
               const ParagraphProperties& t) {
-    return {a.line_set != 0, b.line_set != 0, t.line_set != 0, a.dyaLine != 0, b.dyaLine != 0,
-            t.dyaLine != 0, a.dyaLine != b.dyaLine};
+    return {a.line_set != 0, b.line_set != 0, t.line_set != 0,       a.dyaLine != 0,
+            b.dyaLine != 0,  t.dyaLine != 0,  a.dyaLine != b.dyaLine};
 }
 
 bool SameFrame(const ParagraphProperties& a, const ParagraphProperties& b) {
@@ -188,11 +188,20 @@ bool SameBorders(const ParagraphProperties& a, const ParagraphProperties& b) {
 
 void WriteJustifyCode(int jc) {
     switch (jc) {
-        case 0: pvx::CodeBare(codes::JustifyLeft); break;
-        case 1: pvx::CodeBare(codes::JustifyCenter); break;
-        case 2: pvx::CodeBare(codes::JustifyRight); break;
-        case 3: Dec(codes::JustifyFull, {0}); break;
-        default: break;
+        case 0:
+            pvx::CodeBare(codes::JustifyLeft);
+            break;
+        case 1:
+            pvx::CodeBare(codes::JustifyCenter);
+            break;
+        case 2:
+            pvx::CodeBare(codes::JustifyRight);
+            break;
+        case 3:
+            Dec(codes::JustifyFull, {0});
+            break;
+        default:
+            break;
     }
 }
 
@@ -286,8 +295,8 @@ void CloseParagraphCodes(const ParagraphProperties& p, const SectionProperties& 
 void CloseParagraphDifferences(const ParagraphProperties& a, ParagraphProperties& b,
                                const ParagraphProperties& t) {
     if (a.fInTable.v && b.fInTable.v && !SameFrame(a, b)) TakeFrame(b, a);
-    Rule shading{a.shd.set != 0, b.shd.set != 0, t.shd.set != 0, ShadingOn(a), ShadingOn(b),
-                 ShadingOn(t), !(a.shd.v == b.shd.v)};
+    Rule shading{a.shd.set != 0, b.shd.set != 0, t.shd.set != 0,       ShadingOn(a),
+                 ShadingOn(b),   ShadingOn(t),   !(a.shd.v == b.shd.v)};
     if (shading.Close()) ShadingOffRecord(1);
     if (SameFrame(a, b) && !SameBorders(a, b)) ParagraphBorderOff();
     if (RuleOf(a.fWidowControl, b.fWidowControl, t.fWidowControl).Close())
@@ -305,14 +314,24 @@ void OpenParagraphDifferences(const ParagraphProperties& a, ParagraphProperties&
     MergeStyleTabs(b, t);
     if (a.fInTable.v && b.fInTable.v && !SameFrame(a, b)) TakeFrame(b, a);
     switch (RuleOf(a.jc, b.jc, t.jc).Open()) {
-        case 1: WriteJustifyCode(b.jc.v); break;
-        case 2: WriteJustifyCode(t.jc.v); break;
-        default: break;
+        case 1:
+            WriteJustifyCode(b.jc.v);
+            break;
+        case 2:
+            WriteJustifyCode(t.jc.v);
+            break;
+        default:
+            break;
     }
     switch (LineRule(a, b, t).Open()) {
-        case 1: WriteLineSpacing(b.dyaLine, a.dyaLine); break;
-        case 2: WriteLineSpacing(t.dyaLine, a.dyaLine); break;
-        default: break;
+        case 1:
+            WriteLineSpacing(b.dyaLine, a.dyaLine);
+            break;
+        case 2:
+            WriteLineSpacing(t.dyaLine, a.dyaLine);
+            break;
+        default:
+            break;
     }
     if (RuleOf(a.fNoAutoHyph, b.fNoAutoHyph, t.fNoAutoHyph).Open())
         pvx::CodeBare(codes::HyphenationOn);
@@ -320,12 +339,17 @@ void OpenParagraphDifferences(const ParagraphProperties& a, ParagraphProperties&
         Dec(codes::WidowOrphanOn, {2});
     if (SameFrame(a, b) && !SameBorders(a, b)) WriteParagraphBorder(b);
     if (TabListsDiffer(a.tabs, b.tabs)) WriteParagraphTabs(b, s);
-    Rule shading{a.shd.set != 0, b.shd.set != 0, t.shd.set != 0, ShadingOn(a), ShadingOn(b),
-                 ShadingOn(t), !(a.shd.v == b.shd.v)};
+    Rule shading{a.shd.set != 0, b.shd.set != 0, t.shd.set != 0,       ShadingOn(a),
+                 ShadingOn(b),   ShadingOn(t),   !(a.shd.v == b.shd.v)};
     switch (shading.Open()) {
-        case 1: WriteShading(1, b.shd.v); break;
-        case 2: WriteShading(1, t.shd.v); break;
-        default: break;
+        case 1:
+            WriteShading(1, b.shd.v);
+            break;
+        case 2:
+            WriteShading(1, t.shd.v);
+            break;
+        default:
+            break;
     }
 }
 

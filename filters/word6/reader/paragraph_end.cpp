@@ -117,7 +117,9 @@ void HandleParagraphEnd(int kind, int c, int32_t& p, Records& r) {
             if (!(SectionStartsAfter(p) && next_sep.bkc.v < 2)) pvx::CodeBare(codes::HardPageBreak);
             WriteSectionCodes(ended_sep, next_sep, p);
             break;
-        default: pvx::CodeBare(codes::HardReturn); break;
+        default:
+            pvx::CodeBare(codes::HardReturn);
+            break;
     }
     if (kind == 4) pvx::CodeBare(codes::GeneratedTextEnd);
     CharacterState& state = CharState();

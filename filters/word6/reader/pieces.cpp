@@ -143,7 +143,8 @@ void LoadPieceTable() {
                 return;
             }
             uint16_t length = U16(head);
-            std::vector<uint8_t> bytes(std::min<int64_t>(length, std::max<int64_t>(0, size - at - 3)));
+            std::vector<uint8_t> bytes(
+                std::min<int64_t>(length, std::max<int64_t>(0, size - at - 3)));
             int64_t got = ReadStreamAt(at + 3, bytes.data(), static_cast<int64_t>(bytes.size()));
             if (got < length) {
                 pvx::Warn(pvx::kExitWarningDamaged, kPiecesCut);

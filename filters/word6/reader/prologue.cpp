@@ -34,7 +34,8 @@ void Empty() {
 bool WriteSavedName() {
     const Word6DocInfo& d = Doc();
     if (d.lcbSttbSavedBy == 0) return false;
-    int64_t wanted = std::min<int64_t>(d.lcbSttbSavedBy, std::max<int64_t>(0, d.stream_size - d.fcSttbSavedBy));
+    int64_t wanted =
+        std::min<int64_t>(d.lcbSttbSavedBy, std::max<int64_t>(0, d.stream_size - d.fcSttbSavedBy));
     std::vector<uint8_t> list(static_cast<size_t>(wanted));
     size_t got = static_cast<size_t>(ReadStreamAt(d.fcSttbSavedBy, list.data(), wanted));
     size_t at = 2;
@@ -58,9 +59,9 @@ void NumberingLevels() {
         int style;
         const char* after;
     };
-    static constexpr Level kLevels[9] = {{"", 0, "."},   {"", 2, ")"},   {"", 4, ")"},
-                                         {"", 2, ")"},   {"(", 0, ")"},  {"(", 2, ")"},
-                                         {"(", 4, ")"},  {"(", 2, ")"},  {"(", 4, ")"}};
+    static constexpr Level kLevels[9] = {{"", 0, "."},  {"", 2, ")"},  {"", 4, ")"},
+                                         {"", 2, ")"},  {"(", 0, ")"}, {"(", 2, ")"},
+                                         {"(", 4, ")"}, {"(", 2, ")"}, {"(", 4, ")"}};
     pvx::CodeBegin(codes::NumberingDefinition);
     pvx::ParamDecWord(9);
     for (const Level& l : kLevels) {
@@ -83,9 +84,9 @@ int JcInForce(const ParagraphProperties& p, const ParagraphProperties& style) {
 void WriteDateText(uint32_t packed) {
     static constexpr const char* kDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                              "Thursday", "Friday", "Saturday"};
-    static constexpr const char* kMonths[12] = {"January", "February", "March",     "April",
-                                                "May",     "June",     "July",      "August",
-                                                "September", "October", "November", "December"};
+    static constexpr const char* kMonths[12] = {"January",   "February", "March",    "April",
+                                                "May",       "June",     "July",     "August",
+                                                "September", "October",  "November", "December"};
     int minutes = packed & 63, hours = (packed >> 6) & 31, day = (packed >> 11) & 31;
     int month = (packed >> 16) & 15, year = (packed >> 20) & 511, weekday = (packed >> 29) & 7;
     std::string text;

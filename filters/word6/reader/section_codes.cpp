@@ -15,11 +15,16 @@ namespace {
 
 int PageNumberFormat(int nfc) {
     switch (nfc) {
-        case 1: return 5;
-        case 2: return 4;
-        case 3: return 3;
-        case 4: return 2;
-        default: return 0;
+        case 1:
+            return 5;
+        case 2:
+            return 4;
+        case 3:
+            return 3;
+        case 4:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -52,7 +57,9 @@ void SectionColumns(const SectionProperties& s) {
     // Word lays out at most 45 columns.
     int n = std::clamp(s.ccolM1.v, 1, 44) + 1;
     int32_t even = (s.xaPage.v - s.dxaLeft.v - s.dxaRight.v - s.ccolM1.v * s.dxaColumns.v) / n;
-    auto width = [&](int j) { return s.fEvenlySpaced.v ? even : s.column_values[std::min(4 * j, kMaxColumnValues - 1)]; };
+    auto width = [&](int j) {
+        return s.fEvenlySpaced.v ? even : s.column_values[std::min(4 * j, kMaxColumnValues - 1)];
+    };
     auto gap = [&](int j) {
         return s.fEvenlySpaced.v ? s.dxaColumns.v
                                  : s.column_values[std::min(4 * j + 2, kMaxColumnValues - 1)];
@@ -100,16 +107,16 @@ void WriteSectionSetup(const SectionProperties& s, int32_t position) {
     (void)position;
     Dec(codes::PageOrientation, {s.dmOrientPage.v == 1 ? 0 : 1});
     Dec(codes::PageWidth, {Columns(s.xaPage.v), s.xaPage.v});
-    Dec(codes::PageLength, {0, 0, Lines(s.yaPage.v), Lines(TextHeight(s)), s.yaPage.v,
-                            TextHeight(s)});
+    Dec(codes::PageLength,
+        {0, 0, Lines(s.yaPage.v), Lines(TextHeight(s)), s.yaPage.v, TextHeight(s)});
     Dec(codes::TopMargin, {0, MarginLines(s.dyaTop.v), MarginTwips(s.dyaTop.v)});
     Dec(codes::BottomMargin, {MarginLines(s.dyaBottom.v), MarginTwips(s.dyaBottom.v)});
-    Dec(codes::LeftRightMargins, {0, 0, LeftColumn(s), Columns(RightEdge(s)), s.dxaLeft.v,
-                                  RightEdge(s)});
+    Dec(codes::LeftRightMargins,
+        {0, 0, LeftColumn(s), Columns(RightEdge(s)), s.dxaLeft.v, RightEdge(s)});
     Dec(codes::HeaderMargin, {Lines(s.dyaHdrTop.v), s.dyaHdrTop.v});
     Dec(codes::FooterMargin, {Lines(s.dyaHdrBottom.v), s.dyaHdrBottom.v});
-    Dec(codes::PageNumberStart, {0, 0, (s.pgnStart.v >> 8) & 0xFF, s.pgnStart.v & 0xFF,
-                                 PageNumberFormat(s.nfcPgn.v)});
+    Dec(codes::PageNumberStart,
+        {0, 0, (s.pgnStart.v >> 8) & 0xFF, s.pgnStart.v & 0xFF, PageNumberFormat(s.nfcPgn.v)});
     // Headers and footers are not converted yet; their stories stay out of the text.
     if (s.ccolM1.set && s.ccolM1.v != 0) SectionColumns(s);
 }

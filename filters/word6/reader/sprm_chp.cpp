@@ -10,17 +10,58 @@ namespace {
 
 int ChpLength(int op, const uint8_t* b, size_t available) {
     switch (op) {
-        case 65: case 66: case 67: case 71: case 75: case 82: case 85: case 86: case 87:
-        case 88: case 89: case 90: case 91: case 92: case 94: case 98: case 100: case 102:
-        case 104: case 117: case 118: case 119:
+        case 65:
+        case 66:
+        case 67:
+        case 71:
+        case 75:
+        case 82:
+        case 85:
+        case 86:
+        case 87:
+        case 88:
+        case 89:
+        case 90:
+        case 91:
+        case 92:
+        case 94:
+        case 98:
+        case 100:
+        case 102:
+        case 104:
+        case 117:
+        case 118:
+        case 119:
             return 2;
-        case 69: case 72: case 77: case 79: case 80: case 93: case 96: case 97: case 99:
-        case 101: case 107: case 109: case 110: case 111: case 112: case 121: case 122:
-        case 123: case 124:
+        case 69:
+        case 72:
+        case 77:
+        case 79:
+        case 80:
+        case 93:
+        case 96:
+        case 97:
+        case 99:
+        case 101:
+        case 107:
+        case 109:
+        case 110:
+        case 111:
+        case 112:
+        case 121:
+        case 122:
+        case 123:
+        case 124:
             return 3;
-        case 73: case 95: case 105: case 106: case 115: case 116:
+        case 73:
+        case 95:
+        case 105:
+        case 106:
+        case 115:
+        case 116:
             return 4;
-        case 70: case 74:
+        case 70:
+        case 74:
             return 5;
         case 68:
             return 6;
@@ -28,7 +69,8 @@ int ChpLength(int op, const uint8_t* b, size_t available) {
             return 1;
         case 120:
             return 14;
-        case 103: case 108:
+        case 103:
+        case 108:
             if (available < 2) return 1 << 30;
             return b[1] + 2;
         default:
@@ -85,18 +127,33 @@ int ApplyChpSprm(const uint8_t* b, size_t available, CharacterProperties& c,
     if (static_cast<size_t>(length) > available) return 0;
     const uint8_t* o = b + 1;
     switch (op) {
-        case 65: c.fRMarkDel.Set(o[0]); break;
-        case 66: c.fRMark.Set(o[0]); break;
-        case 67: c.fFldVanish.Set(o[0]); break;
-        case 68: c.fcPic.Set(static_cast<int32_t>(U32(b + 2))); c.fSpec.Set(1); break;
-        case 73: c.chse.Set(U16(b + 2)); break;
+        case 65:
+            c.fRMarkDel.Set(o[0]);
+            break;
+        case 66:
+            c.fRMark.Set(o[0]);
+            break;
+        case 67:
+            c.fFldVanish.Set(o[0]);
+            break;
+        case 68:
+            c.fcPic.Set(static_cast<int32_t>(U32(b + 2)));
+            c.fSpec.Set(1);
+            break;
+        case 73:
+            c.chse.Set(U16(b + 2));
+            break;
         case 74:
             c.ftcSym.Set(S16(b + 2));
             c.chSym.Set(b[4]);
             c.fSpec.Set(1);
             break;
-        case 75: c.fOle2.Set(o[0]); break;
-        case 80: c.istd.Set(U16(o)); break;
+        case 75:
+            c.fOle2.Set(o[0]);
+            break;
+        case 80:
+            c.istd.Set(U16(o));
+            break;
         case 82:
             for (Given<uint8_t>* f : {&c.fBold, &c.fItalic, &c.fOutline, &c.fStrike, &c.fShadow,
                                       &c.fSmallCaps, &c.fCaps, &c.fVanish, &c.kul, &c.ico})
@@ -109,31 +166,75 @@ int ApplyChpSprm(const uint8_t* b, size_t available, CharacterProperties& c,
                 c.fSpec = spec;
             }
             break;
-        case 85: Toggle(c.fBold, o[0], style ? &style->fBold : nullptr); break;
-        case 86: Toggle(c.fItalic, o[0], style ? &style->fItalic : nullptr); break;
-        case 87: Toggle(c.fStrike, o[0], style ? &style->fStrike : nullptr); break;
-        case 88: Toggle(c.fOutline, o[0], style ? &style->fOutline : nullptr); break;
-        case 89: Toggle(c.fShadow, o[0], style ? &style->fShadow : nullptr); break;
-        case 90: Toggle(c.fSmallCaps, o[0], style ? &style->fSmallCaps : nullptr); break;
-        case 91: Toggle(c.fCaps, o[0], style ? &style->fCaps : nullptr); break;
-        case 92: Toggle(c.fVanish, o[0], style ? &style->fVanish : nullptr); break;
-        case 93: c.ftc.Set(U16(o)); break;
-        case 94: c.kul.Set(o[0]); break;
-        case 96: c.dxaSpace.Set(S16(o)); break;
-        case 97: c.lid.Set(U16(o)); break;
-        case 98: c.ico.Set(o[0]); break;
-        case 99: c.hps.Set(U16(o)); break;
-        case 101: c.hpsPos.Set(S16(o)); break;
-        case 103: case 108: if (style) Majority(b, length, c, *style); break;
-        case 104: c.iss.Set(o[0]); break;
-        case 105: c.hps.Set(U16(b + 2)); break;
-        case 106: c.hps.Set(std::clamp(c.hps.v + S16(b + 2), 8, 32766)); break;
+        case 85:
+            Toggle(c.fBold, o[0], style ? &style->fBold : nullptr);
+            break;
+        case 86:
+            Toggle(c.fItalic, o[0], style ? &style->fItalic : nullptr);
+            break;
+        case 87:
+            Toggle(c.fStrike, o[0], style ? &style->fStrike : nullptr);
+            break;
+        case 88:
+            Toggle(c.fOutline, o[0], style ? &style->fOutline : nullptr);
+            break;
+        case 89:
+            Toggle(c.fShadow, o[0], style ? &style->fShadow : nullptr);
+            break;
+        case 90:
+            Toggle(c.fSmallCaps, o[0], style ? &style->fSmallCaps : nullptr);
+            break;
+        case 91:
+            Toggle(c.fCaps, o[0], style ? &style->fCaps : nullptr);
+            break;
+        case 92:
+            Toggle(c.fVanish, o[0], style ? &style->fVanish : nullptr);
+            break;
+        case 93:
+            c.ftc.Set(U16(o));
+            break;
+        case 94:
+            c.kul.Set(o[0]);
+            break;
+        case 96:
+            c.dxaSpace.Set(S16(o));
+            break;
+        case 97:
+            c.lid.Set(U16(o));
+            break;
+        case 98:
+            c.ico.Set(o[0]);
+            break;
+        case 99:
+            c.hps.Set(U16(o));
+            break;
+        case 101:
+            c.hpsPos.Set(S16(o));
+            break;
+        case 103:
+        case 108:
+            if (style) Majority(b, length, c, *style);
+            break;
+        case 104:
+            c.iss.Set(o[0]);
+            break;
+        case 105:
+            c.hps.Set(U16(b + 2));
+            break;
+        case 106:
+            c.hps.Set(std::clamp(c.hps.v + S16(b + 2), 8, 32766));
+            break;
         case 109:
             c.hps.Set(static_cast<int32_t>(static_cast<uint32_t>(c.hps.v) * U16(o) / 100));
             break;
-        case 117: c.fSpec.Set(o[0]); break;
-        case 118: c.fObj.Set(o[0]); break;
-        default: break;  // ignored
+        case 117:
+            c.fSpec.Set(o[0]);
+            break;
+        case 118:
+            c.fObj.Set(o[0]);
+            break;
+        default:
+            break;  // ignored
     }
     return length;
 }

@@ -80,7 +80,8 @@ void ChangeTabs(const uint8_t* b, int length, bool tolerances, ParagraphProperti
     if (!left(1)) return;
     for (int i = 0; i < deletions; ++i) {
         int32_t position = S16(b + del_at + 2 * i);
-        int32_t tolerance = tolerances ? std::abs(static_cast<int32_t>(S16(b + tol_at + 2 * i))) : 0;
+        int32_t tolerance =
+            tolerances ? std::abs(static_cast<int32_t>(S16(b + tol_at + 2 * i))) : 0;
         RemoveTabsWithin(t, position - tolerance, position + tolerance);
     }
     int additions = b[at++];
@@ -185,26 +186,87 @@ void CellWidths(int first, int limit, int32_t width, ParagraphProperties& p) {
 
 int PapLength(int op, const uint8_t* b, size_t available) {
     switch (op) {
-        case 2: case 16: case 17: case 18: case 19: case 21: case 22: case 26: case 27: case 28:
-        case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 38: case 39: case 40:
-        case 41: case 42: case 43: case 45: case 46: case 47: case 48: case 49: case 64:
-        case 182: case 183: case 184: case 189: case 195: case 197: case 198: case 57: case 58:
+        case 2:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 21:
+        case 22:
+        case 26:
+        case 27:
+        case 28:
+        case 30:
+        case 31:
+        case 32:
+        case 33:
+        case 34:
+        case 35:
+        case 36:
+        case 38:
+        case 39:
+        case 40:
+        case 41:
+        case 42:
+        case 43:
+        case 45:
+        case 46:
+        case 47:
+        case 48:
+        case 49:
+        case 64:
+        case 182:
+        case 183:
+        case 184:
+        case 189:
+        case 195:
+        case 197:
+        case 198:
+        case 57:
+        case 58:
             return 3;
         // 52-56 and 57-58: the line-breaking rules of the Far East editions of Word 95, with a
         // byte and a word operand; nothing here uses them.
-        case 52: case 53: case 54: case 55: case 56:
-        case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 13: case 14:
-        case 24: case 25: case 29: case 37: case 44: case 50: case 51: case 185: case 186:
+        case 52:
+        case 53:
+        case 54:
+        case 55:
+        case 56:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 13:
+        case 14:
+        case 24:
+        case 25:
+        case 29:
+        case 37:
+        case 44:
+        case 50:
+        case 51:
+        case 185:
+        case 186:
             return 2;
         case 12:
             return 54;
-        case 20: case 192: case 194: case 196: case 200:
+        case 20:
+        case 192:
+        case 194:
+        case 196:
+        case 200:
             return 5;
         case 187:
             return 13;
-        case 193: case 199:
+        case 193:
+        case 199:
             return 6;
-        case 15: case 23: {
+        case 15:
+        case 23: {
             if (available < 3) return 1 << 30;
             if (b[1] != 255) return b[1] + 2;
             // A length byte of 255 says nothing: the counts give the operand's size.
@@ -236,55 +298,128 @@ int ApplyPapSprm(const uint8_t* b, size_t available, ParagraphProperties& p) {
     const uint8_t* o = b + 1;
     if (op >= 182 && op != 185 && op != 186 && op != 192 && op != 199) p.row_changed = 1;
     switch (op) {
-        case 2: p.istd.Set(U16(o)); break;
-        case 5: p.jc.Set(o[0]); break;
-        case 7: p.fKeep.Set(o[0]); break;
-        case 8: p.fKeepFollow.Set(o[0]); break;
-        case 9: p.fPageBreakBefore.Set(o[0]); break;
-        case 12: TakeNumbering(b + 2, p.anld); p.anld_set = 1; break;
-        case 13: p.nLvlAnm.Set(o[0]); break;
-        case 15: ChangeTabs(b, length, false, p); break;
-        case 23: ChangeTabs(b, length, true, p); break;
-        case 16: p.dxaRight.Set(S16(o)); break;
-        case 17: p.dxaLeft.Set(S16(o)); break;
-        case 19: p.dxaLeft1.Set(S16(o)); break;
-        case 18: p.dxaLeft.Set(std::max(0, p.dxaLeft.v + S16(o))); break;
+        case 2:
+            p.istd.Set(U16(o));
+            break;
+        case 5:
+            p.jc.Set(o[0]);
+            break;
+        case 7:
+            p.fKeep.Set(o[0]);
+            break;
+        case 8:
+            p.fKeepFollow.Set(o[0]);
+            break;
+        case 9:
+            p.fPageBreakBefore.Set(o[0]);
+            break;
+        case 12:
+            TakeNumbering(b + 2, p.anld);
+            p.anld_set = 1;
+            break;
+        case 13:
+            p.nLvlAnm.Set(o[0]);
+            break;
+        case 15:
+            ChangeTabs(b, length, false, p);
+            break;
+        case 23:
+            ChangeTabs(b, length, true, p);
+            break;
+        case 16:
+            p.dxaRight.Set(S16(o));
+            break;
+        case 17:
+            p.dxaLeft.Set(S16(o));
+            break;
+        case 19:
+            p.dxaLeft1.Set(S16(o));
+            break;
+        case 18:
+            p.dxaLeft.Set(std::max(0, p.dxaLeft.v + S16(o)));
+            break;
         case 20:
             p.dyaLine = S16(o);
             p.fMultLinespace = S16(o + 2);
             p.line_set = 1;
             break;
-        case 21: p.dyaBefore.Set(U16(o)); break;
-        case 22: p.dyaAfter.Set(U16(o)); break;
-        case 24: p.fInTable.Set(o[0]); break;
-        case 25: p.fInTable.Set(o[0]); p.fTtp.Set(o[0]); break;
-        case 26: p.dxaAbs.Set(S16(o)); break;
-        case 27: p.dyaAbs.Set(S16(o)); break;
-        case 28: p.dxaWidth.Set(U16(o)); break;
+        case 21:
+            p.dyaBefore.Set(U16(o));
+            break;
+        case 22:
+            p.dyaAfter.Set(U16(o));
+            break;
+        case 24:
+            p.fInTable.Set(o[0]);
+            break;
+        case 25:
+            p.fInTable.Set(o[0]);
+            p.fTtp.Set(o[0]);
+            break;
+        case 26:
+            p.dxaAbs.Set(S16(o));
+            break;
+        case 27:
+            p.dyaAbs.Set(S16(o));
+            break;
+        case 28:
+            p.dxaWidth.Set(U16(o));
+            break;
         case 29:
             if (((o[0] >> 6) & 3) != 3) p.pcHorz.Set((o[0] >> 6) & 3);
             if (((o[0] >> 4) & 3) != 3) p.pcVert.Set((o[0] >> 4) & 3);
             break;
-        case 30: p.brcTop.Set({2, 1, 0, 0}); break;
-        case 31: p.brcLeft.Set({2, 1, 0, 0}); break;
-        case 32: p.brcBottom.Set({2, 1, 0, 0}); break;
-        case 33: p.brcRight.Set({2, 1, 0, 0}); break;
-        case 36: case 49: p.dxaFromText.Set(S16(o)); break;
-        case 37: p.wr.Set(o[0]); break;
-        case 38: p.brcTop.Set(BorderFromWord(U16(o))); break;
-        case 39: p.brcLeft.Set(BorderFromWord(U16(o))); break;
-        case 40: p.brcBottom.Set(BorderFromWord(U16(o))); break;
-        case 41: p.brcRight.Set(BorderFromWord(U16(o))); break;
-        case 44: p.fNoAutoHyph.Set(o[0]); break;
+        case 30:
+            p.brcTop.Set({2, 1, 0, 0});
+            break;
+        case 31:
+            p.brcLeft.Set({2, 1, 0, 0});
+            break;
+        case 32:
+            p.brcBottom.Set({2, 1, 0, 0});
+            break;
+        case 33:
+            p.brcRight.Set({2, 1, 0, 0});
+            break;
+        case 36:
+        case 49:
+            p.dxaFromText.Set(S16(o));
+            break;
+        case 37:
+            p.wr.Set(o[0]);
+            break;
+        case 38:
+            p.brcTop.Set(BorderFromWord(U16(o)));
+            break;
+        case 39:
+            p.brcLeft.Set(BorderFromWord(U16(o)));
+            break;
+        case 40:
+            p.brcBottom.Set(BorderFromWord(U16(o)));
+            break;
+        case 41:
+            p.brcRight.Set(BorderFromWord(U16(o)));
+            break;
+        case 44:
+            p.fNoAutoHyph.Set(o[0]);
+            break;
         case 45:
             p.dyaHeight = U16(o) & 0x7FFF;
             p.fMinHeight = U16(o) >> 15;
             p.height_set = 1;
             break;
-        case 47: p.shd.Set(ShadingFromWord(U16(o))); break;
-        case 48: p.dyaFromText.Set(S16(o)); break;
-        case 51: p.fWidowControl.Set(o[0]); break;
-        case 182: p.row_jc.Set(U16(o)); break;
+        case 47:
+            p.shd.Set(ShadingFromWord(U16(o)));
+            break;
+        case 48:
+            p.dyaFromText.Set(S16(o));
+            break;
+        case 51:
+            p.fWidowControl.Set(o[0]);
+            break;
+        case 182:
+            p.row_jc.Set(U16(o));
+            break;
         case 183: {
             int32_t shift = S16(o) - (p.dxaGapHalf.v + p.boundaries[0]);
             for (int i = 0; i <= std::clamp(p.itcMac.v, 0, kMaxCells); ++i)
@@ -302,8 +437,12 @@ int ApplyPapSprm(const uint8_t* b, size_t available, ParagraphProperties& p) {
                 p.table_borders[i] = BorderFromWord(U16(o + 2 * i));
             p.table_borders_set = 1;
             break;
-        case 189: p.dyaRowHeight.Set(S16(o)); break;
-        case 190: RowDefinition(b, U16(o), p); break;
+        case 189:
+            p.dyaRowHeight.Set(S16(o));
+            break;
+        case 190:
+            RowDefinition(b, U16(o), p);
+            break;
         case 191: {
             int cells = std::clamp(p.itcMac.v, 0, kMaxCells);
             for (int i = 0; i < cells && 2 + 2 * i + 1 < length; ++i)
@@ -321,9 +460,15 @@ int ApplyPapSprm(const uint8_t* b, size_t available, ParagraphProperties& p) {
             }
             p.cells_set = 1;
             break;
-        case 194: InsertCells(o[0], o[1], S16(o + 2), p); break;
-        case 195: DeleteCells(o[0], o[1], p); break;
-        case 196: CellWidths(o[0], o[1], S16(o + 2), p); break;
+        case 194:
+            InsertCells(o[0], o[1], S16(o + 2), p);
+            break;
+        case 195:
+            DeleteCells(o[0], o[1], p);
+            break;
+        case 196:
+            CellWidths(o[0], o[1], S16(o + 2), p);
+            break;
         case 197:
             if (o[0] < kMaxCells) p.cells[o[0]].first_merged = 1;
             for (int i = o[0] + 1; i < CellIndexLimit(o[1]); ++i)
@@ -340,7 +485,8 @@ int ApplyPapSprm(const uint8_t* b, size_t available, ParagraphProperties& p) {
                 p.cell_shadings[i] = ShadingFromWord(U16(o + 2));
             p.cell_shadings_set = 1;
             break;
-        default: break;  // ignored
+        default:
+            break;  // ignored
     }
     return length;
 }

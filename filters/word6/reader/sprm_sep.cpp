@@ -32,14 +32,46 @@ void TakeOutline(const uint8_t* d, SectionProperties& s) {
 // the run.
 int SepLength(int op) {
     switch (op) {
-        case 131: case 132: case 138: case 139: case 142: case 143: case 146: case 147:
-        case 150: case 151: case 152: case 153: case 158: case 159: case 162:
+        case 131:
+        case 132:
+        case 138:
+        case 139:
+        case 142:
+        case 143:
+        case 146:
+        case 147:
+        case 150:
+        case 151:
+        case 152:
+        case 153:
+        case 158:
+        case 159:
+        case 162:
             return 2;
         case 137:
             return 4;
-        case 140: case 141: case 144: case 145: case 148: case 149: case 154: case 155:
-        case 156: case 157: case 160: case 161: case 164: case 165: case 166: case 167:
-        case 168: case 169: case 170: case 171: case 179: case 181:
+        case 140:
+        case 141:
+        case 144:
+        case 145:
+        case 148:
+        case 149:
+        case 154:
+        case 155:
+        case 156:
+        case 157:
+        case 160:
+        case 161:
+        case 164:
+        case 165:
+        case 166:
+        case 167:
+        case 168:
+        case 169:
+        case 170:
+        case 171:
+        case 179:
+        case 181:
             return 3;
         case 133:
             return 214;
@@ -67,7 +99,9 @@ int ApplySepSprm(const uint8_t* b, size_t available, SectionProperties& s) {
     if (static_cast<size_t>(length) > available) return 0;
     const uint8_t* o = b + 1;
     switch (op) {
-        case 133: TakeOutline(b + 2, s); break;
+        case 133:
+            TakeOutline(b + 2, s);
+            break;
         case 136: {
             std::fill(std::begin(s.column_values), std::end(s.column_values), 0);
             int values = std::min(4 * s.ccolM1.v + 1, kMaxColumnValues);
@@ -76,26 +110,65 @@ int ApplySepSprm(const uint8_t* b, size_t available, SectionProperties& s) {
             s.column_values_set = 1;
             break;
         }
-        case 138: s.fEvenlySpaced.Set(o[0]); break;
-        case 142: s.bkc.Set(o[0]); break;
-        case 143: s.fTitlePage.Set(o[0]); break;
-        case 144: s.ccolM1.Set(S16(o)); break;
-        case 145: s.dxaColumns.Set(U16(o)); break;
-        case 147: s.nfcPgn.Set(o[0]); break;
-        case 150: s.fPgnRestart.Set(o[0]); break;
-        case 153: s.grpfIhdt.Set(o[0]); break;
-        case 156: s.dyaHdrTop.Set(U16(o)); break;
-        case 157: s.dyaHdrBottom.Set(U16(o)); break;
-        case 158: s.fLBetween.Set(o[0]); break;
-        case 161: s.pgnStart.Set(U16(o)); break;
-        case 162: s.dmOrientPage.Set(o[0]); break;
-        case 164: s.xaPage.Set(U16(o)); break;
-        case 165: s.yaPage.Set(U16(o)); break;
-        case 166: s.dxaLeft.Set(U16(o)); break;
-        case 167: s.dxaRight.Set(U16(o)); break;
-        case 168: s.dyaTop.Set(S16(o)); break;
-        case 169: s.dyaBottom.Set(S16(o)); break;
-        default: break;  // ignored
+        case 138:
+            s.fEvenlySpaced.Set(o[0]);
+            break;
+        case 142:
+            s.bkc.Set(o[0]);
+            break;
+        case 143:
+            s.fTitlePage.Set(o[0]);
+            break;
+        case 144:
+            s.ccolM1.Set(S16(o));
+            break;
+        case 145:
+            s.dxaColumns.Set(U16(o));
+            break;
+        case 147:
+            s.nfcPgn.Set(o[0]);
+            break;
+        case 150:
+            s.fPgnRestart.Set(o[0]);
+            break;
+        case 153:
+            s.grpfIhdt.Set(o[0]);
+            break;
+        case 156:
+            s.dyaHdrTop.Set(U16(o));
+            break;
+        case 157:
+            s.dyaHdrBottom.Set(U16(o));
+            break;
+        case 158:
+            s.fLBetween.Set(o[0]);
+            break;
+        case 161:
+            s.pgnStart.Set(U16(o));
+            break;
+        case 162:
+            s.dmOrientPage.Set(o[0]);
+            break;
+        case 164:
+            s.xaPage.Set(U16(o));
+            break;
+        case 165:
+            s.yaPage.Set(U16(o));
+            break;
+        case 166:
+            s.dxaLeft.Set(U16(o));
+            break;
+        case 167:
+            s.dxaRight.Set(U16(o));
+            break;
+        case 168:
+            s.dyaTop.Set(S16(o));
+            break;
+        case 169:
+            s.dyaBottom.Set(S16(o));
+            break;
+        default:
+            break;  // ignored
     }
     return length;
 }

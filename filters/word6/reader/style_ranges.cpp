@@ -2,8 +2,8 @@
 // open and close a styled range (with the marked text of heading styles).
 #include "pvx/catalogue.h"
 #include "pvx/records.h"
-#include "pvx/stream.h"
 #include "pvx/run.h"
+#include "pvx/stream.h"
 #include "records_out.h"
 #include "tables.h"
 #include "word6_shared.h"

@@ -11,21 +11,31 @@ namespace {
 
 char KindOf(uint8_t alignment) {
     switch (alignment) {
-        case 0: return 'L';
-        case 1: return 'C';
-        case 2: return 'R';
-        case 3: return 'D';
-        default: return 'V';
+        case 0:
+            return 'L';
+        case 1:
+            return 'C';
+        case 2:
+            return 'R';
+        case 3:
+            return 'D';
+        default:
+            return 'V';
     }
 }
 
 uint8_t LeaderOf(uint8_t leader) {
     switch (leader) {
-        case 1: return '.';
-        case 2: return '-';
-        case 3: return '_';
-        case 4: return '=';
-        default: return 0;
+        case 1:
+            return '.';
+        case 2:
+            return '-';
+        case 3:
+            return '_';
+        case 4:
+            return '=';
+        default:
+            return 0;
     }
 }
 

@@ -56,9 +56,9 @@ inline constexpr int kNoStyle = 4095;
 
 struct StyleEntry {
     int32_t id = 0, kind = 0, base = kNoStyle, groups = 0, next = 0;
-    std::vector<char> name;         // NUL-terminated
-    std::vector<uint8_t> pap;       // paragraph modifiers (the style number replaced by 0)
-    std::vector<uint8_t> chp;       // character modifiers
+    std::vector<char> name;    // NUL-terminated
+    std::vector<uint8_t> pap;  // paragraph modifiers (the style number replaced by 0)
+    std::vector<uint8_t> chp;  // character modifiers
     const char* Name() const { return name.empty() ? "" : name.data(); }
 };
 

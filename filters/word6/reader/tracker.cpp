@@ -28,9 +28,9 @@ int TrackLineWidth(int c, const SectionProperties& s, const ParagraphProperties&
     Tracker& t = g_tracker.Get();
     int64_t left = static_cast<int64_t>(s.dxaLeft.v) + p.dxaLeft.v;
     int64_t columns = std::max(1, s.ccolM1.v + 1);
-    int64_t right = static_cast<int64_t>(static_cast<uint32_t>(
-                        s.xaPage.v - s.dxaRight.v - p.dxaRight.v)) /
-                    columns;
+    int64_t right =
+        static_cast<int64_t>(static_cast<uint32_t>(s.xaPage.v - s.dxaRight.v - p.dxaRight.v)) /
+        columns;
     t.width += pvx::CharWidth(c);
     if (p.fInTable.v)
         right = left + 3600 - 300;  // the cell geometry comes with the table code

@@ -90,9 +90,8 @@ void WriteSubdocumentEpilogue(const SectionProperties& s, const ParagraphPropert
                               const CharacterProperties& c, int kind);
 void WriteDocumentEpilogue(const CharacterProperties& c, const ParagraphProperties& p,
                            const SectionProperties& s);
-void WriteCharacter(int kind, int c, const CharacterProperties& chp,
-                    const ParagraphProperties& pap, const SectionProperties& sep,
-                    int32_t& position);
+void WriteCharacter(int kind, int c, const CharacterProperties& chp, const ParagraphProperties& pap,
+                    const SectionProperties& sep, int32_t& position);
 struct Records {
     SectionProperties sep[2];
     ParagraphProperties pap[2];
