@@ -84,11 +84,12 @@ class Run:
 
 
 class Para:
-    def __init__(self, runs, istd=0, sprms=b'', end=b'\r'):
+    def __init__(self, runs, istd=0, sprms=b'', end=b'\r', mark=b''):
         self.runs = [r if isinstance(r, Run) else Run(r) for r in runs]
         self.istd = istd
         self.sprms = sprms
         self.end = end  # b'\r', or b'\x0c' for the last paragraph of a section
+        self.mark = mark  # the character modifiers of the paragraph mark
 
 
 class Style:
@@ -129,6 +130,7 @@ class Document:
         self.ident = 0xA5DC
         self.dop_length = 84
         self.ccp_text = None  # the text's length as the header gives it
+        self.chse = 0  # 256: the text is in the Macintosh character set
         self.title = 'Generated document'
         self.author = 'make_doc'
 
@@ -286,7 +288,7 @@ def build_stream(doc):
         for run in para.runs:
             runs.append((len(text), len(text) + len(run.text), run.sprms))
             text += run.text
-        runs.append((len(text), len(text) + 1, b''))
+        runs.append((len(text), len(text) + 1, para.mark))
         text += para.end
         paragraphs.append((first, len(text), para, runs))
     ccp_text = len(text)
@@ -405,6 +407,7 @@ def build_stream(doc):
         flags |= 0x0100
     struct.pack_into('<HHHHHH', fib, 0, doc.ident, 101, 0x6009, 0x0409, 0, flags)
     struct.pack_into('<H', fib, 12, 101)
+    struct.pack_into('<HH', fib, 20, doc.chse, doc.chse)
     struct.pack_into('<III', fib, 24, FC_MIN, fc_mac, len(stream))
     struct.pack_into('<I', fib, 52, ccp_text if doc.ccp_text is None else doc.ccp_text)
 
@@ -598,7 +601,69 @@ def long_section_modifiers():
     return Document([Para(['A landscape page.'])], sections=[filler + landscape])
 
 
+def attributes():
+    """One run for every character attribute."""
+    runs = [
+        ('bold', BOLD), ('italic', ITALIC), ('strike', sprm_byte(87, 1)),
+        ('outline', sprm_byte(88, 1)), ('shadow', sprm_byte(89, 1)),
+        ('smallcaps', sprm_byte(90, 1)), ('caps', sprm_byte(91, 1)),
+        ('hidden', sprm_byte(92, 1)), ('underline', sprm_byte(94, 1)),
+        ('double', sprm_byte(94, 3)), ('spaced', sprm_word(96, 40)),
+        ('condensed', sprm_word(96, -30)), ('sub', sprm_byte(104, 2) + sprm_word(101, -6)),
+        ('deleted', sprm_byte(65, 1)), ('inserted', sprm_byte(66, 1)),
+        ('arial', FONT(2)), ('large', SIZE(36)), ('german', sprm_word(97, 1031)),
+    ]
+    paragraph = []
+    for text, sprms in runs:
+        paragraph += [Run(text, sprms), ' ']
+    return Document([Para(paragraph), Para(['plain again'])])
+
+
+def paragraph_codes():
+    border = struct.pack('<H', 2 | 1 << 3 | 6 << 6)
+    return Document([
+        Para(['Justified, kept together, kept with the next.'],
+             sprms=JUSTIFY(3) + sprm_byte(7, 1) + sprm_byte(8, 1)),
+        Para(['Spaced 240 before and 120 after, one and a half lines.'],
+             sprms=sprm_word(21, 240) + SPACE_AFTER(120) + sprm_word(20, 360) + b'\1\0'),
+        Para(['Bordered above and shaded.'],
+             sprms=bytes([38]) + border + sprm_word(47, 3 << 10 | 4 << 5)),
+        Para(['No widow control, a right indent.'], sprms=sprm_byte(51, 0) + sprm_word(16, 1440)),
+    ])
+
+
+def specials():
+    """Special characters: dates and times, hyphens, a hard space, a symbol."""
+    return Document([
+        Para(['Date ', Run(bytes([29]), sprm_byte(117, 1)), ' time ',
+              Run(bytes([28]), sprm_byte(117, 1))]),
+        Para([Run(b'non\x1ebreaking soft\x1fhyphen hard\xa0space')]),
+        Para(['Symbol ', Run(b'(', bytes([74, 3]) + struct.pack('<h', 1) + bytes([0xB7])),
+              ' line ', Run(b'(', bytes([74, 3]) + struct.pack('<h', 3) + bytes([0xC4]))]),
+        Para(['Column\x0ebreak']),
+    ], fonts=[('Times New Roman', 1), ('Symbol', 5), ('Arial', 2), ('MS LineDraw', 3)])
+
+
+def mac_text():
+    doc = Document([Para([Run(b'Caf\x8e cr\x8fme')])])
+    doc.chse = 256
+    return doc
+
+
+def hidden_paragraph():
+    return Document([
+        Para(['Visible before.']),
+        Para([Run('A hidden paragraph.', sprm_byte(92, 1))], mark=sprm_byte(92, 1)),
+        Para(['Visible after.']),
+    ])
+
+
 FIXTURES = {
+    'attributes': attributes,
+    'paragraph_codes': paragraph_codes,
+    'specials': specials,
+    'mac_text': mac_text,
+    'hidden_paragraph': hidden_paragraph,
     'two_pieces': two_pieces,
     'bad_modifier': bad_modifier,
     'page_beyond': page_beyond,

@@ -243,6 +243,116 @@ TEST_F(Generated, ASingleParagraphMarkGivesPrologueAndEpilogueOnly) {
     EXPECT_EQ(RecordLines(c).back(), "HardReturn");
 }
 
+TEST_F(Generated, EveryCharacterAttributeOnAndOff) {
+    Converted c = Run("attributes");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    const std::pair<const char*, const char*> kPairs[] = {
+        {"BoldOn weight=500", "BoldOff"},
+        {"ItalicOn value=105", "ItalicOff"},
+        {"StrikeoutOn character=\"-\"", "StrikeoutOff"},
+        {"OutlineOn", "OutlineOff"},
+        {"ShadowOn", "ShadowOff"},
+        {"SmallCapsOn", "SmallCapsOff"},
+        {"AllCapsOn", "AllCapsOff"},
+        {"UnderlineMode prev_mode=2 mode=2", "UnderlineOff"},
+        {"UnderlineMode prev_mode=2 mode=3", "UnderlineOff"},
+        {"LetterSpacingOn direction=1 twips=40", "LetterSpacingOff"},
+        {"LetterSpacingOn direction=0 twips=30", "LetterSpacingOff"},
+        {"SubscriptOn lower=120", "SubscriptOff"},
+        {"RedlineOn", "RedlineOff"},
+        {"Language language=1031", "Language language=1033"},
+    };
+    for (const auto& [on, off] : kPairs)
+        EXPECT_TRUE(Before(c, on, off)) << on;
+    // Hidden and deleted text travel inside their records.
+    EXPECT_NE(c.listing.find("HiddenText text=\"hidden\""), std::string::npos);
+    EXPECT_NE(c.listing.find("DeletedText text=\"deleted\""), std::string::npos);
+    // A font and a size change, and back.
+    EXPECT_NE(c.listing.find("pitch=12 font=2 size_twips=200 face=\"Arial\""), std::string::npos)
+        << c.listing;
+    EXPECT_NE(c.listing.find("pitch=6 font=0 size_twips=360"), std::string::npos);
+    EXPECT_EQ(Paragraphs(PlainText(c)).back(), "plain again");
+}
+
+TEST_F(Generated, ParagraphCodes) {
+    Converted c = Run("paragraph_codes");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    for (const char* code :
+         {"JustifyFull last_line=0", "KeepTogether", "KeepWithNext",
+          "LineSpacing old=2 new=3 twips=360", "SpaceBefore twips=240 lines=1",
+          "SpaceAfter twips=120 lines=1", "HardReturn spacing=1",
+          "ParagraphBorder borders=1000 value1=0 value2=06 value3=00 value4=00 value5=00",
+          "Shading kind=1 percent=10 colour=40", "Shading kind=1 percent=0 colour=00",
+          "WidowOrphanOff", "RightIndent columns=10 twips=1440",
+          "LeftRightMargins prev_left=13 prev_right=73 left=13 right=63 left_twips=1800 "
+          "right_twips=9000"})
+        EXPECT_NE(FirstRecord(c, std::string(code).substr(0, std::string(code).find(' '))), "")
+            << code;
+    for (const char* line :
+         {"JustifyFull last_line=0", "LineSpacing old=2 new=3 twips=360",
+          "ParagraphBorder borders=1000 value1=0 value2=06 value3=00 value4=00 value5=00",
+          "Shading kind=1 percent=10 colour=40", "RightIndent columns=10 twips=1440"}) {
+        std::vector<std::string> lines = RecordLines(c);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
+    // The right indent is taken back after its paragraph.
+    EXPECT_NE(c.listing.find("LeftRightMargins prev_left=13 prev_right=63 left=13 right=73"),
+              std::string::npos);
+}
+
+TEST_F(Generated, SpecialCharactersAndCodePages) {
+    Converted c = Run("specials");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    // Month name, day, year; hour and minute.
+    EXPECT_NE(c.listing.find("DateTime picture=33 picture[1]=20 picture[2]=31 picture[3]=2C "
+                             "picture[4]=34 picture[5]=20 picture[6]=00"),
+              std::string::npos)
+        << c.listing;
+    EXPECT_NE(c.listing.find("DateTime picture=37 picture[1]=3A picture[2]=39 picture[3]=20 "
+                             "picture[4]=00"),
+              std::string::npos);
+    for (const char* code : {"HardHyphen", "SoftHyphen", "HardSpace", "ColumnBreak"})
+        EXPECT_EQ(CountRecords(c, code), 1) << code;
+    // The Symbol font's character in code page 9998, MS LineDraw's in 437.
+    EXPECT_NE(c.listing.find("CodePageCharacter code_page=9998 char=B7"), std::string::npos);
+    EXPECT_NE(c.listing.find("ExtendedCharacter char=C4"), std::string::npos);
+    EXPECT_TRUE(Before(c, "FontChange old_pitch=12 old_font=0 pitch=12 font=1",
+                       "CodePageCharacter code_page=9998"));
+    EXPECT_TRUE(Before(c, "CodePageCharacter code_page=9998",
+                       "FontChange old_pitch=12 old_font=1 pitch=12 font=0"));
+
+    Converted mac = Run("mac_text");
+    ASSERT_EQ(mac.result, 0);
+    EXPECT_NE(mac.listing.find("CodePageCharacter code_page=9999 char=8E"), std::string::npos);
+}
+
+TEST_F(Generated, AWhollyHiddenParagraphIsWrappedWithItsEnd) {
+    Converted c = Run("hidden_paragraph");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    EXPECT_NE(c.listing.find("HiddenText text=\"A hidden paragraph.\\[HNL]\""), std::string::npos)
+        << c.listing;
+}
+
+TEST_F(Generated, ALongDocumentBreaksItsLinesAndPages) {
+    // Many property pages, soft returns and soft page breaks from the compiled-in widths.
+    ASSERT_TRUE(MakeDocs(dir_, {"big:0.1"}));
+    Converted c = Convert(dir_.File("big.doc"), dir_);
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.problems.front();
+    EXPECT_GT(CountRecords(c, "SoftReturn"), 100);
+    EXPECT_GT(CountRecords(c, "SoftPageBreak"), 5);
+    EXPECT_GT(CountRecords(c, "BoldOn"), 100);
+    EXPECT_GT(CountRecords(c, "ItalicOn"), 100);
+    std::vector<std::string> p = Paragraphs(PlainText(c));
+    ASSERT_GT(p.size(), 300u);
+    EXPECT_EQ(p[0].rfind("0. lorem ipsum dolor", 0), 0u);
+    EXPECT_TRUE(c.left_behind.empty());
+}
+
 // Documents refused before any output: the result, and no intermediate file and no
 // temporary left.
 struct Refused {

@@ -1,10 +1,12 @@
 // Ordinary and special characters of the text.
+#include <algorithm>
 #include <cstring>
 
 #include "cfb_read.h"
 #include "pvx/catalogue.h"
 #include "pvx/codepage.h"
 #include "pvx/records.h"
+#include "pvx/run.h"
 #include "pvx/stream.h"
 #include "pvx/warnings.h"
 #include "reader_state.h"
@@ -55,30 +57,30 @@ void SymbolCharacter(const CharacterProperties& c) {
 }
 
 // Fields are not converted yet: the field code is left out and the result goes on as text,
-// so that what a reader of the document sees stays in place.
+// so that what a reader of the document sees stays in place. A field whose code runs to the
+// end of the text (a damaged one) keeps its characters; the scan that found no end is kept, so
+// that a text full of field marks is read once, not once for each mark.
+pvx::PerRun<int32_t> g_no_field_end_from;
+
 void SkipFieldCode(int32_t& position) {
+    int32_t& no_end_from = g_no_field_end_from.Get();
+    if (no_end_from > 0 && position >= no_end_from) return;
     int stream = DocStream();
     int64_t kept = cfb::CfbReadTell(stream);
     int32_t end = MainTextEnd();
     for (const int32_t& c : Doc().ccp_after)
         end += std::max(0, c);
     int depth = 0;
-    for (int32_t q = position + 1; q < end; ++q) {
+    bool found = false;
+    for (int32_t q = position + 1; q < end && !found; ++q) {
         int c = TextCharAt(q);
         if (c < 0) break;
         if (c == 19) ++depth;
-        if (c == 21) {
-            if (depth == 0) {
-                position = q;
-                break;
-            }
-            --depth;
-        }
-        if (c == 20 && depth == 0) {
-            position = q;
-            break;
-        }
+        if (c == 21 && depth-- == 0) found = true;
+        if (c == 20 && depth == 0) found = true;
+        if (found) position = q;
     }
+    if (!found) no_end_from = std::max(position, 1);
     cfb::CfbReadSeek(stream, kept);
 }
 

@@ -21,6 +21,8 @@ struct Sections {
     int32_t start = 0, end = 0;
     int index = 0;
     SectionProperties record;
+    // Every section's start, sorted, for the question whether one begins at a position.
+    std::vector<int32_t> starts;
 };
 pvx::PerRun<Sections> g_sections;
 
@@ -46,10 +48,12 @@ void LoadSectionTable(uint32_t offset, uint32_t length) {
     while (n > 0 && 4 * (n + 1) + 12 * n > got)
         --n;
     const int32_t fcMin = Doc().fcMin;
+    t.starts.reserve(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
         int32_t start = static_cast<int32_t>(U32(&table[4 * i])) + fcMin;
         int32_t end = static_cast<int32_t>(U32(&table[4 * (i + 1)])) + fcMin;
         t.positions.Append32(static_cast<uint32_t>(start));
+        t.starts.push_back(start);
         t.positions.Append32(static_cast<uint32_t>(end));
         t.positions.Append32(static_cast<uint32_t>(t.modifiers.Size()));
         uint32_t sepx = U32(&table[4 * (n + 1) + 12 * i + 2]);
@@ -71,10 +75,12 @@ void LoadSectionTable(uint32_t offset, uint32_t length) {
         t.modifiers.Append16(count);
         t.modifiers.Append(bytes.data(), count);
     }
+    std::sort(t.starts.begin(), t.starts.end());
 }
 
 void CloseSectionTable() {
     Sections& t = g_sections.Get();
+    t.starts.clear();
     t.positions.Close();
     t.modifiers.Close();
 }
@@ -133,11 +139,9 @@ int GetSepAt(int32_t p, SectionProperties& s) {
 
 int SectionStartsAfter(int32_t p) {
     if (p == Doc().fcMin) return 1;
-    Sections& t = g_sections.Get();
-    int n = Count();
-    for (int i = 0; i < n; ++i)
-        if (static_cast<int32_t>(t.positions.Read32At(kEntry * i)) == p + 1) return 1;
-    return 0;
+    const std::vector<int32_t>& starts = g_sections.Get().starts;
+    if (p == INT32_MAX) return 0;
+    return std::binary_search(starts.begin(), starts.end(), p + 1) ? 1 : 0;
 }
 
 }  // namespace word6::reader

@@ -17,11 +17,37 @@ namespace {
 constexpr int kIndexEntry = 8;
 constexpr char kStylesCut[] = "the style sheet runs past the end of the document";
 
+// The last styles resolved: paragraph ends look up the ended and the next paragraph's styles
+// in turn, so a handful of entries spares resolving the same base chains again.
+template <typename Record>
+struct Resolved {
+    static constexpr int kEntries = 8;
+    int index[kEntries] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    Record record[kEntries];
+    int next = 0;
+    bool Find(int i, Record& out) const {
+        for (int k = 0; k < kEntries; ++k)
+            if (index[k] == i && i >= 0) {
+                out = record[k];
+                return true;
+            }
+        return false;
+    }
+    void Keep(int i, const Record& r) {
+        index[next] = i;
+        record[next] = r;
+        next = (next + 1) % kEntries;
+    }
+    void Clear() {
+        for (int& i : index)
+            i = -1;
+    }
+};
+
 struct Styles {
     TableCache index, data;
-    int cached_pap = -1, cached_chp = -1, cached_char = -1;
-    ParagraphProperties pap;
-    CharacterProperties chp, char_chp;
+    Resolved<ParagraphProperties> pap;
+    Resolved<CharacterProperties> chp, char_chp;
 };
 pvx::PerRun<Styles> g_styles;
 
@@ -155,7 +181,9 @@ void CloseStyleCaches() {
     Styles& t = g_styles.Get();
     t.index.Close();
     t.data.Close();
-    t.cached_pap = t.cached_chp = t.cached_char = -1;
+    t.pap.Clear();
+    t.chp.Clear();
+    t.char_chp.Clear();
 }
 
 int StyleCount() {
@@ -186,10 +214,7 @@ bool GetStyleEntry(int index, StyleEntry& e) {
 
 void GetStylePap(int index, ParagraphProperties& p) {
     Styles& t = g_styles.Get();
-    if (index == t.cached_pap && index >= 0) {
-        p = t.pap;
-        return;
-    }
+    if (t.pap.Find(index, p)) return;
     InitPap(p);
     std::vector<int> chain = Chain(index);
     StyleEntry e;
@@ -202,16 +227,12 @@ void GetStylePap(int index, ParagraphProperties& p) {
     }
     // The style's own number, not the zero stored in place of it.
     p.istd.v = index;
-    t.cached_pap = index;
-    t.pap = p;
+    t.pap.Keep(index, p);
 }
 
 void GetStyleChp(int index, CharacterProperties& c) {
     Styles& t = g_styles.Get();
-    if (index == t.cached_chp && index >= 0) {
-        c = t.chp;
-        return;
-    }
+    if (t.chp.Find(index, c)) return;
     InitChp(c);
     std::vector<int> chain = Chain(index);
     // The chain's outer end is "no style": the defaults with size and font given.
@@ -226,16 +247,12 @@ void GetStyleChp(int index, CharacterProperties& c) {
         CharacterProperties base = c;
         ApplyCharacterModifierBytes(e.chp.data(), e.chp.size(), c, &base);
     }
-    t.cached_chp = index;
-    t.chp = c;
+    t.chp.Keep(index, c);
 }
 
 void GetCharStyleChp(int index, CharacterProperties& c, bool defaults) {
     Styles& t = g_styles.Get();
-    if (defaults && index == t.cached_char && index >= 0) {
-        c = t.char_chp;
-        return;
-    }
+    if (defaults && t.char_chp.Find(index, c)) return;
     if (defaults) {
         InitChp(c);
         c.hps.Set(20);
@@ -250,10 +267,7 @@ void GetCharStyleChp(int index, CharacterProperties& c, bool defaults) {
         CharacterProperties base = c;
         ApplyCharacterModifierBytes(e.chp.data(), e.chp.size(), c, &base);
     }
-    if (defaults) {
-        t.cached_char = index;
-        t.char_chp = c;
-    }
+    if (defaults) t.char_chp.Keep(index, c);
 }
 
 int HeadingLevelOf(const char* name) {
