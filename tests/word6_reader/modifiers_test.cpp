@@ -174,6 +174,8 @@ TEST(ParagraphModifiers, RowDefinitionsAsWordStoresThem) {
         Pap(RowDefinition(4) + Bytes{193, 0, 200, 15, 0x21, 0} + Bytes{197, 2, 250} +
             Bytes{194, 1, 200, 100, 0} + Bytes{200, 0, 255, 0, 4});
     EXPECT_EQ(edited.itcMac.v, 32);
+    // A row definition too short to hold its cell count changes nothing (a fuzzer's find).
+    EXPECT_EQ(Pap(Bytes{190, 1, 0}).itcMac.set, 0);
 }
 
 TEST(SectionModifiers, ColumnWidthsAndLengths) {

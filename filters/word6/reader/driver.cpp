@@ -81,6 +81,9 @@ int ConvertWord6Document(int argc, char** argv) {
     SetAllocFailureExit(Word6AbortCallback);
     pvx::Tabs().twips = 1;
     if (pvx::CacheInit(kCacheSlots, Word6AbortCallback) != 0) Word6Abort(pvx::kExitNoMemory);
+    DocFile() = -1;
+    DocStream() = -1;
+    Doc() = Word6DocInfo{};
     if (source == nullptr || *source == '\0') Word6Abort(pvx::kExitCannotOpen);
     int file = cfb::CfbReadOpen(source, Word6AbortCallback);
     if (file < 0) Word6Abort(pvx::kExitWrongFormat);

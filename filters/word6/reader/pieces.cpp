@@ -270,18 +270,21 @@ int ApplyPiecePrmToSep(int32_t p, SectionProperties& s) {
 // A saved record serves a position only while both the property run and the piece are the
 // ones it was made for; the callers check the run, these the piece.
 bool InChpPieceRange(int32_t p) {
+    if (!Doc().complex) return false;
     const Pieces& t = g_pieces.Get();
-    return Doc().complex && t.chp.from >= 0 && t.chp.from <= p && p < t.chp.to;
+    return t.chp.from >= 0 && t.chp.from <= p && p < t.chp.to;
 }
 
 bool InPapPieceRange(int32_t p) {
+    if (!Doc().complex) return false;
     const Pieces& t = g_pieces.Get();
-    return Doc().complex && t.pap.from >= 0 && t.pap.from <= p && p < t.pap.to;
+    return t.pap.from >= 0 && t.pap.from <= p && p < t.pap.to;
 }
 
 bool InSepPieceRange(int32_t p) {
+    if (!Doc().complex) return false;
     const Pieces& t = g_pieces.Get();
-    return Doc().complex && t.sep.from >= 0 && t.sep.from <= p && p < t.sep.to;
+    return t.sep.from >= 0 && t.sep.from <= p && p < t.sep.to;
 }
 
 void CopyPieceChp(CharacterProperties& c) {

@@ -8,12 +8,15 @@
 namespace word6::reader {
 namespace {
 
+// Read for every character, so kept plainly rather than per run: the document routine sets
+// them afresh at the start of every run (ReadWord6Fib the header values, the routine the
+// stream and file), and Word6Cleanup forgets the stream and file.
 struct Open {
     Word6DocInfo doc;
     int stream = -1;
     int file = -1;
 };
-pvx::PerRun<Open> g_open;
+Open g_open;
 
 void CloseTables() {
     CloseSectionTable();
@@ -28,15 +31,15 @@ void CloseTables() {
 }  // namespace
 
 Word6DocInfo& Doc() {
-    return g_open.Get().doc;
+    return g_open.doc;
 }
 
 int& DocStream() {
-    return g_open.Get().stream;
+    return g_open.stream;
 }
 
 int& DocFile() {
-    return g_open.Get().file;
+    return g_open.file;
 }
 
 int64_t ReadStreamAt(int64_t offset, void* buffer, int64_t count) {
@@ -79,7 +82,7 @@ void Word6AbortCallback(int code) {
 int Word6Cleanup() {
     CloseTables();
     FreeAssocStrings();
-    Open& open = g_open.Get();
+    Open& open = g_open;
     if (open.file >= 0) {
         cfb::CfbReadClose(open.file);
         open.file = -1;

@@ -98,6 +98,7 @@ int CellIndexLimit(int limit) {
 void RowDefinition(const uint8_t* b, int declared, ParagraphProperties& p) {
     // b[3] itcMac, boundaries from 4, descriptors behind them.
     int total = declared + 2;
+    if (total < 4) return;  // not even the cell count
     int cells = b[3];
     int boundaries = std::min(cells + 1, kMaxBoundaries);
     if (4 + 2 * boundaries > total) return;
