@@ -190,7 +190,18 @@ TEST_F(Generated, IndentsInTheTabStopModel) {
               std::string::npos);
     EXPECT_NE(c.listing.find("MarginRelease columns=3 twips=360 stop_twips=2160"),
               std::string::npos);
-    EXPECT_GE(CountRecords(c, "Indent"), 2);
+    // The paragraph codes proper, after IndentReset: two steps up, one back.
+    std::vector<std::string> lines = RecordLines(c);
+    auto reset = std::find(lines.begin(), lines.end(), "IndentReset");
+    ASSERT_NE(reset, lines.end());
+    std::vector<std::string> after(reset + 1, lines.end());
+    int indents = 0, releases = 0;
+    for (const std::string& l : after) {
+        indents += l.rfind("Indent ", 0) == 0;
+        releases += l.rfind("MarginRelease ", 0) == 0;
+    }
+    EXPECT_EQ(indents, 2);
+    EXPECT_EQ(releases, 1);
 }
 
 TEST_F(Generated, CentredStyleThenALeftParagraphOfIt) {
