@@ -18,6 +18,9 @@
 #   spell_dict/  main dictionaries compiled by vlspell-mkdict from small word lists (when the
 #                build has it), in the general, Czech and Russian codes;
 #   spell_userdict/ a few command sequences.
+#   w6_reader/   "WordDocument" streams: of the documents tests/word6/make_doc.py generates
+#                (gsf needed) and of the corpus's Word documents up to 64 KB;
+#   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -32,6 +35,8 @@
 #   bin/wp6_reader_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
 #   bin/spell_dict_fuzz -max_len=32768 -timeout=10 OUT_DIR/spell_dict
 #   bin/spell_userdict_fuzz -max_len=4096 -timeout=10 OUT_DIR/spell_userdict
+#   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
+#   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -40,7 +45,7 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -345,6 +350,42 @@ fi
 printf '\0\0\0\0\0\0\0\0\0\x10\0\x01\x04word\x01\x04Word\x02\x05apple\xe4\x05\x05' > "$out/spell_userdict/adds"
 printf '\0\0\0\0\0\0\0\0\0\x00\x01\x01\x03abc\x02\x03abd\x74\x05\x05\x05\x07\x00\x10\x01' > "$out/spell_userdict/cycle"
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict; do
+# Word documents: the generated fixtures' streams and the corpus's.
+if [ -x "$build/bin/cfbcat" ]; then
+    if command -v gsf >/dev/null; then
+        mkdir -p "$scratch/w6"
+        # shellcheck disable=SC2046
+        /usr/bin/python3 "$here/../tests/word6/make_doc.py" "$scratch/w6" \
+            $(/usr/bin/python3 "$here/../tests/word6/make_doc.py" --list) >/dev/null 2>&1 || true
+        for f in "$scratch"/w6/*.doc; do
+            [ -f "$f" ] && "$build/bin/cfbcat" "$f" WordDocument >"$out/w6_reader/$(basename "$f")"
+        done
+    fi
+    if [ -d "$corpus" ]; then
+        find "$corpus" -type f -size -64k \( -iname '*.doc' \) | while read -r f; do
+            "$build/bin/cfbcat" "$f" WordDocument >"$out/w6_reader/corpus-$(basename "$f")" \
+                2>/dev/null || rm -f "$out/w6_reader/corpus-$(basename "$f")"
+        done
+    fi
+fi
+python3 - "$out/w6_sprm" <<'PY'
+import os, sys
+out = sys.argv[1]
+seeds = {
+    'section': bytes([0, 162, 2, 164, 0xD0, 0x3D, 144, 1, 0, 136, 0, 16, 14, 0, 0, 208, 2, 0, 0, 16, 14]),
+    'paragraph': bytes([1, 0, 0, 5, 1, 17, 0xD0, 2, 19, 0x98, 0xFE, 15, 5, 0, 1, 0xA0, 5, 1, 20, 0xF0, 0, 1, 0]),
+    'tabs255': bytes([1, 0, 0, 15, 255, 1, 100, 0, 2, 0xA0, 5, 0x40, 0xB, 1, 10, 5, 2]),
+    'row': bytes([1, 0, 0, 190, 14, 0, 1, 0, 0, 0xD0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 191, 2, 0, 4]),
+    'character': bytes([2, 85, 1, 86, 129, 99, 24, 0, 106, 2, 0x9C, 0xFF, 104, 1, 101, 6, 0, 98, 6]),
+    'styled': bytes([3, 85, 128, 83, 103, 4, 85, 1, 99, 24, 0]),
+    'any': bytes([4, 2, 1, 0, 85, 1, 162, 2, 0, 5, 2]),
+    'piece': bytes([5, 85 << 1 & 0xFF, 1]),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

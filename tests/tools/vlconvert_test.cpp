@@ -105,7 +105,7 @@ TEST_F(VlconvertTest, HelpListsTheFormatsOfTheFiltersFound) {
         "            -f \"Plain text (test pair)\"\n",
         // Filters whose format side is not built say so; WordPerfect's extensions come from
         // the family, since its string tables name none.
-        "  PVX49F  reads   Word  .doc  (not built yet)\n",
+        "  PVX49F  reads   Word  .doc\n",
         "  PVX49T  writes  Word  .doc  (not built yet)\n",
         "            -f \"MS Word for Macintosh 6.0\"\n",
         "  PVX48F  reads   WordPerfect  .wpd .wp6 .wp\n",
@@ -164,16 +164,16 @@ TEST_F(VlconvertTest, ConversionsBetweenTextAndRtf) {
 // Command lines that cannot be used, and filters that cannot convert: one line, nothing run.
 TEST_F(VlconvertTest, RefusalsBeforeAnythingRuns) {
     WriteFile(work.File("a.txt"), "text\n");
-    WriteFile(work.File("a.doc"), "not really Word");
+    WriteFile(work.File("a.xls"), "not really Excel");
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string message;  // the beginning of the one line printed
     };
     const Case cases[] = {
-        {{"a.doc", "b.rtf"},
+        {{"a.xls", "b.rtf"},
          16,
-         "PVX49F cannot convert yet: its format side is not built (result 16)\n"},
+         "PVX21F cannot convert yet: its format side is not built (result 16)\n"},
         {{"a.txt", "b.wpd"},
          16,
          "PVX48T cannot convert yet: its format side is not built (result 16)\n"},
@@ -198,7 +198,7 @@ TEST_F(VlconvertTest, RefusalsBeforeAnythingRuns) {
         EXPECT_EQ(o.status, c.status) << c.message << o.err;
         EXPECT_EQ(o.err.rfind(kPrefix + c.message, 0), 0u) << o.err;
         EXPECT_EQ(hosttest::Lines(o.err).size(), 1u) << o.err;
-        EXPECT_EQ(work.List(), (std::vector<std::string>{"a.doc", "a.txt"})) << c.message;
+        EXPECT_EQ(work.List(), (std::vector<std::string>{"a.txt", "a.xls"})) << c.message;
     }
     Outcome known = Convert({"a.abc", "b.rtf"});
     EXPECT_TRUE(Contains(known.err, ".rtf")) << known.err;
