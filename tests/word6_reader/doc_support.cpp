@@ -114,7 +114,8 @@ std::string PlainText(const Converted& c) {
             int ch = static_cast<int>(std::strtol(Param(e, 1).c_str(), nullptr, 16));
             Utf8(FromPage(page, ch), out);
             fallback = true;
-        } else if (e.letters == "HNL") {
+        } else if (e.letters == "HNL" || e.letters == "HCB") {
+            // A paragraph ends a line, and so does a table cell.
             out += "\n";
         } else if (e.letters == "NBR") {
             out += " ";

@@ -37,7 +37,8 @@ struct Converted {
 Converted Convert(const std::string& document, const TempDir& dir);
 
 // The document text of a stream in UTF-8: text outside records, each CodePageCharacter as its
-// character of that code page, HardReturn as a line end; every other record dropped.
+// character of that code page, HardReturn and ColumnBreak as a line end; every other record
+// dropped.
 std::string PlainText(const Converted& c);
 
 // The listing lines of the records with a role name, in order ("PageWidth columns=85 ...").

@@ -100,6 +100,10 @@ void KeepPastRun(const std::string& name) {
 
 namespace pvx {
 
+bool DocumentNamedFileExists(const char* name) {
+    return detail::FindDocumentNamedFile(name).has_value();
+}
+
 std::string FindFileBesideDocument(const std::string& folder, const std::string& name) {
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of("/\\") != std::string::npos) {
