@@ -66,12 +66,12 @@ struct DrawnObject {
 };
 
 // The object at offset, its records walked by their lengths; false when it is shorter than
-// its head or runs past the stream.
+// its head, runs past the stream or would pass the picture budget.
 bool ReadDrawnObject(uint32_t offset, DrawnObject& o) {
     uint8_t head[kHead] = {};
     if (ReadStreamAt(offset, head, kHead) != kHead) return false;
     const size_t length = U16(head + 2);
-    if (length < kHead) return false;
+    if (length < kHead || !TakePictureBudget(static_cast<int64_t>(length))) return false;
     o.bytes.resize(length);
     if (ReadStreamAt(offset, o.bytes.data(), static_cast<int64_t>(length)) !=
         static_cast<int64_t>(length))

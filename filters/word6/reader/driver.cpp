@@ -76,6 +76,7 @@ int ConvertWord6Document(int argc, char** argv) {
     if (pvx::StreamOpen(-1, out, kOutputBuffer) != 0) Word6Abort(pvx::kExitNoMemory);
     SetTablesCharacterSet(0);
     if (ReadWord6Fib() != 0) Word6Abort(pvx::kExitWrongFormat);
+    Doc().file_size = pvx::FileSizeByName(source);
     SetTablesCharacterSet(Doc().chse_tables);
 
     // The records are large for a converter thread's stack.

@@ -59,6 +59,10 @@ int EmbeddedObject(int32_t fcPic) {
     }
     int meta = cfb::CfbReadFindStream(file, ObjectStream(fcPic, "META").data());
     if (meta < 0) return 0;
+    if (!TakePictureBudget(cfb::CfbReadSize(meta))) {
+        cfb::CfbReadCloseStream(meta);
+        return 0;
+    }
     cfb::CfbReadSeek(meta, 8);
     pvx::PictureInfo info;
     info.kind = pvx::kPictureMetafile;
@@ -128,7 +132,7 @@ void InlinePicture(int32_t fcPic) {
     const uint16_t cbHeader = U16(head + 4);
     // A header too short for its fields, or data past the stream's end, is no picture.
     if (cbHeader < kLeastHeader || lcb < cbHeader ||
-        static_cast<int64_t>(at) + lcb > Doc().stream_size) {
+        static_cast<int64_t>(at) + lcb > Doc().stream_size || !TakePictureBudget(lcb)) {
         cfb::CfbReadSeek(stream, kept);
         return;
     }

@@ -1,6 +1,7 @@
 // The walk over a stretch of text other than the main text: a note, a text box, a header or
 // footer, a field result. It keeps records of its own, so the walk it is nested in goes on
 // where it was.
+#include <algorithm>
 #include <memory>
 
 #include "cfb_read.h"
@@ -8,6 +9,7 @@
 #include "pvx/records.h"
 #include "pvx/run.h"
 #include "pvx/stream.h"
+#include "pvx/warnings.h"
 #include "reader_state.h"
 #include "structure.h"
 #include "tables.h"
@@ -18,9 +20,15 @@ namespace word6::reader {
 namespace codes = pvx::codes;
 namespace {
 
+constexpr char kTextRepeated[] =
+    "notes, headers or text boxes repeating text far beyond the document's size were left out";
+constexpr char kPicturesRepeated[] =
+    "pictures repeating bytes far beyond the document's size were left out";
+
 struct WalkState {
     int depth = 0;
     int32_t limit = 0;
+    int64_t text_used = 0, picture_bytes_used = 0;
 };
 pvx::PerRun<WalkState> g_walk;
 
@@ -45,6 +53,28 @@ int RangeDepth() {
     return g_walk.Get().depth;
 }
 
+bool TakeTextBudget(int64_t positions) {
+    WalkState& walk = g_walk.Get();
+    const int64_t budget = 4 * static_cast<int64_t>(StoryStart(kStoryCount)) + (int64_t{1} << 22);
+    if (walk.text_used + positions > budget) {
+        pvx::Warn(pvx::kExitWarningPartial, kTextRepeated);
+        return false;
+    }
+    walk.text_used += positions;
+    return true;
+}
+
+bool TakePictureBudget(int64_t bytes) {
+    WalkState& walk = g_walk.Get();
+    const int64_t budget = 4 * std::max(Doc().file_size, Doc().stream_size) + (int64_t{1} << 26);
+    if (walk.picture_bytes_used + bytes > budget) {
+        pvx::Warn(pvx::kExitWarningPartial, kPicturesRepeated);
+        return false;
+    }
+    walk.picture_bytes_used += bytes;
+    return true;
+}
+
 int32_t WalkLimit() {
     return g_walk.Get().limit;
 }
@@ -57,6 +87,8 @@ int ConvertWord6Range(int32_t start, int32_t limit, int kind, const SectionPrope
                       const ParagraphProperties& p, const CharacterProperties& c) {
     WalkState& walk = g_walk.Get();
     if (walk.depth >= kMaxRangeDepth || start >= limit || start < Doc().fcMin) return 0;
+    const bool sub_document = kind == kNoteText || kind == kHeaderText;
+    if (sub_document && !TakeTextBudget(static_cast<int64_t>(limit) - start)) return 0;
     const int stream = DocStream();
     const int64_t kept = cfb::CfbReadTell(stream);
     // The records are large for a converter thread's stack.
@@ -66,7 +98,6 @@ int ConvertWord6Range(int32_t start, int32_t limit, int kind, const SectionPrope
     InitPap(r.pap[0]);
     InitChp(r.chp[0]);
     r.sep[1] = s;
-    const bool sub_document = kind == kNoteText || kind == kHeaderText;
     const bool bracketed = kind == kBracketedResult;
     const int walk_kind = bracketed ? kFieldResult : kind;
     const CharacterState before = CharState();

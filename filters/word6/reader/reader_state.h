@@ -47,6 +47,7 @@ struct Word6DocInfo {
     uint32_t tmEdited = 0, cWords = 0, cCh = 0;
     int32_t cPg = 0;
     int64_t stream_size = 0;
+    int64_t file_size = 0;  // the compound file's
 };
 
 Word6DocInfo& Doc();

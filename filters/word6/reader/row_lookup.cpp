@@ -17,6 +17,53 @@ bool IsRowEnd(int c, const ParagraphProperties& p) {
     return c == 7 && p.fTtp.v;
 }
 
+// The kept answer for c, when it has one: 0 found (row filled), 1 not found.
+int KeptAnswer(const KeptRowEnd& kept, int32_t c, ParagraphProperties& row) {
+    if (!kept.valid || c < kept.start || c > kept.end) return -1;
+    if (kept.found) {
+        row = kept.row;
+    } else {
+        InitPap(row);
+    }
+    CollapseMergedCells(row);
+    return kept.found ? 0 : 1;
+}
+
+// Walks from c one position at a time in the direction step (up to, not including, stop),
+// while the paragraphs are in a table, to the first row-end mark. The answer is kept for the
+// positions walked over, so the questions asked at every character of a row (or of a table
+// that has no row end, in a damaged document) read the stream once.
+int Search(KeptRowEnd& kept, int32_t c, int32_t first, int32_t stop, int step,
+           ParagraphProperties& row) {
+    const int stream = DocStream();
+    const int64_t t = cfb::CfbReadTell(stream);
+    InitPap(row);
+    kept.valid = true;
+    kept.found = false;
+    int32_t q = first;
+    for (; step > 0 ? q < stop : q > stop; q += step) {
+        int ch = TextCharAt(q);
+        if (ch < 0) break;
+        GetPapAt(q, row);
+        if (!row.fInTable.v) break;
+        if (IsRowEnd(ch, row)) {
+            kept.found = true;
+            kept.row = row;
+            break;
+        }
+    }
+    // Behind, a search from q itself would begin before q, and one from the story's start
+    // would go back into the story before it; ahead, one from the story's end would go on into
+    // the next story.
+    kept.start = step > 0 ? c : (q == stop ? q + 2 : q + 1);
+    kept.end = step > 0 ? (q == stop ? q - 1 : q) : c;
+    if (kept.end < kept.start) kept.valid = false;
+    if (!kept.found) InitPap(row);
+    cfb::CfbReadSeek(stream, t);
+    CollapseMergedCells(row);
+    return kept.found ? 0 : 1;
+}
+
 }  // namespace
 
 TableState& Tables() {
@@ -25,66 +72,14 @@ TableState& Tables() {
 
 int FindRowEndAhead(int32_t c, ParagraphProperties& row) {
     KeptRowEnd& kept = Tables().ahead;
-    if (kept.valid && kept.start <= c && c <= kept.end) {
-        row = kept.row;
-        CollapseMergedCells(row);
-        return 0;
-    }
-    const int stream = DocStream();
-    const int64_t t = cfb::CfbReadTell(stream);
-    const int32_t end = StoryEndOf(c);
-    int found = 1;
-    InitPap(row);
-    for (int32_t q = c; q < end; ++q) {
-        int ch = TextCharAt(q);
-        if (ch < 0) break;
-        GetPapAt(q, row);
-        if (!row.fInTable.v) break;
-        if (IsRowEnd(ch, row)) {
-            kept.valid = true;
-            kept.start = c;
-            kept.end = q;
-            kept.row = row;
-            found = 0;
-            break;
-        }
-    }
-    if (found != 0) kept.valid = false;
-    cfb::CfbReadSeek(stream, t);
-    CollapseMergedCells(row);
-    return found;
+    if (int answer = KeptAnswer(kept, c, row); answer >= 0) return answer;
+    return Search(kept, c, c, StoryEndOf(c), 1, row);
 }
 
 int FindRowEndBehind(int32_t c, ParagraphProperties& row) {
     KeptRowEnd& kept = Tables().behind;
-    if (kept.valid && kept.start <= c && c <= kept.end) {
-        row = kept.row;
-        CollapseMergedCells(row);
-        return 0;
-    }
-    const int stream = DocStream();
-    const int64_t t = cfb::CfbReadTell(stream);
-    const int32_t start = StoryStartOf(c - 1);
-    int found = 1;
-    InitPap(row);
-    for (int32_t q = c - 1; q >= start; --q) {
-        int ch = TextCharAt(q);
-        if (ch < 0) break;
-        GetPapAt(q, row);
-        if (!row.fInTable.v) break;
-        if (IsRowEnd(ch, row)) {
-            kept.valid = true;
-            kept.start = q;
-            kept.end = c;
-            kept.row = row;
-            found = 0;
-            break;
-        }
-    }
-    if (found != 0) kept.valid = false;
-    cfb::CfbReadSeek(stream, t);
-    CollapseMergedCells(row);
-    return found;
+    if (int answer = KeptAnswer(kept, c, row); answer >= 0) return answer;
+    return Search(kept, c, c - 1, StoryStartOf(c - 1) - 1, -1, row);
 }
 
 void CollapseMergedCells(ParagraphProperties& r) {

@@ -30,6 +30,13 @@ int ConvertWord6Range(int32_t start, int32_t limit, int kind, const SectionPrope
                       const ParagraphProperties& p, const CharacterProperties& c);
 // The number of walks inside the main one right now.
 int RangeDepth();
+// What a document may make the reader repeat: the text of notes, headers and text boxes
+// converted over the run stays within four times the document's text (and 4 Mi positions
+// more), picture bytes within four times the file (and 64 MiB more). A document that names
+// the same text or picture again and again beyond that loses the rest with warning 12. True
+// when the amount fits (and is then counted).
+bool TakeTextBudget(int64_t positions);
+bool TakePictureBudget(int64_t bytes);
 // The position up to which the walk in progress converts (fields end there at the latest).
 int32_t WalkLimit();
 void SetWalkLimit(int32_t limit);

@@ -21,8 +21,11 @@ struct TableBuffer {
     std::vector<LaidRow> rows;
 };
 
+// The last answer of a row-end look-up: for every position from start to end the same one,
+// a row end found, or none (the search from there meets the table's end first).
 struct KeptRowEnd {
     bool valid = false;
+    bool found = false;
     int32_t start = 0, end = 0;
     ParagraphProperties row;
 };
