@@ -107,6 +107,9 @@ bool EntryHasName(const DirectoryEntry& entry, const std::string& name) {
         if (wanted.find('/') == std::string::npos && n.find('/') != std::string::npos &&
             EqualNoCase(CommonName(n), wanted))
             return true;
+        if (n.find('/') == std::string::npos && wanted.find('/') != std::string::npos &&
+            EqualNoCase(CommonName(wanted), n))
+            return true;
     }
     return false;
 }

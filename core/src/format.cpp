@@ -86,7 +86,13 @@ std::string FormatArgs(const char* format, va_list args) {
             }
         }
         int longs = 0;
-        while (*p == 'l' || *p == 'h' || *p == 'z') {
+        auto number_follows = [](const char* q) {
+            while (*q == 'l' || *q == 'h' || *q == 'z')
+                ++q;
+            return *q == 'd' || *q == 'i' || *q == 'u' || *q == 'x' || *q == 'X';
+        };
+        // "l", "h" and "z" are lengths only before a number; "%h" alone is ours.
+        while ((*p == 'l' || *p == 'h' || *p == 'z') && number_follows(p)) {
             if (*p == 'l') ++longs;
             if (*p == 'z') longs = 3;
             ++p;

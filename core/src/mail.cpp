@@ -2,6 +2,7 @@
 // into "mail.box", and mail notes made from formula arguments.
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -254,10 +255,12 @@ VLCORE_API CoreStatus CoreNameLookupBooks(CoreHandle lookup, void* block, const 
         }
     }
     std::vector<std::string> groups;
+    std::set<std::string> routed;  // each address once
     bool any_unresolved = false;
     for (auto& [key, r] : resolved) {
         any_unresolved = any_unresolved || r.unresolved;
         for (const std::string& route : r.routes) {
+            if (!routed.insert(ToLower(route)).second) continue;
             status = CoreNameAddExpanded(
                 block, route.data(), static_cast<uint16_t>(std::min<size_t>(route.size(), 0xFFFF)),
                 0, 0);

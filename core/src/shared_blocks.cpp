@@ -86,6 +86,7 @@ enum class AttachResult { Attached, Created, Missing, Failed, TooSmall, NotReady
 // Attaches (create: or makes) the shared block under the registry's lock.
 AttachResult AttachShared(const std::string& key, uint16_t number, uint32_t size, bool create,
                           Attached* out) {
+    bool waited = false;
     for (int attempt = 0; attempt < 50; ++attempt) {
         std::unique_ptr<plat::SharedBlock> block;
         {
@@ -126,19 +127,21 @@ AttachResult AttachShared(const std::string& key, uint16_t number, uint32_t size
                 if (!create) return AttachResult::Missing;
                 continue;
             }
-            if (h->state.load(std::memory_order_acquire) == kReady) {
-                if (h->size < size) return AttachResult::TooSmall;
-                if (!block->HoldPresence()) return AttachResult::Failed;
-                out->user = block->data() + kHeader;
-                out->size = h->size;
-                out->block = std::move(block);
-                return AttachResult::Attached;
-            }
+            if (h->state.load(std::memory_order_acquire) != kReady && waited)
+                return AttachResult::NotReady;  // its maker lives on without finishing it
+            // From here this process counts as a user, also while it waits for the maker.
+            if (!block->HoldPresence()) return AttachResult::Failed;
         }
-        // Still being made by a live process: wait for it outside the registry's lock.
-        if (!WaitReady(HeaderOf(block.get()))) {
-            if (!plat::SharedBlock::Abandoned(key)) return AttachResult::NotReady;
+        Header* h = HeaderOf(block.get());
+        if (h->state.load(std::memory_order_acquire) != kReady && !WaitReady(h)) {
+            waited = true;
+            continue;  // look again: a maker that died leaves the block to be made anew
         }
+        if (h->size < size) return AttachResult::TooSmall;
+        out->user = block->data() + kHeader;
+        out->size = h->size;
+        out->block = std::move(block);
+        return AttachResult::Attached;
     }
     return AttachResult::Failed;
 }

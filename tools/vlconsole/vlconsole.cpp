@@ -32,13 +32,31 @@ int Fail(const char* what, CoreStatus status) {
     return 1;
 }
 
-// A message as one line: printable bytes as they are, others as \xHH; a final NUL dropped.
+// The length of the UTF-8 character at b (0 when none starts there).
+size_t Utf8Length(const unsigned char* b, size_t left) {
+    size_t n = b[0] < 0x80           ? 1
+               : (b[0] >> 5) == 0x6  ? 2
+               : (b[0] >> 4) == 0xE  ? 3
+               : (b[0] >> 3) == 0x1E ? 4
+                                     : 0;
+    if (n == 0 || n > left) return 0;
+    for (size_t i = 1; i < n; ++i)
+        if ((b[i] & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+// A message as one line: text as it is (UTF-8 included), other bytes as \xHH; a final NUL
+// dropped.
 std::string Line(const void* data, uint16_t length) {
     const auto* b = static_cast<const unsigned char*>(data);
     if (length > 0 && b[length - 1] == 0) --length;
     std::string out;
     for (uint16_t i = 0; i < length; ++i) {
-        if (b[i] >= 0x20 && b[i] != 0x7F && b[i] != '\\') {
+        size_t n = Utf8Length(b + i, length - i);
+        if (n > 1) {
+            out.append(reinterpret_cast<const char*>(b + i), n);
+            i = static_cast<uint16_t>(i + n - 1);
+        } else if (n == 1 && b[i] >= 0x20 && b[i] != 0x7F && b[i] != '\\') {
             out.push_back(static_cast<char>(b[i]));
         } else {
             char hex[5];
