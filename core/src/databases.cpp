@@ -51,9 +51,14 @@ void Walk(const std::string& root, const std::string& relative, int depth,
     while (const dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name.empty() || name[0] == '.') continue;
-        std::string rel = relative.empty() ? name : relative + "/" + name;
+        std::string rel = relative;
+        if (!rel.empty()) rel += '/';
+        rel += name;
+        std::string full = root;
+        full += '/';
+        full += rel;
         struct stat st {};
-        if (::lstat((root + "/" + rel).c_str(), &st) != 0) continue;
+        if (::lstat(full.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode))
             Walk(root, rel, depth + 1, names);
         else if (S_ISREG(st.st_mode) && DatabaseFileName(name))

@@ -192,7 +192,11 @@ VLCORE_API CoreStatus CoreTempFileCreate(const char* directory, const char* pref
     if (!SafeNamePart(pre) || !SafeNamePart(ext)) return CORE_ERR_BAD_ARGUMENT;
     if (!ext.empty() && ext[0] != '.') ext = "." + ext;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = dir + "/" + pre + RandomPart() + ext;
+        std::string name = dir;
+        name += '/';
+        name += pre;
+        name += RandomPart();
+        name += ext;
         if (name.size() + 1 > size) return CORE_ERR_BAD_ARGUMENT;
         CoreStatus status = CoreFileOpen(name.c_str(), CORE_FILE_CREATE, file);
         if (status == CORE_ERR_ALREADY_EXISTS) continue;

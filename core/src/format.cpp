@@ -149,7 +149,7 @@ std::string FormatArgs(const char* format, va_list args) {
                 if (precision >= 0) spec += "." + std::to_string(precision);
                 char buffer[96];
                 const bool is_signed = conversion == 'd' || conversion == 'i';
-                if (longs >= 2 || longs == 3) {
+                if (longs >= 2) {
                     spec += "ll";
                     spec.push_back(conversion);
                     if (is_signed)

@@ -1,5 +1,6 @@
 // Text lists in core memory, numbers, and small value readers.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -19,16 +20,19 @@ namespace {
 std::optional<std::vector<std::string_view>> ListAt(const void* list, bool prefixed,
                                                     std::string_view* bytes) {
     if (list == nullptr) return std::nullopt;
-    const auto* p = static_cast<const char*>(list) + (prefixed ? 2 : 0);
-    int64_t room = BytesToBlockEnd(list);
-    if (room >= 0) room -= prefixed ? 2 : 0;
-    if (room >= 0 && room < 2) return std::nullopt;
-    size_t count = Get16(p);
-    if (room >= 0 && static_cast<size_t>(room) < 2 + 2 * count) return std::nullopt;
+    const size_t skip = prefixed ? 2 : 0;
+    const auto* p = static_cast<const char*>(list) + skip;
+    const int64_t block_room = BytesToBlockEnd(list);
+    const bool in_block = block_room >= 0;
+    // Inside a block every read stays before its end.
+    if (in_block && block_room < static_cast<int64_t>(skip) + 2) return std::nullopt;
+    const size_t room = in_block ? static_cast<size_t>(block_room) - skip : SIZE_MAX;
+    const size_t count = Get16(p);
+    if (2 + 2 * count > room) return std::nullopt;
     size_t size = 2 + 2 * count;
     for (size_t i = 0; i < count; ++i)
         size += Get16(p + 2 + 2 * i);
-    if (room >= 0 && size > static_cast<size_t>(room)) return std::nullopt;
+    if (size > room) return std::nullopt;
     *bytes = std::string_view(p, size);
     return ListEntries(*bytes);
 }
@@ -162,7 +166,8 @@ VLCORE_API void CoreOdsReadValue(const void** cursor, uint16_t kind, void* value
     auto* out = static_cast<uint16_t*>(value);
     // Both kinds read 16-bit words: a word, or the count that heads a text list.
     (void)kind;
-    for (uint16_t i = 0; i < (count == 0 ? 1 : count); ++i) {
+    const uint32_t n = count == 0 ? 1 : count;
+    for (uint32_t i = 0; i < n; ++i) {
         out[i] = Get16(p);
         p += 2;
     }

@@ -155,8 +155,9 @@ using namespace vlcore;
 
 namespace {
 
-std::string Message(uint16_t string_id, CoreStatus status, va_list args) {
-    const char* text = StringText(string_id);
+std::string Message(uint32_t string_id, uint32_t status32, va_list args) {
+    const auto status = static_cast<CoreStatus>(status32);
+    const char* text = string_id > 0xFFFF ? nullptr : StringText(static_cast<uint16_t>(string_id));
     std::string message = FormatArgs(text == nullptr ? "" : text, args);
     if (CORE_STATUS_CODE(status) != 0) {
         char error[256];
@@ -168,7 +169,7 @@ std::string Message(uint16_t string_id, CoreStatus status, va_list args) {
 
 }  // namespace
 
-VLCORE_API void CoreLogMessage(uint16_t string_id, CoreStatus status, ...) {
+VLCORE_API void CoreLogMessage(uint32_t string_id, uint32_t status, ...) {
     va_list args;
     va_start(args, status);
     std::string message = Message(string_id, status, args);
@@ -176,7 +177,7 @@ VLCORE_API void CoreLogMessage(uint16_t string_id, CoreStatus status, ...) {
     LogLine(message);
 }
 
-VLCORE_API void CoreLogDbMessage(uint16_t string_id, CoreStatus status, ...) {
+VLCORE_API void CoreLogDbMessage(uint32_t string_id, uint32_t status, ...) {
     va_list args;
     va_start(args, status);
     std::string message = Message(string_id, status, args);
@@ -214,10 +215,10 @@ VLCORE_API void CoreSetTaskTitle(const char* title) {
     SetTaskTitle(title == nullptr ? "" : std::string(title, BoundedLength(title, 256)));
 }
 
-VLCORE_API void CoreSetStatusText(uint16_t string_id, ...) {
+VLCORE_API void CoreSetStatusText(uint32_t string_id, ...) {
     va_list args;
     va_start(args, string_id);
-    const char* text = StringText(string_id);
+    const char* text = string_id > 0xFFFF ? nullptr : StringText(static_cast<uint16_t>(string_id));
     std::string line = FormatArgs(text == nullptr ? "" : text, args);
     va_end(args);
     SetStatusLine(line);

@@ -23,7 +23,7 @@ std::vector<std::string> Parts(const std::string& name) {
 // "CN=Ann Lee" -> "Ann Lee"; a part without a known label stays.
 std::string Value(const std::string& part) {
     size_t eq = part.find('=');
-    if (eq == std::string::npos || eq > 2) return part;
+    if (eq > 2) return part;  // no label, or a longer one than ours (npos is larger too)
     std::string label = ToLower(part.substr(0, eq));
     if (label == "cn" || label == "ou" || label == "o" || label == "c")
         return Trim(part.substr(eq + 1));

@@ -160,7 +160,7 @@ TEST(CoreShared, CleanTouchesOnlyItsNamespace) {
     ASSERT_EQ(CoreSharedCreate(nullptr, 13069, 100, &p), CORE_SHARED_CREATED);
     CoreSharedCreateDone();
     ASSERT_EQ(CoreQueueCreate("MQ$SKDR", 0, 0), 0);
-    const std::string kept = other.ns();
+    const std::string& kept = other.ns();
     // A namespace whose name begins like this one's.
     const std::string similar = kept + "x";
     ::setenv("VLCORE_NS", similar.c_str(), 1);

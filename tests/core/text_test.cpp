@@ -213,3 +213,52 @@ TEST(CoreText, StatusTextsAndTheShownBit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoreText, ListsAreReadOnlyInsideTheirBlocks) {
+    // A block too small for the list it begins: no entries, nothing read past it.
+    for (uint32_t size : {0u, 1u, 3u}) {
+        CoreHandle h = 0;
+        ASSERT_EQ(CoreHandleAlloc(0, size, &h), 0);
+        auto* b = static_cast<uint8_t*>(CoreHandleLock(h));
+        if (size > 0) b[0] = 0xAD;
+        if (size > 2) b[2] = 0x7F;
+        for (int prefixed : {0, 1}) {
+            EXPECT_EQ(CoreListCount(b, prefixed), 0);
+            EXPECT_EQ(CoreListSize(b, prefixed), 0);
+            EXPECT_NE(CoreListGetEntry(b, prefixed, 0, nullptr, nullptr), 0);
+        }
+        CoreHandleFree(h);
+    }
+    // Lengths that run past the block's end.
+    CoreHandle h = 0;
+    const char bytes[] =
+        "\x02\x00\x01\x00\x09\x00"
+        "ab";
+    ASSERT_EQ(CoreHandleAlloc(0, 8, &h), 0);
+    std::memcpy(CoreHandleLock(h), bytes, 8);
+    EXPECT_EQ(CoreListCount(CoreHandleLock(h), 0), 0);
+    uint16_t size = 0;
+    EXPECT_EQ(CoreListAppend(h, 0, &size, 0, "x", 1), CORE_ERR_BAD_ARGUMENT);
+    CoreHandleFree(h);
+    // A whole list grows entry by entry, at the place asked for.
+    void* locked = nullptr;
+    ASSERT_EQ(CoreListCreate(0, 0, 1, &h, &locked, &size), 0);
+    EXPECT_EQ(size, 4);
+    EXPECT_EQ(CoreListAppend(h, 1, &size, 0, "bb", 2), 0);
+    EXPECT_EQ(CoreListAppend(h, 1, &size, 0, "a", 1), 0);
+    EXPECT_EQ(CoreListAppend(h, 1, &size, 0xFFFF, "ccc", 3), 0);
+    EXPECT_EQ(size, 2 + 2 + 6 + 6);
+    const void* list = CoreHandleLock(h);
+    EXPECT_EQ(std::string(static_cast<const char*>(list), size),
+              std::string("\x01\x05\x03\x00\x01\x00\x02\x00\x03\x00"
+                          "abbccc",
+                          16));
+    uint16_t index = 0;
+    EXPECT_TRUE(CoreListFind(list, 1, "BB", 2, &index));
+    EXPECT_EQ(index, 1);
+    CoreHandleFree(h);
+}
+
+}  // namespace

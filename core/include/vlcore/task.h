@@ -40,7 +40,7 @@ VLCORE_API void CoreYield(void);
 VLCORE_API CoreStatus CoreSetTaskContext(uint16_t code, void* buffer, void* reserved);
 VLCORE_API void CoreSetTaskTitle(const char* title);
 /* The status line of this process, formatted from a string id (status.txt of VLCORE_LOG). */
-VLCORE_API void CoreSetStatusText(uint16_t string_id, ...);
+VLCORE_API void CoreSetStatusText(uint32_t string_id, ...);
 
 /* Workstation mode: the process counts as a workstation process (feature bit 0x20000). */
 VLCORE_API CoreStatus CoreWorkstationMode(uint16_t on);
@@ -95,8 +95,9 @@ VLCORE_API int CoreErrorTextShow(CoreStatus status, char* buffer, uint16_t size)
 /* The log: VLCORE_LOG/vorlin.log, lines "YYYY-MM-DD HH:MM:SS text" in the core clock's local
  * time. A message is the string id's text formatted with the arguments; a nonzero status adds
  * ": " and its text. */
-VLCORE_API void CoreLogMessage(uint16_t string_id, CoreStatus status, ...);
-VLCORE_API void CoreLogDbMessage(uint16_t string_id, CoreStatus status, ...);
+/* (The two leading arguments are 32-bit so that the variable arguments follow them safely.) */
+VLCORE_API void CoreLogMessage(uint32_t string_id, uint32_t status, ...);
+VLCORE_API void CoreLogDbMessage(uint32_t string_id, uint32_t status, ...);
 /* The string id's text formatted with the value. */
 VLCORE_API void CoreLogStatLine(uint16_t string_id, uint16_t reserved1, uint16_t reserved2,
                                 int32_t value);
