@@ -105,12 +105,11 @@ void StartSheet(ExcelRun& r) {
 }
 
 int DispatchBiffRecord(ExcelRun& r, int type) {
-    if (type < 0) return kDispatchEnd;
-    const int length = ReadInputU16();
+    const int length = type < 0 ? -1 : ReadInputU16();
     r.record.type = type;
     if (length < 0 || !ReadInputBytes(length, r.record.bytes)) {
-        // Bytes behind the last sheet's end are padding; a record cut short before it is
-        // damage, and the cells after it are lost.
+        // Bytes behind the last sheet's end are padding; an input that ends before it is cut
+        // off, and the cells after the cut are lost.
         if (!AllSheetsEnded(r)) Warn(kExitWarningDamaged, why::kInputEndsEarly);
         return kDispatchEnd;
     }

@@ -557,7 +557,9 @@ void TrimGeneral(CellText& text) {
 }
 
 int FormatCellValue(ExcelRun& r, CellText& text, int index, double value, bool is_text) {
-    const std::string section(ChooseFormatSection(r, text.view(), index, is_text));
+    std::string section(ChooseFormatSection(r, text.view(), index, is_text));
+    // A text shows as it is unless its section is one that shows text.
+    if (is_text && !IsTextSection(section)) section = kGeneral;
     const bool text_section = IsTextSection(section);
     const int kind = AnalyseNumberFormat(section, text.view(), is_text);
     const double original = value;
