@@ -10,7 +10,9 @@
 #   records/     the same streams as they are;
 #   ole/         OLE 1.0 objects and picture files in binary;
 #   cfb/         compound files: those of ../shared/corpus up to 64 KB, and small ones made
-#                here by cfbwrite and (when it is installed) gsf.
+#                here by cfbwrite and (when it is installed) gsf;
+#   excel/       the workbooks of ../shared/corpus up to 64 KB, and the "Book" stream of each
+#                compound one as a plain BIFF5 stream.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -20,6 +22,7 @@
 #   bin/records_fuzz -dict=fuzz/records.dict -max_len=4096 -timeout=10 OUT_DIR/records
 #   bin/ole_fuzz -max_len=4096 -timeout=10 OUT_DIR/ole
 #   bin/cfb_fuzz -max_len=65536 -timeout=10 OUT_DIR/cfb
+#   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -28,7 +31,7 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/excel"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -189,7 +192,7 @@ for name, data in {'embedded': O, 'linked': linked(), 'small': embedded(b'a'), '
 PY
 
 # The sample documents are read where they are and copied into the corpus only.
-corpus="$here/../../shared/corpus"
+corpus="${VORLIN_CORPUS_DIR:-$here/../../shared/corpus}"
 if [ -d "$corpus" ]; then
     find "$corpus" -iname '*.rtf' -size -64k -exec cp {} "$out/rtf_reader/" \;
 fi
@@ -226,7 +229,9 @@ done
 signature="$(printf '\320\317\021\340\241\261\032\341')"
 if [ -d "$corpus" ]; then
     find "$corpus" -type f -size -64k | while read -r f; do
-        [ "$(head -c 8 "$f")" = "$signature" ] && cp "$f" "$out/cfb/"
+        if [ "$(head -c 8 "$f" | tr -d '\0')" = "$(printf '%s' "$signature" | tr -d '\0')" ]; then
+            cp "$f" "$out/cfb/"
+        fi
     done
 fi
 if [ -x "$build/bin/cfbwrite" ]; then
@@ -244,6 +249,19 @@ if command -v gsf >/dev/null; then
     (cd "$scratch/tree" && gsf createole "$out/cfb/gsf-tree.cfb" s large ObjectPool >/dev/null)
 fi
 
-for dir in rtf_reader rtf_writer records ole cfb; do
+# Workbooks: the corpus's small ones as they are, and their "Book" streams alone.
+if [ -d "$corpus" ]; then
+    find "$corpus" -iname '*.xls' -size -64k | while read -r f; do
+        name="$(basename "$f")"
+        cp "$f" "$out/excel/$name"
+        if [ "$(head -c 8 "$f" | tr -d '\0')" = "$(printf '%s' "$signature" | tr -d '\0')" ] &&
+            [ -x "$build/bin/cfbcat" ]; then
+            "$build/bin/cfbcat" "$f" Book >"$out/excel/$name.book" 2>/dev/null ||
+                rm -f "$out/excel/$name.book"
+        fi
+    done
+fi
+
+for dir in rtf_reader rtf_writer records ole cfb excel; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

@@ -187,6 +187,12 @@ TEST(ExcelOracles, GnumericWorkbooksFromCsv) {
     // 3 x 3 cells: the "Book" stream lies in the mini-stream; 300 rows: on a sector chain.
     const std::vector<std::string> books = {Ssconvert(dir, "small.xls", dir.File("small.csv")),
                                             Ssconvert(dir, "rows.xls", dir.File("rows.csv"))};
+    const Outcome small_book =
+        hosttest::RunProgram(hosttest::BinDir() + "/cfbcat", {books[0], "Book"});
+    const Outcome large_book =
+        hosttest::RunProgram(hosttest::BinDir() + "/cfbcat", {books[1], "Book"});
+    EXPECT_LT(small_book.out.size(), 4096u);  // in the mini-stream
+    EXPECT_GT(large_book.out.size(), 4096u);  // on a chain of sectors
     for (const std::string& book : books) {
         const std::string out = dir.File(Base(book) + ".int");
         Outcome run = FromRun(book, out);

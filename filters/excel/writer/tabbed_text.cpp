@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kFlushRightKind = 46;
 constexpr int32_t kMaxFillColumns = 257;
+constexpr int32_t kMaxStopTwips = 65535;
 
 bool SameStops(const TabTable& a, const TabTable& b) {
     if (a.count != b.count) return false;
@@ -71,7 +72,9 @@ void WriteTabbedCell(ExcelRun& r, const CellRecord& cell, const CellText& text) 
     const int slot = tabs.count < kTabStopsMax ? tabs.count : -1;
     auto stop = [&](int32_t position, char kind) {
         if (slot < 0) return;
-        tabs.positions[slot] = position;
+        // The stops' twips hold 16 bits: a column beyond them keeps its stop at the end
+        // rather than one that wraps round to the left.
+        tabs.positions[slot] = std::min(position, kMaxStopTwips);
         tabs.kinds[slot] = kind;
     };
     bool flush_right = false;
