@@ -318,7 +318,8 @@ TEST(ExcelReader, Biff3And4Borders) {
     for (int level : {3, 4}) {
         Sheet s(level);
         s.Bof().Xf(0, 0).Xf(0, 0, 0, b).Label(0, 0, "x", 1).Eof();
-        const Cell* c = At(Binary(s.Bytes()), 0, 0);
+        const Structure out = Binary(s.Bytes());
+        const Cell* c = At(out, 0, 0);
         ASSERT_NE(c, nullptr) << level;
         EXPECT_EQ(c->borders, 0x1562) << level;
     }
@@ -433,7 +434,8 @@ TEST(ExcelReader, DateSystemOf1904) {
     for (int mode : {0, 1}) {
         Sheet s = Worksheet(5);
         s.DateMode(mode).Xf(0, 0).Xf(0, 14).Number(0, 0, 21997, 1).Eof();
-        const Cell* c = At(Binary(s.Bytes()), 0, 0);
+        const Structure out = Binary(s.Bytes());
+        const Cell* c = At(out, 0, 0);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->text, mode == 1 ? "3/23/64" : "3/22/60");
         EXPECT_EQ(c->value, 21997);  // as stored

@@ -27,6 +27,12 @@ std::string Workbook(int rows) {
     return s.Eof().Bytes();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRuns = 2;
+#else
+constexpr int kRuns = 5;
+#endif
+
 struct Timing {
     double seconds = 0;
     long memory_kb = 0;
@@ -43,7 +49,7 @@ Timing Convert(const exceltest::TempDir& dir, int rows, const std::string& optio
         EXPECT_EQ(made.status, 0) << made.err;
     }
     Timing best{1e9, 0};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kRuns; ++i) {
         std::vector<std::string> args = {"from", "PVX21F", book, dir.File("out")};
         if (!option.empty()) args.insert(args.end(), {"-o", option});
         exceltest::Measured m = exceltest::RunMeasured(hosttest::Pvxhost(), args);
@@ -66,7 +72,10 @@ TEST(ExcelScale, SixteenThousandRowsInLinearTimeAndFlatMemory) {
         // 16 times the cells: about 16 times the time (a cost per cell that grew with the
         // sheet would give 256), with room for a machine busy with other work.
         EXPECT_LT(ratio, 40.0) << option;
+#if !defined(__SANITIZE_ADDRESS__)
+        // The sanitizers keep freed memory aside for a while: only a plain build measures it.
         EXPECT_LE(large.memory_kb, small.memory_kb + 1024) << option;
+#endif
     }
 }
 
