@@ -167,7 +167,7 @@ TEST(ExcelOracles, GeneratedWorkbooksAgreeWithXlrd) {
 // --- gnumeric's workbooks -----------------------------------------------------------------
 
 std::string Ssconvert(const TempDir& dir, const std::string& name, const std::string& source) {
-    const std::string out = dir.File(name);
+    std::string out = dir.File(name);
     Outcome made = hosttest::RunProgram("/usr/bin/ssconvert",
                                         {"-T", "Gnumeric_Excel:excel_biff7", source, out});
     EXPECT_EQ(made.status, 0) << made.err;

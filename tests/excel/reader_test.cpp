@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,22 @@ TEST(ExcelReader, CellRecordsOfEachLevel) {
                      {4, 0, "2", 4, 2},
                      {4, 1, "from a formula", 2, 0}},
                     "BIFF" + std::to_string(level));
+    }
+}
+
+// Values that are no finite numbers show as "#NUM!", numbers as they are.
+TEST(ExcelReader, ValuesThatAreNoNumbers) {
+    Sheet s = Worksheet(5);
+    s.Number(0, 0, std::numeric_limits<double>::infinity());
+    s.Number(0, 1, -std::numeric_limits<double>::infinity());
+    s.Add(0x203, biff::U16(0) + biff::U16(2) + biff::U16(0) + biff::U32(1) + biff::U32(0x7FF80000));
+    s.Eof();
+    const Structure out = Binary(s.Bytes());
+    for (int column = 0; column < 3; ++column) {
+        const Cell* c = At(out, 0, column);
+        ASSERT_NE(c, nullptr) << column;
+        EXPECT_EQ(c->text, "#NUM!") << column;
+        EXPECT_EQ(c->kind, 4) << column;
     }
 }
 
