@@ -21,6 +21,8 @@
 #   w6_reader/   "WordDocument" streams: of the documents tests/word6/make_doc.py generates
 #                (gsf needed) and of the corpus's Word documents up to 64 KB;
 #   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
+#   excel/       the workbooks of ../shared/corpus up to 64 KB, and the "Book" stream of each
+#                compound one as a plain BIFF5 stream.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -37,6 +39,7 @@
 #   bin/spell_userdict_fuzz -max_len=4096 -timeout=10 OUT_DIR/spell_userdict
 #   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
 #   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
+#   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -45,7 +48,7 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -254,7 +257,7 @@ for name, data in wp6_seeds.items():
 PY
 
 # The sample documents are read where they are and copied into the corpus only.
-corpus="$here/../../shared/corpus"
+corpus="${VORLIN_CORPUS_DIR:-$here/../../shared/corpus}"
 if [ -d "$corpus" ]; then
     find "$corpus" -iname '*.rtf' -size -64k -exec cp {} "$out/rtf_reader/" \;
     # WordPerfect documents as the target takes them: bytes 4-7 of the header, then the file
@@ -298,7 +301,9 @@ done
 signature="$(printf '\320\317\021\340\241\261\032\341')"
 if [ -d "$corpus" ]; then
     find "$corpus" -type f -size -64k | while read -r f; do
-        [ "$(head -c 8 "$f")" = "$signature" ] && cp "$f" "$out/cfb/"
+        if [ "$(head -c 8 "$f" | tr -d '\0')" = "$(printf '%s' "$signature" | tr -d '\0')" ]; then
+            cp "$f" "$out/cfb/"
+        fi
     done
 fi
 if [ -x "$build/bin/cfbwrite" ]; then
@@ -324,6 +329,19 @@ if [ -x "$build/bin/tnyfixtures" ]; then
         cp "$doc" "$out/tarnly_reader/$name"
         if "$pvxhost" from PVX33F "$doc" "$scratch/t.int" >/dev/null 2>&1; then
             cp "$scratch/t.int" "$out/records/$name.int"
+        fi
+    done
+fi
+
+# Workbooks: the corpus's small ones as they are, and their "Book" streams alone.
+if [ -d "$corpus" ]; then
+    find "$corpus" -iname '*.xls' -size -64k | while read -r f; do
+        name="$(basename "$f")"
+        cp "$f" "$out/excel/$name"
+        if [ "$(head -c 8 "$f" | tr -d '\0')" = "$(printf '%s' "$signature" | tr -d '\0')" ] &&
+            [ -x "$build/bin/cfbcat" ]; then
+            "$build/bin/cfbcat" "$f" Book >"$out/excel/$name.book" 2>/dev/null ||
+                rm -f "$out/excel/$name.book"
         fi
     done
 fi
@@ -386,6 +404,6 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm excel; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

@@ -111,7 +111,7 @@ TEST_F(VlconvertTest, HelpListsTheFormatsOfTheFiltersFound) {
         "  PVX48F  reads   WordPerfect  .wpd .wp6 .wp\n",
         "  PVX48T  writes  WordPerfect  .wpd .wp6 .wp  (not built yet)\n",
         "  PVX33T  writes  Tarnly Professional 1.x - 3.1  .tny  (not built yet)\n",
-        "  PVX21F  reads   Excel  .xls  (not built yet)\n",
+        "  PVX21F  reads   Excel  .xls\n",
     };
     for (const char* line : expected)
         EXPECT_TRUE(Contains(o.out, line)) << line << "\n" << o.out;
