@@ -171,9 +171,9 @@ TEST_F(VlconvertTest, RefusalsBeforeAnythingRuns) {
         std::string message;  // the beginning of the one line printed
     };
     const Case cases[] = {
-        {{"a.xls", "b.rtf"},
+        {{"a.txt", "b.doc"},
          16,
-         "PVX21F cannot convert yet: its format side is not built (result 16)\n"},
+         "PVX49T cannot convert yet: its format side is not built (result 16)\n"},
         {{"a.txt", "b.wpd"},
          16,
          "PVX48T cannot convert yet: its format side is not built (result 16)\n"},
