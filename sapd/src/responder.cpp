@@ -82,11 +82,11 @@ uint32_t AnswerQuery(SapDaemon& d, const uint8_t* data, size_t size, const plat:
 }
 
 uint32_t MapSapErr(SapDaemon& d, int result) {
-    using namespace plat::ipx;
-    if (result != kSocketError) return kOk;
-    const int error = LastError();
-    if (error == kWsaENotSock || error == kWsaENetDown || error == kWsaEShutdown ||
-        error == kWsaNotInitialised) {
+    namespace ipx = plat::ipx;
+    if (result != ipx::kSocketError) return kOk;
+    const int error = ipx::LastError();
+    if (error == ipx::kWsaENotSock || error == ipx::kWsaENetDown || error == ipx::kWsaEShutdown ||
+        error == ipx::kWsaNotInitialised) {
         d.log.Value(kSapOrAll, "MapSapErr", "Fatal Error", error);
         return kFatalSocketError;
     }
