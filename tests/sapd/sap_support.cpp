@@ -178,6 +178,15 @@ int Program::Wait(int ms) {
     }
 }
 
+bool Program::Running() {
+    if (reaped_ || pid_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    reaped_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+}
+
 uint16_t Datagram::operation() const {
     return bytes.size() >= 2 ? sapd::GetBe16(bytes.data()) : 0;
 }

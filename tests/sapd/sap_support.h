@@ -53,6 +53,8 @@ class Program {
     std::vector<std::string> ReadAll(int ms);
     // The exit status once it has ended (at most ms), else -1 (then it is killed).
     int Wait(int ms);
+    // False once it has ended (it is reaped then).
+    bool Running();
 
   private:
     int pid_ = -1;
