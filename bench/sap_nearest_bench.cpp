@@ -44,10 +44,10 @@ uint16_t FreePort() {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0;
     ::close(fd);
-    return ntohs(a.sin_port);
+    return ok ? ntohs(a.sin_port) : 213;
 }
 
 // Starts the program with its standard output on /dev/null.

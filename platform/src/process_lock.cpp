@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -25,11 +26,11 @@ std::unique_ptr<ProcessLock> ProcessLock::TryAcquire(const std::string& name, Fa
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     static_assert(1 + sizeof kPrefix - 1 + kMaxName <= sizeof address.sun_path);
-    // The first byte stays 0: that marks the abstract namespace.
-    std::memcpy(address.sun_path + 1, kPrefix, sizeof kPrefix - 1);
-    std::memcpy(address.sun_path + sizeof kPrefix, name.data(), name.size());
-    const auto length =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof kPrefix + name.size());
+    // The first byte stays 0: that marks the abstract namespace, where a name is its bytes
+    // as the length gives them, without a terminating NUL.
+    const std::string full = kPrefix + name;
+    std::copy(full.begin(), full.end(), address.sun_path + 1);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + full.size());
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {

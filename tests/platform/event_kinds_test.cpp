@@ -41,6 +41,7 @@ TEST(AutoResetEvent, EachSetReleasesOneWaitAndTheOpenerSeesTheKind) {
     // Four waiters, four Sets: each waiter is released by exactly one.
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
+    waiters.reserve(4);
     for (int i = 0; i < 4; ++i)
         waiters.emplace_back([&] {
             if (opened->Wait(5000) == WaitResult::Signaled) ++released;

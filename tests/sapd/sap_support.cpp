@@ -26,6 +26,7 @@ namespace {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> p;
+    p.reserve(strings.size() + 1);
     for (std::string& s : strings)
         p.push_back(s.data());
     p.push_back(nullptr);

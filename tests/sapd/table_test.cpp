@@ -347,7 +347,7 @@ TEST_F(TableTest, RequestsAreReadFromTheBlockAndServed) {
     auto put = [&](uint16_t request, const std::string& name, uint16_t type, uint8_t node) {
         std::memset(block, 0, sizeof block);
         sapd::PutLe16(block + sapd::kRequestOffset, request);
-        std::memcpy(block + sapd::kNameOffset, name.data(), std::min<size_t>(name.size(), 48));
+        std::copy_n(name.begin(), std::min<size_t>(name.size(), 48), block + sapd::kNameOffset);
         block[sapd::kTypeOffset] = static_cast<uint8_t>(type >> 8);
         block[sapd::kTypeOffset + 1] = static_cast<uint8_t>(type);
         auto a = Addr(node);

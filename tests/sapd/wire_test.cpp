@@ -156,7 +156,10 @@ std::vector<uint8_t> AskByHand(uint16_t port) {
     segment.sin_family = AF_INET;
     segment.sin_addr.s_addr = htonl(0x7FFFFFFF);
     segment.sin_port = htons(port);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&segment), sizeof segment);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&segment), sizeof segment) != 0) {
+        ::close(fd);
+        return {};
+    }
     timeval t{0, 100000};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
     ::sendto(fd, kHandMadeQuery, sizeof kHandMadeQuery, 0, reinterpret_cast<sockaddr*>(&segment),

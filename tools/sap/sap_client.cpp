@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -228,7 +229,8 @@ bool Client::Hand(const Request& r) {
     } else {
         sapd::PutLe16(b + sapd::kRequestOffset,
                       r.kind == Request::Advertise ? sapd::kAdvertise : sapd::kWithdraw);
-        std::memcpy(b + sapd::kNameOffset, r.name.data(), r.name.size());
+        // A name of 48 bytes fills the field without a NUL.
+        std::copy(r.name.begin(), r.name.end(), b + sapd::kNameOffset);
         b[sapd::kTypeOffset] = static_cast<uint8_t>(r.type >> 8);
         b[sapd::kTypeOffset + 1] = static_cast<uint8_t>(r.type);
         std::memcpy(b + sapd::kAddressOffset, r.address.data(), r.address.size());

@@ -65,10 +65,10 @@ std::optional<std::array<uint8_t, 12>> ParseAddress(std::string_view text) {
     auto socket = ParseHex(WithoutHexPrefix(text.substr(second + 1)), 4, false);
     if (!net || !node || !socket) return {};
     std::array<uint8_t, 12> wire{};
-    for (int i = 0; i < 4; ++i)
-        wire[static_cast<size_t>(i)] = static_cast<uint8_t>(*net >> (8 * (3 - i)));
-    for (int i = 0; i < 6; ++i)
-        wire[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(*node >> (8 * (5 - i)));
+    for (size_t i = 0; i < 4; ++i)
+        wire[i] = static_cast<uint8_t>(*net >> (8 * (3 - i)));
+    for (size_t i = 0; i < 6; ++i)
+        wire[4 + i] = static_cast<uint8_t>(*node >> (8 * (5 - i)));
     wire[10] = static_cast<uint8_t>(*socket >> 8);
     wire[11] = static_cast<uint8_t>(*socket);
     return wire;
