@@ -27,8 +27,10 @@ constexpr char kHeaderLeftOut[] = "a header or footer was left out: there was no
 constexpr char kOpenAtEnd[] =
     "the intermediate file ends inside a note, header or footer; it was closed there";
 
-// The text of a header ended: CR LF CR LF > CR LF behind it.
+// The end of a header's text: CR LF CR LF > CR LF behind text of a paragraph still open, and
+// only CR LF > CR LF behind a paragraph already ended, which would else get an empty one.
 constexpr char kTextEnd[] = "\r\n\r\n>\r\n";
+constexpr char kTextEndAfterParagraph[] = "\r\n>\r\n";
 
 bool InnermostIs(const TarnlyWriter& w, char kind) {
     return !w.open_texts.empty() && w.open_texts.back() == kind;
@@ -89,7 +91,7 @@ void EndHeaderFooter(TarnlyWriter& w, int selection) {
     if (!InnermostIs(w, kHeaderText)) return;
     w.open_texts.pop_back();
     if (w.header_tag_queue == kNoQueue) w.header_tag_queue = QueueNew(kQueueSize);
-    QueueText(kTextEnd, w.text.paragraph);
+    QueueText(ParagraphHasText(w) ? kTextEnd : kTextEndAfterParagraph, w.text.paragraph);
     FlushParagraph(w, false, false);
     TextQueues collected = EndDiversion(w);
     if (w.header_tag_queue != kNoQueue) {

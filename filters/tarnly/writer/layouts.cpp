@@ -158,9 +158,13 @@ void LayoutMargins(TarnlyWriter& w, int index) {
 }
 
 void WritePageBreak(TarnlyWriter& w) {
-    w.from_break_path = true;
-    ParagraphEnd(w);
-    w.from_break_path = false;
+    // The break begins the next paragraph; one that has no text yet is that paragraph
+    // (ending it would add an empty one).
+    if (w.state.text_in_paragraph) {
+        w.from_break_path = true;
+        ParagraphEnd(w);
+        w.from_break_path = false;
+    }
     if ((w.layout_change_pending || w.margin_change_pending) && !OutputDiverted(w) &&
         !FormatSaved(w)) {
         StartLayout(w, true);

@@ -99,8 +99,9 @@ int FlushParagraph(TarnlyWriter& w, bool end_paragraph, bool write_page_tags) {
             weights += weight;
             w.tags_written = true;
         }
-        // A reader keeps a spacing for the paragraph it stands in: it goes in front.
-        if (s.line_spacing != kSingleSpacing) {
+        // A reader keeps a spacing for the paragraph it stands in: it goes in front, unless
+        // the paragraph's own spacing record put it into the text.
+        if (s.line_spacing != kSingleSpacing && !w.spacing_tag_in_paragraph) {
             WriteSpacingTag(w, w.text.body);
             weights += kSpacingWeight;
             w.tags_written = true;
@@ -159,6 +160,7 @@ int FlushParagraph(TarnlyWriter& w, bool end_paragraph, bool write_page_tags) {
             w.tags_written = false;
         }
         w.text.line_start = true;
+        w.spacing_tag_in_paragraph = false;
     }
     w.line_break_before_style = false;
     const int64_t total = moved + weights;

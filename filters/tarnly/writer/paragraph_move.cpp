@@ -207,18 +207,4 @@ void WriteBodyTag(TarnlyWriter& w, const std::string& tag) {
     QueueText(tag, w.text.body);
 }
 
-void WriteBodyBlock(TarnlyWriter& w, int queue, bool keep) {
-    if (queue == kNoQueue) return;
-    std::string bytes;
-    uint8_t block[kBlock];
-    for (;;) {
-        const int32_t n = QueueGetBytes(queue, block, kBlock);
-        if (n <= 0) break;
-        bytes.append(reinterpret_cast<const char*>(block), static_cast<size_t>(n));
-    }
-    if (keep) QueueText(bytes, queue);
-    QueueText(bytes, w.text.body);
-    if (!bytes.empty()) w.text.line_start = bytes.back() == '\n';
-}
-
 }  // namespace pvx::tarnly::writer

@@ -21,9 +21,8 @@ inline constexpr int kLineLimit = 400;
 // number of bytes taken from the paragraph.
 int64_t MoveParagraph(TarnlyWriter& w, int weights);
 
-// Bytes that go into the body queue as they are: tags and switches, which leave the line's
-// start as it was, or whole blocks that end with a line end (line_end set).
+// Bytes that go into the body queue as they are: tags, switches and line ends the flush
+// writes in front of or behind the text.
 void WriteBodyTag(TarnlyWriter& w, const std::string& tag);
-void WriteBodyBlock(TarnlyWriter& w, int queue, bool keep);
 
 }  // namespace pvx::tarnly::writer

@@ -237,6 +237,7 @@ struct TarnlyWriter {
     bool style_switch_pending = false;
     bool line_break_before_style = false;
     bool font_restore_pending = false;
+    bool spacing_tag_in_paragraph = false;  // a spacing record wrote its tag into the text
     int32_t restore_font_number = 0;
     int32_t restore_font_size = 0;
 
