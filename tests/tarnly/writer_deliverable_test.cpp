@@ -2,11 +2,15 @@
 // meet, and documents of RTF through PVX19F, PVX33T, PVX33F and PVX19T.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host_process.h"
 #include "pvx/catalogue.h"
+#include "stream_parser.h"
 #include "test_files.h"
 #include "writer_support.h"
 
@@ -119,6 +123,80 @@ TEST(TarnlyWriterDeliverable, VlconvertTurnsRtfIntoTarnlyProAndBack) {
         EXPECT_NE(rtf.find(part), std::string::npos) << part << "\n" << rtf;
     }
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"a.rtf", "a.tny", "b.rtf"}));
+}
+
+// The words of at least four letters in the text of a stream: its text runs at the stream's
+// own level joined. Line ends, tabs, characters given as records and the records that begin
+// or end a note, header, table cell or frame end a word; others (a toggle, a soft page break)
+// may stand inside one.
+std::set<std::string> WordsOf(const std::string& stream) {
+    std::string text;
+    for (const pvxdump::Entry& e : pvxdump::ParseStream(stream).entries) {
+        if (e.depth != 0) continue;
+        if (!e.is_record) {
+            text += e.text;
+            continue;
+        }
+        const int code = e.letters.size() == 3 ? pvx::CodePack(e.letters.c_str()) : -1;
+        for (int space :
+             {c::HardReturn,        c::SoftReturn,       c::AdvanceToNextStop, c::LineBreak,
+              c::ColumnBreak,       c::HardPageBreak,    c::HeaderBegin,       c::FooterBegin,
+              c::HeaderFooterEnd,   c::FootnoteBegin,    c::FootnoteEnd,       c::TableCell,
+              c::TableRow,          c::ColumnsBegin,     c::ColumnsEnd,        c::FrameBegin,
+              c::FrameEnd,          c::FlushRightBegin,  c::CenterBegin,       c::CodePageCharacter,
+              c::ExtendedCharacter, c::ControlCharacter, c::HardSpace,         c::HardHyphen}) {
+            if (code == space) text += ' ';
+        }
+    }
+    std::set<std::string> words;
+    std::string word;
+    for (char ch : text + " ") {
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
+            word += ch;
+            continue;
+        }
+        if (word.size() >= 4) words.insert(word);
+        word.clear();
+    }
+    return words;
+}
+
+std::string CorpusDir() {
+    const char* given = std::getenv("VORLIN_CORPUS_DIR");
+    return given != nullptr && *given != '\0' ? given : VORLIN_CORPUS_DIR;
+}
+
+// Every RTF file of the corpus goes through PVX19F and PVX33T; the reader reads the document
+// back whole, and the words of the text are all there.
+TEST(TarnlyWriterDeliverable, CorpusRtfFilesMakeDocumentsTheReaderReadsBack) {
+    const std::string corpus = CorpusDir();
+    if (!testfiles::Exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        const std::string path = entry.path().string();
+        if (entry.is_regular_file() && path.size() > 4 && path.substr(path.size() - 4) == ".rtf")
+            files.push_back(path);
+    }
+    if (files.empty()) GTEST_SKIP() << "no RTF file in the corpus at " << corpus;
+    auto ended_well = [](int status) { return status == 0 || status == 5 || status == 12; };
+    TempDir dir;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        auto from = RunProgram(hosttest::Pvxhost(), {"from", "PVX19F", file, dir.File("a.int")});
+        if (!ended_well(from.status)) continue;  // the RTF reader's own tests judge that
+        const std::string source = testfiles::ReadFile(dir.File("a.int"));
+        auto to =
+            RunProgram(hosttest::Pvxhost(), {"to", "PVX33T", dir.File("a.int"), dir.File("a.tny")});
+        ASSERT_TRUE(ended_well(to.status)) << to.out;
+        auto back = RunProgram(hosttest::Pvxhost(),
+                               {"from", "PVX33F", dir.File("a.tny"), dir.File("b.int")});
+        ASSERT_TRUE(ended_well(back.status)) << back.out;
+        auto check = RunProgram(hosttest::BinDir() + "/pvxdump", {"--check", dir.File("b.int")});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        const std::set<std::string> words = WordsOf(testfiles::ReadFile(dir.File("b.int")));
+        for (const std::string& w : WordsOf(source))
+            EXPECT_TRUE(words.count(w) == 1) << "the word \"" << w << "\" is lost";
+    }
 }
 
 }  // namespace
