@@ -12,7 +12,9 @@
 #   cfb/         compound files: those of ../shared/corpus up to 64 KB, and small ones made
 #                here by cfbwrite and (when it is installed) gsf.
 #   tarnly_reader/ the generated Tarnly Pro documents of bin/tnyfixtures, and their streams
-#                through PVX33F added to records/.
+#                through PVX33F added to records/;
+#   tarnly_writer/ the streams of rtf_writer/ and those of the Tarnly Pro documents, each
+#                behind the target's leading option byte.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -24,6 +26,8 @@
 #   bin/cfb_fuzz -max_len=65536 -timeout=10 OUT_DIR/cfb
 #   bin/tarnly_reader_fuzz -dict=fuzz/tarnly_reader.dict -max_len=16384 -timeout=10 \
 #       OUT_DIR/tarnly_reader
+#   bin/tarnly_writer_fuzz -dict=fuzz/tarnly_writer.dict -max_len=16384 -timeout=10 \
+#       OUT_DIR/tarnly_writer
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -32,7 +36,8 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" \
+    "$out/tarnly_writer"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -260,6 +265,14 @@ if [ -x "$build/bin/tnyfixtures" ]; then
     done
 fi
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader; do
+# The Tarnly Pro writer takes the same streams; its option byte: none, "/PC" or "/PE".
+index=0
+for stream in "$out"/records/*; do
+    name="$(basename "$stream")"
+    { printf "\\x$(printf %02x $((index % 3)))"; cat "$stream"; } >"$out/tarnly_writer/$name"
+    index=$((index + 1))
+done
+
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader tarnly_writer; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

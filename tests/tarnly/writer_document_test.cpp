@@ -287,6 +287,26 @@ TEST(TarnlyWriterDocument, TextsOpenAtTheEndAreClosedThere) {
     EXPECT_NE(back.all.find("in the header"), std::string::npos) << back.all;
 }
 
+TEST(TarnlyWriterDocument, AnEndClosesTheTextsOpenInsideIt) {
+    const std::string header = Stream::Record(c::HeaderBegin, {"00", "0", "10", "75", "0", "1"});
+    const std::string end = Stream::Record(c::HeaderFooterEnd, {"2", "00", "0"});
+    // A note begun in a header ends with it; its own end, when it comes, is passed over.
+    const std::string stream = Begin().bytes() + header + "head" + Note(0) + "note" + end +
+                               Stream().Rec(c::FootnoteEnd).Text("body").Par().bytes();
+    tnywtest::Written w = Write(stream);
+    EXPECT_EQ(w.result, 0);
+    EXPECT_EQ(w.body, "<:H<*->\r\nhead<:F\r\n@Footnote@note\r\n>\r\n\r\n>\r\nbody\r\n\r\n");
+    // And a header begun in a note ends with the note.
+    const std::string crossed = Begin().Text("a").bytes() + Note(0) + "note" + header + "head" +
+                                Stream().Rec(c::FootnoteEnd).Text("body").Par().bytes() + end;
+    w = Write(crossed);
+    EXPECT_EQ(w.result, 0);
+    EXPECT_EQ(w.body, "a<:F\r\n@Footnote@note\r\n>\r\n<:H<*->\r\nhead\r\n\r\n>\r\nbody\r\n\r\n");
+    tnytest::Converted back = ReadBack(w);
+    EXPECT_EQ(back.result, 0);
+    EXPECT_NE(tnytest::PlainText(back).find("body"), std::string::npos);
+}
+
 TEST(TarnlyWriterDocument, HeadersNestedBeyondTenLevelsStayInTheTextAroundThem) {
     const std::string header = Stream::Record(c::HeaderBegin, {"00", "0", "10", "75", "0", "1"});
     const std::string end = Stream::Record(c::HeaderFooterEnd, {"2", "00", "0"});

@@ -104,7 +104,7 @@ int HandleColumnBreak(TarnlyWriter& w) {
         w.from_break_path = false;
         return w.handler_status;
     }
-    w.column_break_pending = true;
+    w.para.column_break_pending = true;
     return w.handler_status;
 }
 

@@ -30,10 +30,10 @@ void WriteFontTag(TarnlyWriter& w, bool use_pending, int queue) {
     const bool font_pending = s.pending_font_set && !use_pending;
     int32_t number = font_pending ? s.pending_font_number : s.font_number;
     int32_t size = font_pending ? s.pending_font_size : s.font_size;
-    if (!font_pending && w.font_restore_pending) {
+    if (!font_pending && w.para.font_restore_pending) {
         // The font given before the body's first text, which its first paragraph takes.
-        number = w.restore_font_number;
-        size = w.restore_font_size;
+        number = w.para.restore_font_number;
+        size = w.para.restore_font_size;
     }
     std::string tag = "<:f";
     if (s.font_given) tag += ShortDecimal(size);
@@ -106,9 +106,9 @@ int HandleFontChange(TarnlyWriter& w) {
     s.font_given = true;
     if (w.handler_status != 0) return w.handler_status;
     if (!w.body_text_seen && s.paragraph_start) {
-        w.font_restore_pending = true;
-        w.restore_font_number = number;
-        w.restore_font_size = twips;
+        w.para.font_restore_pending = true;
+        w.para.restore_font_number = number;
+        w.para.restore_font_size = twips;
     } else if (s.text_in_paragraph) {
         s.pending_font_set = true;
         s.pending_font_number = number;

@@ -36,6 +36,13 @@ bool InnermostIs(const TarnlyWriter& w, char kind) {
     return !w.open_texts.empty() && w.open_texts.back() == kind;
 }
 
+bool AnyOpen(const TarnlyWriter& w, char kind) {
+    for (char open : w.open_texts) {
+        if (open == kind) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void EmitHeaderTags(TarnlyWriter& w) {
@@ -76,14 +83,20 @@ int HandleHeaderFooterBegin(TarnlyWriter& w) {
     PushFormat(w);
     ResetFormat(w);
     DivertTo(w, fresh);
+    w.para_saved.push_back(w.para);
+    w.para = ParagraphMarks{};
     w.open_texts.push_back(kHeaderText);
     ++w.header_footer_depth;
-    w.tags_written = false;
     CodeSkip();
     return w.handler_status;
 }
 
 void EndHeaderFooter(TarnlyWriter& w, int selection) {
+    // Notes begun inside the header and not ended end with it.
+    if (AnyOpen(w, kHeaderText) || AnyOpen(w, kInlineHeader)) {
+        while (InnermostIs(w, kNoteText))
+            EndNote(w);
+    }
     if (InnermostIs(w, kInlineHeader)) {
         w.open_texts.pop_back();
         return;
@@ -106,6 +119,10 @@ void EndHeaderFooter(TarnlyWriter& w, int selection) {
     }
     FreeTextQueues(collected);
     PopFormat(w);
+    if (!w.para_saved.empty()) {
+        w.para = w.para_saved.back();
+        w.para_saved.pop_back();
+    }
     --w.header_footer_depth;
 }
 
@@ -115,6 +132,17 @@ int HandleHeaderFooterEnd(TarnlyWriter& w) {
     CodeSkip();
     EndHeaderFooter(w, selection);
     return w.handler_status;
+}
+
+void EndNote(TarnlyWriter& w) {
+    // Headers and footers begun inside the note and not ended end with it.
+    if (!AnyOpen(w, kNoteText)) return;
+    while (!InnermostIs(w, kNoteText))
+        EndHeaderFooter(w, 0);
+    w.open_texts.pop_back();
+    QueueText("\r\n>\r\n", w.text.paragraph);
+    FlushParagraph(w, false, false);
+    PopFormat(w);
 }
 
 void CloseOpenTexts(TarnlyWriter& w) {

@@ -66,17 +66,17 @@ int HandleIndent(TarnlyWriter& w) {
     const int code = w.current_code;
     const bool after_text = w.state.text_in_paragraph;
     const bool tab_after_text = after_text && (code == c::Indent || code == c::DoubleIndent);
-    if (!w.indent_captured) {
+    if (!w.para.indent_captured) {
         int32_t first = 0;
         int32_t left = 0;
         int32_t right = 0;
         ScanParagraphFormatExact(w.state.text_left, &first, &left, &right, code);
         w.handler_status = 0;
         Normalise(w, first, left, right);
-        if (!after_text && w.style_indent_captured) {
-            first = w.style_indent_first;
-            left = w.style_indent_left;
-            right = w.style_indent_right;
+        if (!after_text && w.para.style_indent_captured) {
+            first = w.para.style_indent_first;
+            left = w.para.style_indent_left;
+            right = w.para.style_indent_right;
         }
         if (tab_after_text) {
             first = 0;
@@ -84,10 +84,10 @@ int HandleIndent(TarnlyWriter& w) {
         } else if (!after_text && (code == c::Indent || code == c::MarginRelease)) {
             DropTrailingTabs(w);
         }
-        w.indent_first = first;
-        w.indent_left = left;
-        w.indent_right = right;
-        w.indent_captured = true;
+        w.para.indent_first = first;
+        w.para.indent_left = left;
+        w.para.indent_right = right;
+        w.para.indent_captured = true;
     } else if (tab_after_text) {
         QueueText("\t", w.text.paragraph);
     }
@@ -97,11 +97,12 @@ int HandleIndent(TarnlyWriter& w) {
 }
 
 void CaptureStyleIndent(TarnlyWriter& w, int code) {
-    if (!w.style_indent_captured) {
-        ScanParagraphFormatExact(w.state.text_left, &w.style_indent_first, &w.style_indent_left,
-                                 &w.style_indent_right, code);
-        Normalise(w, w.style_indent_first, w.style_indent_left, w.style_indent_right);
-        w.style_indent_captured = true;
+    if (!w.para.style_indent_captured) {
+        ScanParagraphFormatExact(w.state.text_left, &w.para.style_indent_first,
+                                 &w.para.style_indent_left, &w.para.style_indent_right, code);
+        Normalise(w, w.para.style_indent_first, w.para.style_indent_left,
+                  w.para.style_indent_right);
+        w.para.style_indent_captured = true;
     }
     if (code != c::FirstLineIndent) {
         CodeSkip();

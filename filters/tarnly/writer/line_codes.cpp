@@ -24,22 +24,22 @@ int HandleHardReturn(TarnlyWriter& w) {
 
 int HandleSoftReturn(TarnlyWriter& w) {
     if (w.current_code == codes::SoftHyphen) {
-        w.soft_hyphen_pending = true;
+        w.para.soft_hyphen_pending = true;
         CodeSkip();
         return w.handler_status;
     }
     const int no_blank = ParamDecReadOpt();
     CodeSkip();
-    if (no_blank == 1 || (w.style_switch_pending && !w.state.text_in_paragraph))
+    if (no_blank == 1 || (w.para.style_switch_pending && !w.state.text_in_paragraph))
         return w.handler_status;
     // A soft line end is no break of the text; before any text of the paragraph it could only
     // make the end of the paragraph before it a blank paragraph of its own.
     if (!ParagraphHasText(w)) return w.handler_status;
     const int last = QueuePop(w.text.paragraph);
     QueuePut(last, w.text.paragraph);
-    if (last != ' ' && last != '\t' && last != '-' && !w.soft_hyphen_pending)
+    if (last != ' ' && last != '\t' && last != '-' && !w.para.soft_hyphen_pending)
         QueueText(" ", w.text.paragraph);
-    w.soft_hyphen_pending = false;
+    w.para.soft_hyphen_pending = false;
     QueueText("\r\n", w.text.paragraph);
     return w.handler_status;
 }

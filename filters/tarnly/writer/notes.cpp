@@ -1,5 +1,6 @@
 // Footnotes and endnotes: the note's text stands in the body where its reference is, inside
-// <:F CR LF ... CR LF > CR LF, in the footnote style.
+// <:F CR LF ... CR LF > CR LF, in the footnote style (its end: headers.cpp, with the other
+// ends of texts inside texts).
 #include "pvx/records.h"
 #include "writer/format_state.h"
 #include "writer/handlers.h"
@@ -32,14 +33,6 @@ int HandleFootnoteBegin(TarnlyWriter& w) {
     CodeSkip();
     w.open_texts.push_back(kNoteText);
     return w.handler_status;
-}
-
-void EndNote(TarnlyWriter& w) {
-    if (w.open_texts.empty() || w.open_texts.back() != kNoteText) return;
-    w.open_texts.pop_back();
-    QueueText("\r\n>\r\n", w.text.paragraph);
-    FlushParagraph(w, false, false);
-    PopFormat(w);
 }
 
 int HandleFootnoteEnd(TarnlyWriter& w) {

@@ -48,16 +48,18 @@ std::string AlignmentTag(const FormatState& s, int& weight) {
 
 // The captured indents as a tag: only on a page of one column and with room left on the line.
 bool WriteIndentTag(TarnlyWriter& w) {
-    if (w.indent_first == 0 && w.indent_left == 0 && w.indent_right == 0) return false;
+    if (w.para.indent_first == 0 && w.para.indent_left == 0 && w.para.indent_right == 0)
+        return false;
     if (w.layouts[static_cast<size_t>(w.current_layout)].column_count != 1) return false;
     const FormatState& s = w.state;
     // Compared as the 32-bit unsigned values they are in the format.
     const auto limit = static_cast<uint32_t>(int64_t{s.text_right} - kIndentRoom);
-    const auto first = static_cast<uint32_t>(int64_t{s.text_left} + w.indent_first);
-    const auto left = static_cast<uint32_t>(int64_t{s.text_left} + w.indent_left);
+    const auto first = static_cast<uint32_t>(int64_t{s.text_left} + w.para.indent_first);
+    const auto left = static_cast<uint32_t>(int64_t{s.text_left} + w.para.indent_left);
     if (first > limit || left > limit) return false;
-    WriteBodyTag(w, "<:I0," + ShortDecimal(w.indent_first) + "," + ShortDecimal(w.indent_left) +
-                        "," + ShortDecimal(w.indent_right) + ">");
+    WriteBodyTag(w, "<:I0," + ShortDecimal(w.para.indent_first) + "," +
+                        ShortDecimal(w.para.indent_left) + "," + ShortDecimal(w.para.indent_right) +
+                        ">");
     return true;
 }
 
@@ -72,23 +74,23 @@ int FlushParagraph(TarnlyWriter& w, bool end_paragraph, bool write_page_tags) {
     const bool has_text = ParagraphHasText(w);
     int weights = 0;
 
-    if (w.style_switch_pending && s.text_in_paragraph && !s.style_name.empty()) {
-        if (w.line_break_before_style) WriteBodyTag(w, "\r\n");
+    if (w.para.style_switch_pending && s.text_in_paragraph && !s.style_name.empty()) {
+        if (w.para.line_break_before_style) WriteBodyTag(w, "\r\n");
         WriteBodyTag(w, "@" + s.style_name + "@");
         weights += kStyleWeight;
-        w.tags_written = true;
+        w.para.tags_written = true;
     }
-    if (w.font_restore_pending && s.font_given) {
-        s.font_number = w.restore_font_number;
-        s.font_size = w.restore_font_size;
+    if (w.para.font_restore_pending && s.font_given) {
+        s.font_number = w.para.restore_font_number;
+        s.font_size = w.para.restore_font_size;
     }
-    w.font_restore_pending = false;
-    w.style_switch_pending = false;
+    w.para.font_restore_pending = false;
+    w.para.style_switch_pending = false;
 
     if ((s.font_given || s.color_given) && (s.text_in_paragraph || end_paragraph)) {
         WriteFontTag(w, true, w.text.body);
         weights += kFontWeight;
-        w.tags_written = true;
+        w.para.tags_written = true;
     }
 
     if (end_paragraph && s.text_in_paragraph) {
@@ -97,14 +99,14 @@ int FlushParagraph(TarnlyWriter& w, bool end_paragraph, bool write_page_tags) {
         if (!tag.empty()) {
             WriteBodyTag(w, tag);
             weights += weight;
-            w.tags_written = true;
+            w.para.tags_written = true;
         }
         // A reader keeps a spacing for the paragraph it stands in: it goes in front, unless
         // the paragraph's own spacing record put it into the text.
-        if (s.line_spacing != kSingleSpacing && !w.spacing_tag_in_paragraph) {
+        if (s.line_spacing != kSingleSpacing && !w.para.spacing_tag_in_paragraph) {
             WriteSpacingTag(w, w.text.body);
             weights += kSpacingWeight;
-            w.tags_written = true;
+            w.para.tags_written = true;
         }
     }
 
@@ -115,7 +117,7 @@ int FlushParagraph(TarnlyWriter& w, bool end_paragraph, bool write_page_tags) {
     if ((ruler->tabs_changed && has_text) || (ruler->tab_count > 0 && in_header)) {
         WriteRulerTag(*ruler, w.text.body);
         weights += kRulerWeight;
-        w.tags_written = true;
+        w.para.tags_written = true;
         if (ruler == &s) {
             s.ruler_in_text = true;
             s.ruler_reset_pending = false;
@@ -123,46 +125,46 @@ int FlushParagraph(TarnlyWriter& w, bool end_paragraph, bool write_page_tags) {
     } else if (s.ruler_reset_pending && has_text) {
         WriteBodyTag(w, "<:R>");
         weights += kRulerResetWeight;
-        w.tags_written = true;
+        w.para.tags_written = true;
         s.ruler_in_text = false;
         s.ruler_reset_pending = false;
     }
 
-    if (w.indent_captured && has_text) {
+    if (w.para.indent_captured && has_text) {
         if (WriteIndentTag(w)) {
             weights += kIndentWeight;
-            w.tags_written = true;
+            w.para.tags_written = true;
         }
     } else if ((s.pending_left_indent != 0 || s.pending_right_indent != 0) && has_text) {
         WriteBodyTag(w, "<:I" + ShortDecimal(s.pending_left_indent) + ",0,0," +
                             ShortDecimal(s.pending_right_indent) + ">");
         weights += kIndentWeight;
-        w.tags_written = true;
+        w.para.tags_written = true;
     }
 
-    if (w.column_break_pending) {
+    if (w.para.column_break_pending) {
         WriteBodyTag(w, "<:c>");
         weights += kColumnBreakWeight;
-        w.tags_written = true;
-        w.column_break_pending = false;
+        w.para.tags_written = true;
+        w.para.column_break_pending = false;
     }
-    w.indent_captured = false;
-    w.style_indent_captured = false;
-    w.tags_written = w.tags_written || (end_paragraph && has_text);
+    w.para.indent_captured = false;
+    w.para.style_indent_captured = false;
+    w.para.tags_written = w.para.tags_written || (end_paragraph && has_text);
 
     if (write_page_tags) EmitHeaderTags(w);
     const int64_t moved = MoveParagraph(w, weights);
 
     if (end_paragraph) {
         WriteBodyTag(w, "\r\n");
-        if (w.tags_written) {
+        if (w.para.tags_written) {
             WriteBodyTag(w, "\r\n");
-            w.tags_written = false;
+            w.para.tags_written = false;
         }
         w.text.line_start = true;
-        w.spacing_tag_in_paragraph = false;
+        w.para.spacing_tag_in_paragraph = false;
     }
-    w.line_break_before_style = false;
+    w.para.line_break_before_style = false;
     const int64_t total = moved + weights;
     return total > INT32_MAX ? INT32_MAX : static_cast<int>(total);
 }
@@ -201,7 +203,7 @@ void ParagraphEnd(TarnlyWriter& w) {
         s.blue = s.pending_blue;
         s.pending_color_set = false;
     }
-    w.font_restore_pending = false;
+    w.para.font_restore_pending = false;
 }
 
 }  // namespace pvx::tarnly::writer

@@ -227,9 +227,9 @@ int HandleNamedFormatBegin(TarnlyWriter& w) {
         s.style_range_open = false;
         s.pending_left_indent = 0;
         s.pending_right_indent = 0;
-        w.style_indent_captured = false;
-        w.style_indent_first = w.style_indent_left = w.style_indent_right = 0;
-        w.style_switch_pending = true;
+        w.para.style_indent_captured = false;
+        w.para.style_indent_first = w.para.style_indent_left = w.para.style_indent_right = 0;
+        w.para.style_switch_pending = true;
     } else {
         s.style_range_open = true;
     }

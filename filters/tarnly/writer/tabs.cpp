@@ -44,7 +44,7 @@ void SetSpacing(TarnlyWriter& w, int32_t value, int32_t twips) {
     w.state.line_spacing = value;
     w.state.line_spacing_twips = twips;
     WriteSpacingTag(w, w.text.paragraph);
-    w.spacing_tag_in_paragraph = true;
+    w.para.spacing_tag_in_paragraph = true;
 }
 
 }  // namespace

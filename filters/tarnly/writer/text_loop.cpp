@@ -25,7 +25,7 @@ void BeforeText(TarnlyWriter& w) {
     if (w.layout_change_pending && main_text) StartLayout(w, false);
     if (main_text) w.body_text_seen = true;
     if (w.page_break_pending && w.header_footer_depth == 0) WritePageBreak(w);
-    if (w.column_break_pending) {
+    if (w.para.column_break_pending) {
         w.from_break_path = true;
         ParagraphEnd(w);
         w.from_break_path = false;

@@ -140,6 +140,27 @@ struct StyleDefinition {
     std::array<TabStop, kMaxStyleStops> tabs{};
 };
 
+// What the paragraph being collected waits for: the tags its flush writes in front of it.
+struct ParagraphMarks {
+    bool indent_captured = false;
+    int32_t indent_first = 0;
+    int32_t indent_left = 0;
+    int32_t indent_right = 0;
+    bool style_indent_captured = false;
+    int32_t style_indent_first = 0;
+    int32_t style_indent_left = 0;
+    int32_t style_indent_right = 0;
+    bool tags_written = false;
+    bool soft_hyphen_pending = false;
+    bool column_break_pending = false;
+    bool style_switch_pending = false;
+    bool line_break_before_style = false;
+    bool font_restore_pending = false;
+    bool spacing_tag_in_paragraph = false;  // a spacing record wrote its tag into the text
+    int32_t restore_font_number = 0;
+    int32_t restore_font_size = 0;
+};
+
 struct Font {
     int32_t number = 0;
     std::string name;
@@ -221,25 +242,11 @@ struct TarnlyWriter {
     int diversions_refused = 0;
     int line_indent_level = 0;
 
-    // Paragraph assembly.
-    bool indent_captured = false;
-    int32_t indent_first = 0;
-    int32_t indent_left = 0;
-    int32_t indent_right = 0;
-    bool style_indent_captured = false;
-    int32_t style_indent_first = 0;
-    int32_t style_indent_left = 0;
-    int32_t style_indent_right = 0;
-    bool tags_written = false;
-    bool soft_hyphen_pending = false;
-    bool column_break_pending = false;
+    // Paragraph assembly: what the paragraph being collected waits for. A header or footer
+    // collects its own paragraphs: the marks of the paragraph around it wait for its end.
+    ParagraphMarks para;
+    std::vector<ParagraphMarks> para_saved;
     bool from_break_path = false;
-    bool style_switch_pending = false;
-    bool line_break_before_style = false;
-    bool font_restore_pending = false;
-    bool spacing_tag_in_paragraph = false;  // a spacing record wrote its tag into the text
-    int32_t restore_font_number = 0;
-    int32_t restore_font_size = 0;
 
     std::vector<Font> fonts;
     int32_t font_count = 0;
