@@ -77,6 +77,33 @@ TEST(TarnlyWriterDocument, AnEmptyStreamGivesTheHeadAndTheDefaultLayout) {
     EXPECT_TRUE(back.problems.empty());
 }
 
+// The margins before the first text are the layout's, and indents are measured from them, in
+// the body and in notes alike; a change inside the text is not converted yet.
+TEST(TarnlyWriterDocument, TheFirstMarginsAreTheLayoutsAndIndentsKeepToThem) {
+    const std::string margins =
+        Stream::Record(c::LeftRightMargins, {"13", "72", "13", "72", "1800", "10440"});
+    const std::string first_line = Stream::Record(c::FirstLineIndent, {"0", "3", "1800", "2160"});
+    const std::string stream =
+        Begin().bytes() + margins + first_line + Stream().Text("first").Par().Text("note").bytes() +
+        Note(0) + first_line + Stream().Text("in the note").Rec(c::FootnoteEnd).Par().bytes() +
+        Stream::Record(c::LeftRightMargins, {"13", "72", "10", "72", "1440", "10440"}) +
+        first_line + Stream().Text("later").Par().bytes();
+    tnywtest::Written w = Write(stream);
+    ASSERT_EQ(w.result, 0);
+    EXPECT_NE(w.head.find(Lines(1, {"[rght]"}) +
+                          NumberLines(2, {15840, 12240, 1, 1800, 1440, 1, 1440, 1800, 0, 1, 0, 1, 1,
+                                          2, 1, 1800, 10440})),
+              std::string::npos)
+        << w.head;
+    EXPECT_EQ(w.body,
+              "<:I0,360,0,0>first\r\n\r\nnote<:F\r\n@Footnote@<:I0,360,0,0>in the note\r\n>\r\n\r\n"
+              "<:I0,360,0,0>later\r\n\r\n");
+    tnytest::Converted back = ReadBack(w);
+    EXPECT_EQ(back.result, 0);
+    EXPECT_NE(back.all.find("<LeftRightMargins 13,73,13,73,1800,10440>"), std::string::npos)
+        << back.all;
+}
+
 TEST(TarnlyWriterDocument, TheHeadSectionsStandInTheirOrder) {
     const std::string stream = Begin()
                                    .Rec(c::DocumentSummary, {"Subject"})

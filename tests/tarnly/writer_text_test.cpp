@@ -140,7 +140,7 @@ TEST(TarnlyWriterText, CharacterRecords) {
     std::string translated;
     for (int ch : {0xE9, 0xFC}) {
         const int t = pvx::CodePageTranslate(437, 819, ch);
-        if (t <= 0 || t < 32) {
+        if (t < 32) {
             translated += "_";
         } else if (t < 128) {
             translated += static_cast<char>(t);

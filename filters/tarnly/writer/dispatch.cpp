@@ -64,7 +64,7 @@ constexpr HandlerRow kHandlers[] = {
     {c::HeaderFooterEnd, HandleHeaderFooterEnd},
     {c::FooterBegin, HandleHeaderFooterBegin},
     {c::HeaderBegin, HandleHeaderFooterBegin},
-    {c::LeftRightMargins, HandleSkippedLayout},
+    {c::LeftRightMargins, HandleLeftRightMargins},
     {c::BottomMargin, HandleSkippedLayout},
     {c::TopMargin, HandleSkippedLayout},
     {c::PageOrientation, HandleSkippedLayout},

@@ -1,9 +1,17 @@
 #include "writer/format_state.h"
 
+#include <cstdint>
+
 namespace pvx::tarnly::writer {
 
 void ResetFormat(TarnlyWriter& w) {
+    // The text's edges are the page's: a note or header on the page keeps them, as a reader
+    // measures their indents from the same margin.
+    const int32_t left = w.state.text_left;
+    const int32_t right = w.state.text_right;
     w.state = FormatState{};
+    w.state.text_left = left;
+    w.state.text_right = right;
 }
 
 void PushFormat(TarnlyWriter& w) {

@@ -5,7 +5,7 @@
 
 namespace pvx::tarnly::writer {
 
-// Every field back to its start value (TarnlyResetFormat).
+// Every field back to its start value but the text's edges (TarnlyResetFormat).
 void ResetFormat(TarnlyWriter& w);
 // Saves a copy; past 20 copies the save is only counted, and the matching restore then only
 // lowers the count.

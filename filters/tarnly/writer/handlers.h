@@ -73,6 +73,7 @@ int HandleGeneratedTextEnd(TarnlyWriter& w);
 // Frames, tables, text columns, page set-up and pictures, which this writer does not convert:
 // their records are passed over, and the text inside them goes on in the body.
 int HandleSkippedLayout(TarnlyWriter& w);
+int HandleLeftRightMargins(TarnlyWriter& w);
 int HandleColumnDefinition(TarnlyWriter& w);
 int HandleColumnsEnd(TarnlyWriter& w);
 int HandleFrameBegin(TarnlyWriter& w);

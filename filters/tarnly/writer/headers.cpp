@@ -36,6 +36,12 @@ bool InnermostIs(const TarnlyWriter& w, char kind) {
     return !w.open_texts.empty() && w.open_texts.back() == kind;
 }
 
+void RestoreParagraphMarks(TarnlyWriter& w) {
+    if (w.para_saved.empty()) return;
+    w.para = w.para_saved.back();
+    w.para_saved.pop_back();
+}
+
 bool AnyOpen(const TarnlyWriter& w, char kind) {
     for (char open : w.open_texts) {
         if (open == kind) return true;
@@ -119,10 +125,7 @@ void EndHeaderFooter(TarnlyWriter& w, int selection) {
     }
     FreeTextQueues(collected);
     PopFormat(w);
-    if (!w.para_saved.empty()) {
-        w.para = w.para_saved.back();
-        w.para_saved.pop_back();
-    }
+    RestoreParagraphMarks(w);
     --w.header_footer_depth;
 }
 
@@ -143,6 +146,7 @@ void EndNote(TarnlyWriter& w) {
     QueueText("\r\n>\r\n", w.text.paragraph);
     FlushParagraph(w, false, false);
     PopFormat(w);
+    RestoreParagraphMarks(w);
 }
 
 void CloseOpenTexts(TarnlyWriter& w) {

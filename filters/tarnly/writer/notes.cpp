@@ -25,6 +25,9 @@ int HandleFootnoteBegin(TarnlyWriter& w) {
     FlushParagraph(w, false, false);
     PushFormat(w);
     ResetFormat(w);
+    // The note's paragraphs have marks of their own; the paragraph around it gets its own back.
+    w.para_saved.push_back(w.para);
+    w.para = ParagraphMarks{};
     SwitchStyleForFootnote(w);
     if (w.first_note) {
         w.note_options_flag = ParamHex(w) == kEndnoteKind;
