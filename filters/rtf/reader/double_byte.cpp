@@ -1,5 +1,6 @@
 #include "reader/double_byte.h"
 
+#include "pvx/codepage.h"
 #include "pvx/exit_code.h"
 #include "pvx/page_unicode.h"
 #include "pvx/run.h"
@@ -9,18 +10,6 @@
 
 namespace pvx::rtf {
 namespace {
-
-struct LeadRange {
-    int code_page;
-    int first;
-    int last;
-};
-
-// The lead bytes of each two-byte code page.
-constexpr LeadRange kLeadRanges[] = {
-    {932, 0x81, 0x9F}, {932, 0xE0, 0xFC},  {936, 0x81, 0xFE},  {949, 0x81, 0xFE},
-    {950, 0x81, 0xFE}, {1361, 0x84, 0xD3}, {1361, 0xD8, 0xDE}, {1361, 0xE0, 0xF9},
-};
 
 int32_t CurrentFontCharset(const RtfReader& r) {
     const RtfFontTable& table = r.fonts;
@@ -65,20 +54,6 @@ void SetAnsiCodePage(RtfReader& r) {
 
 int FontCharsetCodePage(int32_t charset) {
     return WindowsCodePageOfCharset(charset);
-}
-
-bool IsDoubleByteCodePage(int code_page) {
-    for (const LeadRange& range : kLeadRanges) {
-        if (range.code_page == code_page) return true;
-    }
-    return false;
-}
-
-bool IsLeadByte(int code_page, int byte) {
-    for (const LeadRange& range : kLeadRanges) {
-        if (range.code_page == code_page && byte >= range.first && byte <= range.last) return true;
-    }
-    return false;
 }
 
 int TextCodePage(const RtfReader& r) {
