@@ -191,6 +191,9 @@ class Document:
         self.objects = {}
         # Master-document sub-documents: (text position, file name).
         self.subdocuments = []
+        # A damaged footnote text table: every second reference names the whole note story,
+        # the one between them none.
+        self.note_texts_repeated = False
 
 
 def pad_to(buf, size):
@@ -543,6 +546,8 @@ def build_stream(doc, blob_base=0):
         if not refs:
             continue
         record = 20 if kind == 'atn' else 2
+        if kind == 'ftn' and doc.note_texts_repeated:
+            txt = [0 if i % 2 == 0 else txt[-2] for i in range(len(refs))] + [txt[-2], txt[-1]]
         data = b''.join((struct.pack('<H', i + 1) if kind != 'atn' else
                          bytes([2]) + b'MD' + bytes(17)) for i in range(len(refs)))
         assert len(data) == record * len(refs)
@@ -974,6 +979,18 @@ def footnotes_256():
     return Document([Para(runs)])
 
 
+def notes_repeated():
+    """600 footnotes, the first one 40,000 characters long, and a note text table that names
+    the whole note story for every second one."""
+    runs = []
+    for i in range(600):
+        text = 'Words of a long note. ' * 1800 if i == 0 else 'n'
+        runs += ['w%d' % i, Note('ftn', [Para([text])]), ' ']
+    doc = Document([Para(runs)])
+    doc.note_texts_repeated = True
+    return doc
+
+
 def annotation():
     return Document([
         Para(['Commented', Note('atn', [Para(['A remark on it.'])]), ' text.']),
@@ -1155,6 +1172,7 @@ FIXTURES = {
     'frame': frame,
     'notes': notes,
     'footnotes_256': footnotes_256,
+    'notes_repeated': notes_repeated,
     'annotation': annotation,
     'headers': headers,
     'fields': fields,

@@ -11,9 +11,9 @@ namespace doctest {
 namespace {
 
 int Count(const std::vector<std::string>& entries, const std::string& prefix) {
-    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const std::string& e) {
-        return e.rfind(prefix, 0) == 0;
-    }));
+    return static_cast<int>(
+        std::count_if(entries.begin(), entries.end(),
+                      [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
 }
 
 // The entries from the first one beginning with `from` up to the next beginning with `to`.
@@ -140,8 +140,9 @@ TEST_F(Generated, NotesStandWhereTheirMarksAre) {
     ASSERT_EQ(c.result, 0);
     EXPECT_TRUE(c.problems.empty()) << c.listing;
     std::vector<std::string> body = BodyEntries(c);
-    const std::string tail = "fixed1=00 fixed2=00 fixed3=00 fixed4=00 one=01 ff=FF left=13 "
-                             "right=73 end=8D";
+    const std::string tail =
+        "fixed1=00 fixed2=00 fixed3=00 fixed4=00 one=01 ff=FF left=13 "
+        "right=73 end=8D";
     int first = Find(body, "FootnoteBegin");
     ASSERT_GE(first, 0);
     EXPECT_EQ(body[first], "FootnoteBegin kind=00 number_high=00 number_low=01 " + tail);
@@ -149,8 +150,8 @@ TEST_F(Generated, NotesStandWhereTheirMarksAre) {
     EXPECT_TRUE(Holds(Between(body, "FootnoteBegin", "FootnoteEnd"), "\"The first note.\""));
     int second = Find(body, "FootnoteBegin", first + 1);
     EXPECT_EQ(body[second], "FootnoteBegin kind=00 number_high=00 number_low=02 " + tail);
-    EXPECT_TRUE(Holds(Between(body, "FootnoteBegin", "FootnoteEnd", second),
-                      "\"The second note.\""));
+    EXPECT_TRUE(
+        Holds(Between(body, "FootnoteBegin", "FootnoteEnd", second), "\"The second note.\""));
     int endnote = Find(body, "FootnoteBegin kind=02 number_high=00 number_low=01 ");
     ASSERT_GT(endnote, second);
     EXPECT_TRUE(Holds(Between(body, "FootnoteBegin", "FootnoteEnd", endnote), "\"The endnote.\""));
@@ -179,6 +180,25 @@ TEST_F(Generated, The256thFootnoteCarriesTheNumberBytesOneAndOne) {
     EXPECT_EQ(notes[253], "FootnoteBegin kind=00 number_high=00 number_low=FE");
     EXPECT_EQ(notes[254], "FootnoteBegin kind=00 number_high=00 number_low=FF");
     EXPECT_EQ(notes[255], "FootnoteBegin kind=00 number_high=01 number_low=01");
+}
+
+TEST_F(Generated, ANoteStoryNamedOverAndOverIsWrittenOnlyWithinTheDocumentsSize) {
+    // Every second of 600 references names the whole note story (40,000 characters): written
+    // out, that would be 12 million characters from a document of 96 KB. The notes convert
+    // until four times the document's text and 1 Mi characters more are spent, then the
+    // rest are left out with warning 12; every reference still has its note.
+    Converted c = Run("notes_repeated");
+    EXPECT_EQ(c.result, 12);
+    EXPECT_TRUE(c.problems.empty()) << c.listing.substr(0, 2000);
+    EXPECT_EQ(CountRecords(c, "FootnoteBegin"), 600);
+    EXPECT_EQ(CountRecords(c, "FootnoteEnd"), 600);
+    std::string text = PlainText(c);
+    size_t repeats = 0;
+    for (size_t at = 0; (at = text.find("Words of a long note. ", at)) != std::string::npos;
+         at += 22)
+        ++repeats;
+    EXPECT_GT(repeats, 2 * 1800u);
+    EXPECT_LT(repeats * 22, (1u << 20) + 4 * 120000u);
 }
 
 TEST_F(Generated, EverySectionWritesItsHeadersAndTheOnesItInherits) {
@@ -232,10 +252,10 @@ TEST_F(Generated, FieldsBecomeTheRecordsThatStandForThem) {
         {"\"Page \"", {"PageNumber"}},
         {"\" of \"", {"PageCount"}},
         // The result is the reference's text, not document text.
-        {"\"See page \"", {"CrossReference kind=00 what=0 bookmark=\"Bkm1\" result=\"3\"",
-                           "\" for the mark.\""}},
-        {"\"Index\"", {"MarkedTextBegin kind=20 entry[1]=\"Main\" entry[2]=\"Sub\"",
-                       "MarkedTextEnd kind=20"}},
+        {"\"See page \"",
+         {"CrossReference kind=00 what=0 bookmark=\"Bkm1\" result=\"3\"", "\" for the mark.\""}},
+        {"\"Index\"",
+         {"MarkedTextBegin kind=20 entry[1]=\"Main\" entry[2]=\"Sub\"", "MarkedTextEnd kind=20"}},
         {"\"Contents\"", {"MarkedTextBegin kind=01 entry[1]=\"Entry\"", "MarkedTextEnd kind=01"}},
         {"\"A symbol \"",
          {"FontChange old_pitch=12 old_font=0 pitch=12 font=1 size_twips=200 face=\"Symbol\" "
@@ -245,9 +265,10 @@ TEST_F(Generated, FieldsBecomeTheRecordsThatStandForThem) {
          {"FontChange old_pitch=12 old_font=0 pitch=12 font=1 size_twips=200 face=\"Symbol\" "
           "roman_swiss=0 roman_modern=0",
           "CodePageCharacter code_page=819 char=B7"}},
-        {"\"File \"", {"GeneratedTextBegin kind=3 one=1 text=\"Field Result\" zero=0 "
-                       "name=\"FILENAME\"",
-                       "\"fields.doc\"", "GeneratedTextEnd"}},
+        {"\"File \"",
+         {"GeneratedTextBegin kind=3 one=1 text=\"Field Result\" zero=0 "
+          "name=\"FILENAME\"",
+          "\"fields.doc\"", "GeneratedTextEnd"}},
     };
     for (const Case& k : cases) {
         int at = Find(e, k.before);
@@ -288,8 +309,8 @@ TEST_F(Generated, LegalNumbersCountByHeadingLevel) {
         EXPECT_EQ(e[at + 2], "AdvanceToNextStop");
         EXPECT_EQ(e[at + 3], "ParagraphNumberEnd");
     }
-    EXPECT_EQ(numbers, (std::vector<std::string>{"1 \"1.\"", "2 \"1.1.\"", "2 \"1.2.\"",
-                                                 "1 \"2.\""}));
+    EXPECT_EQ(numbers,
+              (std::vector<std::string>{"1 \"1.\"", "2 \"1.1.\"", "2 \"1.2.\"", "1 \"2.\""}));
 }
 
 TEST_F(Generated, ABookmarkBeginsBeforeItsFirstCharacterAndEndsBeforeTheOneBehindIt) {
@@ -310,8 +331,9 @@ TEST_F(Generated, AListRestartsAfterAnUnnumberedParagraph) {
     ASSERT_EQ(c.result, 0);
     EXPECT_TRUE(c.problems.empty()) << c.listing;
     std::vector<std::string> e = BodyEntries(c);
-    EXPECT_EQ(Count(e, "NumberingDefinition levels=1 start[1]=1 before[1]=\"\" style[1]=0 "
-                       "zero[1]=0 after[1]=\".\""),
+    EXPECT_EQ(Count(e,
+                    "NumberingDefinition levels=1 start[1]=1 before[1]=\"\" style[1]=0 "
+                    "zero[1]=0 after[1]=\".\""),
               1);
     std::vector<std::string> numbers;
     for (int at = Find(e, "ParagraphNumberBegin level=1"); at >= 0;
@@ -335,8 +357,9 @@ TEST_F(Generated, InlinePicturesAndEmbeddedObjects) {
         "030000000000";                         // the end record
     int first = Find(e, "PictureHeader");
     ASSERT_GE(first, 0);
-    EXPECT_EQ(e[first], "PictureHeader kind=1 value1=0 value2=0 value3=0 width=1440 height=1440 "
-                        "goal_width=2880 goal_height=1440");
+    EXPECT_EQ(e[first],
+              "PictureHeader kind=1 value1=0 value2=0 value3=0 width=1440 height=1440 "
+              "goal_width=2880 goal_height=1440");
     std::string data;
     for (const pvxdump::Entry& entry : c.parsed.entries)
         if (entry.is_record && entry.letters == "PCT" && data.empty())
@@ -359,8 +382,9 @@ TEST_F(Generated, InlinePicturesAndEmbeddedObjects) {
     ASSERT_EQ(o.result, 0);
     std::vector<std::string> objects = BodyEntries(o);
     // 2880 x 1440 at scales of 500 and 1000 thousandths.
-    EXPECT_EQ(Count(objects, "PictureHeader kind=1 value1=0 value2=0 value3=0 width=1440 "
-                             "height=1440 goal_width=2880 goal_height=1440"),
+    EXPECT_EQ(Count(objects,
+                    "PictureHeader kind=1 value1=0 value2=0 value3=0 width=1440 "
+                    "height=1440 goal_width=2880 goal_height=1440"),
               1);
     // The object whose storage is missing writes nothing.
     EXPECT_EQ(Count(objects, "PictureHeader"), 1);
@@ -443,9 +467,10 @@ TEST_F(Generated, ADrawnObjectIsAFramedPictureAndAFramePerTextBox) {
                               0),
               0u)
         << e[object];
-    EXPECT_TRUE(Holds(Between(e, "FrameBegin", "FrameEnd"), "PictureHeader kind=622 value1=0 "
-                                                            "value2=0 value3=0 width=0 height=0 "
-                                                            "goal_width=0 goal_height=0"));
+    EXPECT_TRUE(Holds(Between(e, "FrameBegin", "FrameEnd"),
+                      "PictureHeader kind=622 value1=0 "
+                      "value2=0 value3=0 width=0 height=0 "
+                      "goal_width=0 goal_height=0"));
     // The boxes at their place inside the object, each with its text.
     int first = Find(e, "FrameBegin", object + 1);
     EXPECT_EQ(e[first].rfind("FrameBegin kind=00 anchor=1 vertical_align=4 horizontal_align=4 "

@@ -55,7 +55,7 @@ int RangeDepth() {
 
 bool TakeTextBudget(int64_t positions) {
     WalkState& walk = g_walk.Get();
-    const int64_t budget = 4 * static_cast<int64_t>(StoryStart(kStoryCount)) + (int64_t{1} << 22);
+    const int64_t budget = 4 * static_cast<int64_t>(StoryStart(kStoryCount)) + (int64_t{1} << 20);
     if (walk.text_used + positions > budget) {
         pvx::Warn(pvx::kExitWarningPartial, kTextRepeated);
         return false;

@@ -31,7 +31,7 @@ int ConvertWord6Range(int32_t start, int32_t limit, int kind, const SectionPrope
 // The number of walks inside the main one right now.
 int RangeDepth();
 // What a document may make the reader repeat: the text of notes, headers and text boxes
-// converted over the run stays within four times the document's text (and 4 Mi positions
+// converted over the run stays within four times the document's text (and 1 Mi positions
 // more), picture bytes within four times the file (and 64 MiB more). A document that names
 // the same text or picture again and again beyond that loses the rest with warning 12. True
 // when the amount fits (and is then counted).
