@@ -64,7 +64,7 @@ TEST(Wp6Container, DamagedFunctionSizesEndTheRunWith16) {
         const char* what;
         std::string text;
     } cases[] = {
-        {"a skipped function of size 4", FunctionWithSize(0xD5, 0x04, 4, "")},
+        {"a skipped function of size 4", FunctionWithSize(0xDD, 0x0A, 4, "")},
         {"a handled function of size 2", FunctionWithSize(0xD3, 0x05, 2, "")},
         {"a function without its row, size 0", FunctionWithSize(0xE5, 0x00, 0, "")},
         {"a handled function cut by the end of the input",
@@ -77,7 +77,7 @@ TEST(Wp6Container, DamagedFunctionSizesEndTheRunWith16) {
         EXPECT_FALSE(out.reasons.empty()) << c.what;
     }
     // A skipped function cut short only ends the input early.
-    Converted cut = ConvertText("ab" + FunctionWithSize(0xD5, 0x04, 40, "xyz"));
+    Converted cut = ConvertText("ab" + FunctionWithSize(0xDD, 0x0A, 40, "xyz"));
     EXPECT_EQ(cut.result, 0);
     EXPECT_EQ(cut.body, "ab");
 }

@@ -52,8 +52,9 @@ struct CorpusFile {
 const char kSoftReturnBlank[] =
     "libwpd puts a blank at every soft line end; the reader adds none after a blank or a "
     "hyphen";
-const char kTablesLater[] = "tables are not converted yet: a cell's start resets nothing";
-const char kNotesLater[] = "footnotes are not converted yet: the number text flows";
+const char kCellIndent[] =
+    "a table cell's start keeps the current left position, so an indent to where the cell "
+    "before indented writes nothing";
 
 const CorpusFile kFiles[] = {
     {"tika/testWordPerfect.wpd", {}, {}, {}},
@@ -65,9 +66,8 @@ const CorpusFile kFiles[] = {
     {"opf-format-corpus/TOPOPREC.WPD",
      {{"op.  Figuur", "op. Figuur", kSoftReturnBlank},
       {"illustratie- twee", "illustratie-twee", kSoftReturnBlank},
-      {"Voorbeeld 1\tGemiddelde", "Voorbeeld 1Gemiddelde", kTablesLater},
-      {"Voorbeeld 2\tNeerslaggr", "Voorbeeld 2Neerslaggr", kTablesLater},
-      {"coefficient', P", "coefficient'1, P", kNotesLater}},
+      {"Voorbeeld 1\tGemiddelde", "Voorbeeld 1Gemiddelde", kCellIndent},
+      {"Voorbeeld 2\tNeerslaggr", "Voorbeeld 2Neerslaggr", kCellIndent}},
      {},
      {}},
 };

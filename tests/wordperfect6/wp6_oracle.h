@@ -34,7 +34,8 @@ std::string FindProgram(const std::string& name);
 // every paragraph ended by a line end except the last of a table cell, soft hyphens dropped.
 AttributedText OracleText(const std::string& wpd2raw_report);
 
-// The same from an intermediate stream: text and character records, HardReturn and
+// The same from an intermediate stream: text and character records outside headers,
+// footers, notes and frames, HardReturn and
 // ColumnBreak as line ends, a tab for AdvanceToNextStop and for an indent, centring or flush
 // right that follows text on its line. Set 4 number 0 (the large bullet) is the character
 // libwpd names, whatever the stream's byte for it.

@@ -34,6 +34,17 @@ int32_t FunctionRecord::PrefixId(int i) const {
     return id ? *id : -1;
 }
 
+ByteView FunctionRecord::Data() const {
+    const int end = data_end();
+    if (data_offset_ >= end) return ByteView();
+    return ByteView(std::span<const uint8_t>(bytes_).subspan(
+        static_cast<size_t>(data_offset_), static_cast<size_t>(end - data_offset_)));
+}
+
+ByteView FunctionRecord::All() const {
+    return ByteView(std::span<const uint8_t>(bytes_).first(static_cast<size_t>(data_end())));
+}
+
 std::optional<int32_t> FunctionRecord::ByteAt(int offset) const {
     if (offset < 0 || offset >= data_end()) return std::nullopt;
     return bytes_[static_cast<size_t>(offset)];
@@ -115,6 +126,26 @@ void SkipWp6Bytes(int64_t n) {
     for (int64_t i = 0; i < n; ++i) {
         if (InByte() == -1) return;
     }
+}
+
+std::string ReadWp6String(size_t max) {
+    std::string text;
+    for (;;) {
+        const int32_t c = ReadWp6Int16();
+        if (c <= 0) break;
+        if (text.size() < max) text.push_back(static_cast<char>(c & 0xFF));
+    }
+    return text;
+}
+
+std::string Wp6StringAt(ByteView view, size_t at, size_t max) {
+    std::string text;
+    for (size_t i = at; text.size() < max; i += 2) {
+        std::optional<int32_t> c = view.U16(i);
+        if (!c || *c == 0) break;
+        text.push_back(static_cast<char>(*c & 0xFF));
+    }
+    return text;
 }
 
 uint16_t GetWp6Int16(const uint8_t* bytes) {
