@@ -255,7 +255,7 @@
     X(WpCharacterGroup40, "PPA", "", "P", "p")                                                  \
     X(WpParagraphGroup19, "FPG", "d:state d:value", "P", "p")                                   \
     X(WpParagraphGroup20, "NPM", "", "P", "p")                                                  \
-    X(WpParagraphGroup23, "DRP", "d:one d:spacing1 d:spacing2 d:spacing3 d:value H:word "       \
+    X(WpParagraphGroup23, "DRP", "d:one | d:spacing1 d:spacing2 d:spacing3 d:value H:word "     \
       "d:zero", "P", "p")                                                                       \
     X(WpSingleByte144, "CHW", "", "P", "p")                                                     \
     /* Merge commands */                                                                        \
