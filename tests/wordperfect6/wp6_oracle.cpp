@@ -159,7 +159,9 @@ AttributedText OracleText(const std::string& report) {
     return out;
 }
 
-AttributedText StreamText(const pvxdump::Parsed& parsed) {
+namespace {
+
+AttributedText StreamTextOf(const pvxdump::Parsed& parsed, bool with_parts) {
     AttributedText out;
     Attributes current;
     int pair_set = -1;
@@ -174,7 +176,7 @@ AttributedText StreamText(const pvxdump::Parsed& parsed) {
     int parts = 0;  // open headers, footers, notes and frames, whose text libwpd reports apart
     for (const pvxdump::Entry& e : parsed.entries) {
         if (e.depth != 0) continue;
-        if (e.is_record) {
+        if (e.is_record && !with_parts) {
             const std::string name = streamtext::RecordName(e);
             if (name == "HeaderBegin" || name == "FooterBegin" || name == "FootnoteBegin" ||
                 name == "FrameBegin") {
@@ -254,6 +256,16 @@ AttributedText StreamText(const pvxdump::Parsed& parsed) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+AttributedText StreamText(const pvxdump::Parsed& parsed) {
+    return StreamTextOf(parsed, false);
+}
+
+AttributedText StreamTextWithParts(const pvxdump::Parsed& parsed) {
+    return StreamTextOf(parsed, true);
 }
 
 std::u32string CharsOf(const AttributedText& text) {

@@ -40,6 +40,8 @@ AttributedText OracleText(const std::string& wpd2raw_report);
 // right that follows text on its line. Set 4 number 0 (the large bullet) is the character
 // libwpd names, whatever the stream's byte for it.
 AttributedText StreamText(const pvxdump::Parsed& parsed);
+// The same with the text of headers, footers, notes and frames where they stand.
+AttributedText StreamTextWithParts(const pvxdump::Parsed& parsed);
 
 std::u32string CharsOf(const AttributedText& text);
 std::u32string FromUtf8(const std::string& text);
