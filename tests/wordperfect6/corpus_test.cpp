@@ -63,7 +63,8 @@ const CorpusFile kFiles[] = {
     {"opf-format-corpus/testWordPerfect_6_61.wpd",
      {},
      {{"Sluwe Sjaantje sloeg de slome slager\n", "size",
-       "the heading's size comes from its style; style functions are not converted yet"}},
+       "libwpd sizes the heading by its style; the stream keeps the font change that follows "
+       "the style's codes"}},
      {{"Roman ", "Roman 10cpi"}}},
     {"opf-format-corpus/TOPOPREC.WPD",
      {{"op.  Figuur", "op. Figuur", kSoftReturnBlank},

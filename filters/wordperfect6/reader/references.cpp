@@ -1,4 +1,5 @@
 // Cross-references, bookmarks, index, authority, contents and list marks, and generated text.
+#include <algorithm>
 #include <string>
 
 #include "pvx/catalogue.h"
@@ -16,6 +17,9 @@ namespace pvx::wp6 {
 namespace {
 
 constexpr int32_t kReferenceQueueSize = 512;
+// References a document leaves open one inside another: past this many their shown text
+// stays where it is, so that open references cannot use up the run's byte queues.
+constexpr size_t kDivertedReferencesMax = 16;
 constexpr int kTargetKind = 3;
 constexpr int kBookmarkWhat = 9;
 constexpr int kReferenceWhat = 11;
@@ -91,7 +95,11 @@ int HandleCrossReferenceBegin(Wp6Reader& r) {
     ParamHexByteUs(ReferenceKindOf(f->subgroup()));
     ParamDecWord(0);
     ParamWpByteText(Wp6StringAt(f->Data(), 0));
-    int queue = QueueNew(kReferenceQueueSize);
+    const size_t diverted =
+        std::count_if(r.constructs.begin(), r.constructs.end(), [](const OpenConstruct& c) {
+            return c.kind == ConstructKind::Reference && c.queue != -1;
+        });
+    int queue = diverted < kDivertedReferencesMax ? QueueNew(kReferenceQueueSize) : -1;
     if (queue != -1 && PushOutputBlock(queue) != 0) {
         QueueFree(queue);
         queue = -1;
