@@ -84,6 +84,11 @@ TEST(Wp6References, Bookmarks) {
         {"a single bookmark", mark, "<CrossReference 03,9,one,>", {Bookmark(0x00, "one")}},
         {"a bookmark without its name", mark, "", {Bookmark(0x90, "none")}},
         {"without prefix IDs", Function(0xD4, 0x25, ""), "", {Bookmark(0x00, "one")}},
+        // Five bytes: the flags name prefix IDs, but the function ends before their count.
+        {"too short for its prefix IDs",
+         FunctionWithSize(0xD4, 0x25, 5, "\x80") + "x",
+         "x",
+         {Bookmark(0x00, "one")}},
     });
 }
 

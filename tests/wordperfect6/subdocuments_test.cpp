@@ -82,6 +82,19 @@ TEST(Wp6Subdocuments, FootnotesAndEndnotes) {
     EXPECT_EQ(Clean(WithText("N", "a" + Function(0xD7, 0, "", {5}) + "b")).body, "ab");
 }
 
+// A note whose text holds two notes naming the same packet would repeat itself 2^16 times
+// down to the depth packets may nest: the run's packet budget ends it early, whole.
+TEST(Wp6Subdocuments, NotesNamingThemselvesEnd) {
+    const std::string note = Function(0xD7, 0, std::string(6, '\0'), {1});
+    Converted out = ConvertDocument(WithText("n" + note + note, note));
+    EXPECT_EQ(out.result, 12);
+    EXPECT_TRUE(out.problems.empty()) << out.problems.front();
+    EXPECT_EQ(Count(out.body, "<FootnoteBegin"), Count(out.body, "<FootnoteEnd>"));
+    EXPECT_GT(Count(out.body, "<FootnoteBegin"), 100);
+    EXPECT_LT(out.bytes.size(), size_t{4} << 20);
+    EXPECT_FALSE(out.reasons.empty());
+}
+
 // A sub-document packet in more than one part keeps its text and warns; one whose header is
 // too short for the text writes nothing of it.
 TEST(Wp6Subdocuments, DamagedTextPackets) {

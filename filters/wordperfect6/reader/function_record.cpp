@@ -24,7 +24,8 @@ FunctionRecord::FunctionRecord(std::vector<uint8_t> bytes)
     : bytes_(std::move(bytes)), data_offset_(DataOffsetOf(bytes_)) {}
 
 int FunctionRecord::prefix_count() const {
-    if ((flags() & kFlagPrefixIds) == 0) return 0;
+    // A function of 5 bytes ends before the count it flags.
+    if ((flags() & kFlagPrefixIds) == 0 || bytes_.size() <= kFunctionPrefixCountOffset) return 0;
     return bytes_[kFunctionPrefixCountOffset];
 }
 

@@ -15,9 +15,12 @@ constexpr int32_t kPushBackQueueSize = 256;
 constexpr char kPacketsTooDeep[] = "packets nested more than 16 deep were skipped";
 constexpr char kPacketsTooMuch[] =
     "packets that name one another over and over were read only so far";
-constexpr int64_t kBudgetBytesBase = int64_t{64} << 20;
-constexpr int64_t kBudgetBytesPerByte = 64;
-constexpr int64_t kBudgetStreamsBase = 65536;
+// Real documents read about their own size from packets, in a few hundred sub-streams. The
+// budget is checked where a sub-stream would open: one that is open reads to its end, so that
+// no function of a packet is cut short.
+constexpr int64_t kBudgetBytesBase = int64_t{256} << 10;
+constexpr int64_t kBudgetBytesPerByte = 32;
+constexpr int64_t kBudgetStreamsBase = 4096;
 constexpr int64_t kBudgetBytesPerStream = 16;
 constexpr char kPushedBackTooFar[] =
     "a packet of the document is damaged: its reader stepped back before its start";
@@ -48,10 +51,6 @@ int GetByte() {
     if (r == nullptr || r->streams.empty()) return -1;
     PacketStream& s = *r->streams.back();
     if (s.delivered >= s.limit) return -1;
-    if (r->packet_budget <= 0) {
-        Warn(kExitWarningDamaged, kPacketsTooMuch);
-        return -1;
-    }
     if (s.push_back != -1) {
         int b = QueuePop(s.push_back);
         if (b != -1) {

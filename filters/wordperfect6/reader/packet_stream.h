@@ -22,8 +22,8 @@ inline constexpr int kPacketStreamDepth = 16;
 void SetPacketBudget(Wp6Reader& r, int64_t document_size);
 
 // 1: the input now comes from the region. 0 when sub-streams already nest 16 deep, or the
-// run's packets have delivered all they may: nothing is opened (the run records warning 5)
-// and the caller skips the packet.
+// run's packets have delivered all they may (a sub-stream already open still reads to its
+// end): nothing is opened (the run records warning 5) and the caller skips the packet.
 int PushPacketStream(Wp6Reader& r, uint32_t offset, uint32_t length);
 // Ends the innermost sub-stream; with none left the input comes from the document area again.
 // Nothing happens when none is open.

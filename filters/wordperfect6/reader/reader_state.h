@@ -212,8 +212,8 @@ struct Wp6Reader {
     // packets may still deliver (packets that name one another cannot make a run endless).
     int text_level = 0;
     std::vector<OpenConstruct> constructs;
-    int64_t packet_budget = int64_t{64} << 20;  // bytes
-    int64_t packet_streams = 65536;             // sub-streams that may still be opened
+    int64_t packet_budget = int64_t{256} << 10;  // bytes
+    int64_t packet_streams = 4096;               // sub-streams that may still be opened
 
     // Page, line and box groups.
     int32_t margin_adjust_left = 10;
