@@ -14,8 +14,7 @@ namespace {
 
 constexpr int kPageNumbers = 0x02;
 constexpr int kOutlineLevelNumber = 0x06;
-constexpr int kFootnotes = 0x07;
-constexpr int kEndnotes = 0x08;
+constexpr int kFootnotes = 0x07;  // any other note subgroup (0x08) is the endnotes'
 constexpr int kDateCode = 0xFA;
 
 int NoteKindOf(int subgroup) {

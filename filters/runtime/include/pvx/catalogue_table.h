@@ -209,7 +209,7 @@
     X(FootnoteReferenceMark, "FNA", "", "R", "-")                                               \
     X(NoteNumberSet, "FN ", "d:number d:kind", "P", "p")                                        \
     X(FootnoteNumberSet, "SFN", "d:value d:number", "-", "p")                                   \
-    X(NoteNumberingStyle, "FNI", "h:kind d:value | d:method t:spare1 t:spare2", "P", "p")                           \
+    X(NoteNumberingStyle, "FNI", "h:kind d:value | d:method t:spare1 t:spare2", "P", "p")       \
     X(NoteNumberText, "SFT", "h:value1 h:value2 h:number_high h:number_low h:kind", "-", "p")   \
     /* Fields, references, marked and generated text, hidden and deleted text */                \
     X(PageNumber, "PPN", "", "WRPTX", "rwpt")                                                   \
