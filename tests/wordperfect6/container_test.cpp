@@ -2,7 +2,7 @@
 // what a failed run leaves behind.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "reader/wp6_reader.h"
@@ -227,10 +227,11 @@ TEST(Wp6Container, PacketsNamedOverAndOverAreBounded) {
     for (size_t slot = entries_at; slot < entries_at + 28 + more.size(); slot += 14)
         shift(slot + 10);
 
-    const auto start = std::chrono::steady_clock::now();
+    // The processor time of the run, which a busy machine does not stretch as it does the
+    // time on the clock.
+    const std::clock_t start = std::clock();
     Converted out = ConvertBytes(file);
-    const auto seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_EQ(out.result, 12);
     EXPECT_TRUE(out.problems.empty()) << out.problems.front();
     EXPECT_EQ(out.body, "x");
