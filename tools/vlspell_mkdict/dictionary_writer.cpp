@@ -142,11 +142,12 @@ bool ShortWordTable(const std::vector<Word>& words, int engine_code, uint8_t var
         marked.push_back(&w);
     }
     if (marked.empty()) return true;
-    uint32_t n = 4;
-    while (n < 2 * marked.size())
+    // A quarter full at most, so that most words find one of their two slots free.
+    uint32_t n = 64;
+    while (n < 4 * marked.size())
         n *= 2;
     if (3 * n > 0xFFFF) {
-        *error = "too many short words: the table holds " + std::to_string(0xFFFF / 6) + " at most";
+        *error = "too many short words: the table takes " + std::to_string(0x4000 / 4) + " at most";
         return false;
     }
     table->assign(3 * n, '\0');

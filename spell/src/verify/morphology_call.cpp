@@ -31,35 +31,34 @@ bool Valid(int result) {
            result == kResultFound || result == kResultNotFound;
 }
 
-// What the library left in the block, or an answer of 11 with no texts when it does not hold
-// together: more than 20 texts, a text that does not end inside the text area or passes 64
-// characters, an analysis outside the 60 slots, a capitalisation type that is none.
-Answer ReadAnswer(const uint8_t* params) {
-    Answer a;
+// What the library left in the block: false when it does not hold together (more than 20
+// texts, a text that does not end inside the text area or passes 64 characters, an analysis
+// outside the 60 slots, a capitalisation type that is none).
+bool ReadAnswer(const uint8_t* params, Answer* a) {
+    *a = Answer{};
     const int result = mp::Read<int32_t>(params, mp::kResult);
     const int count = mp::Read<uint16_t>(params, mp::kTextCount);
-    if (!Valid(result) || count > kMaxTexts) return Answer{};
+    if (!Valid(result) || count > kMaxTexts) return false;
     size_t at = mp::kTexts;
     for (int i = 0; i < count; ++i) {
-        if (at >= mp::kTextsEnd) return Answer{};
+        if (at >= mp::kTextsEnd) return false;
         const size_t n = strnlen(reinterpret_cast<const char*>(params + at), mp::kTextsEnd - at);
-        if (at + n >= mp::kTextsEnd || n > static_cast<size_t>(kMaxWord)) return Answer{};
-        a.text_at[i] = static_cast<int>(at);
-        a.text_length[i] = static_cast<int>(n);
+        if (at + n >= mp::kTextsEnd || n > static_cast<size_t>(kMaxWord)) return false;
+        a->text_at[i] = static_cast<int>(at);
+        a->text_length[i] = static_cast<int>(n);
         at += n + 1;
     }
     for (int i = 0; i <= count; ++i) {
         const int analyses = params[mp::kAnalysisCounts + i];
-        if (analyses > 0 && i + kTextsPerAnalysisRow * (analyses - 1) >= kMaxAnalyses)
-            return Answer{};
+        if (analyses > 0 && i + kTextsPerAnalysisRow * (analyses - 1) >= kMaxAnalyses) return false;
         for (int j = 0; j < analyses; ++j)
             if (params[mp::kAnalysisTypes + i + kTextsPerAnalysisRow * j] > kCapsMixed)
-                return Answer{};
+                return false;
     }
-    a.result = result;
-    a.flags = mp::Read<uint32_t>(params, mp::kFlags);
-    a.count = count;
-    return a;
+    a->result = result;
+    a->flags = mp::Read<uint32_t>(params, mp::kFlags);
+    a->count = count;
+    return true;
 }
 
 // The analyses of text i (0: the word itself) as the match list.
@@ -79,6 +78,11 @@ void LoadAnalyses(const Run& r, const uint8_t* params, int i) {
 }
 
 }  // namespace
+
+bool MorphologyAnswerValid(const uint8_t* params) {
+    Answer a;
+    return ReadAnswer(params, &a);
+}
 
 int CheckMorphologyResult(const Run& r, const uint8_t* text, int length) {
     const dict::WalkState& ws = r.walk();
@@ -148,7 +152,9 @@ int CallMorphology(const Run& r) {
     params[mp::kCalled] = 1;
     r.position().lookup_flags |= pos::kMorphology;
 
-    const Answer a = called ? ReadAnswer(params) : Answer{};
+    // A block that does not hold together counts as 11 with no texts.
+    Answer a;
+    if (!called || !ReadAnswer(params, &a)) a = Answer{};
     int result = a.result;
     c->result = result;
     c->result_flags |= a.flags;

@@ -12,6 +12,11 @@ namespace spell::verify {
 // 11 with no texts.
 int CallMorphology(const Run& r);
 
+// Whether what the library left in a parameter block holds together: a result the engine knows,
+// at most 20 texts, each ending inside the text area and at most 64 characters long, analyses
+// only within their 60 slots, capitalisation types 0-3.
+bool MorphologyAnswerValid(const uint8_t* params);
+
 // One text the library proposes, with the analyses of it loaded as the match list: it gets the
 // capitalisation that fits the word's and joins the suggestions. 10 when an analysis fits the
 // word's capitalisation, else 2.
