@@ -71,52 +71,51 @@ class VerifyTest : public ::testing::Test {
 TEST_F(VerifyTest, EnglishWords) {
     Checker checker(dir_.path(), 1);
     ASSERT_TRUE(checker.open());
-    CheckCases(
-        checker,
-        {
-            // Repeated words: not after punctuation, not for a repeatable word.
-            {{"the", "the"}, 5, nullptr, 0, 3, 0},
-            {{"the,", "the"}, 4, nullptr, 0, 3, 0},
-            {{"that", "that"}, 4, nullptr, 0, 4, 0},
-            {{"The", "the"}, 5, nullptr, -1, -1, 0},
-            // Capitalisation against the entries.
-            {{"paris"}, 2, "Paris", 0, 5, 0},
-            {{"Paris"}, 4, nullptr, 0, 5, 0},
-            {{"PARIS"}, 4, nullptr, 0, 5, 0},
-            {{"polish"}, 4, nullptr, 0, 6, 0},
-            {{"Polish"}, 4, nullptr, 0, 6, 0},
-            {{"POLISH"}, 4, nullptr, 0, 6, 0},
-            {{"McDonald"}, 4, nullptr, 0, 8, 0},
-            {{"mcdonald"}, 2, "McDonald", 0, 8, 0},
-            {{"Mcdonald"}, 2, "McDonald", 0, 8, 0},
-            {{"MCDONALD"}, 2, "McDonald", 0, 8, 0},  // capitals fit a mixed entry only as it is
-            // Ordinals.
-            {{"21th"}, 2, "21st", 0, 4, 0},
-            {{"11th"}, 4, nullptr, 0, 4, 0},
-            {{"112nd"}, 2, "112th", 0, 5, 0},
-            {{"21st"}, 4, nullptr, 0, 4, 0},
-            {{"3rds"}, 2, nullptr, 0, 4, 0},
-            // Single characters.
-            {{"i"}, 2, "I", 0, 1, 0},
-            {{"i."}, 4, nullptr, 0, 1, 0},
-            {{"x"}, 4, nullptr, 0, 1, 0},
-            {{"(x"}, 4, nullptr, 1, 1, 0},
-            // Apostrophes and periods that belong to the word.
-            {{"'tis"}, 4, nullptr, 0, 4, 0},
-            {{"dogs'"}, 4, nullptr, 0, 4, 0},
-            {{"(dog),"}, 4, nullptr, 1, 3, 0},
-            {{"etc."}, 4, nullptr, 0, 4, 0},
-            {{"etc"}, 2, nullptr, 0, 3, 0},
-            {{"U.S.A."}, 2, "USA", 0, 6, spell::verify::wf::kDotted},
-            // Hyphens.
-            {{"e-mail"}, 4, "email", 0, 6, spell::verify::wf::kHyphenAccepted},
-            {{"well-known"}, 4, nullptr, 0, 10, spell::verify::wf::kHyphenAccepted},
-            {{"Well-known"}, 4, nullptr, 0, 10, spell::verify::wf::kHyphenAccepted},
-            {{"well-knwn"}, 2, nullptr, 0, 9, 0},
-            // Without the capitalisation results, a slash or a dash is just unknown.
-            {{"and/or"}, 2, nullptr, 0, 6, 0},
-            {{"well--known"}, 2, nullptr, 0, 11, 0},
-        });
+    CheckCases(checker,
+               {
+                   // Repeated words: not after punctuation, not for a repeatable word.
+                   {{"the", "the"}, 5, nullptr, 0, 3, 0},
+                   {{"the,", "the"}, 4, nullptr, 0, 3, 0},
+                   {{"that", "that"}, 4, nullptr, 0, 4, 0},
+                   {{"The", "the"}, 5, nullptr, -1, -1, 0},
+                   // Capitalisation against the entries.
+                   {{"paris"}, 2, "Paris", 0, 5, 0},
+                   {{"Paris"}, 4, nullptr, 0, 5, 0},
+                   {{"PARIS"}, 4, nullptr, 0, 5, 0},
+                   {{"polish"}, 4, nullptr, 0, 6, 0},
+                   {{"Polish"}, 4, nullptr, 0, 6, 0},
+                   {{"POLISH"}, 4, nullptr, 0, 6, 0},
+                   {{"McDonald"}, 4, nullptr, 0, 8, 0},
+                   {{"mcdonald"}, 2, "McDonald", 0, 8, 0},
+                   {{"Mcdonald"}, 2, "McDonald", 0, 8, 0},
+                   {{"MCDONALD"}, 2, "McDonald", 0, 8, 0},  // capitals fit a mixed entry only as it
+                                                            // is Ordinals.
+                   {{"21th"}, 2, "21st", 0, 4, 0},
+                   {{"11th"}, 4, nullptr, 0, 4, 0},
+                   {{"112nd"}, 2, "112th", 0, 5, 0},
+                   {{"21st"}, 4, nullptr, 0, 4, 0},
+                   {{"3rds"}, 2, nullptr, 0, 4, 0},
+                   // Single characters.
+                   {{"i"}, 2, "I", 0, 1, 0},
+                   {{"i."}, 4, nullptr, 0, 1, 0},
+                   {{"x"}, 4, nullptr, 0, 1, 0},
+                   {{"(x"}, 4, nullptr, 1, 1, 0},
+                   // Apostrophes and periods that belong to the word.
+                   {{"'tis"}, 4, nullptr, 0, 4, 0},
+                   {{"dogs'"}, 4, nullptr, 0, 4, 0},
+                   {{"(dog),"}, 4, nullptr, 1, 3, 0},
+                   {{"etc."}, 4, nullptr, 0, 4, 0},
+                   {{"etc"}, 2, nullptr, 0, 3, 0},
+                   {{"U.S.A."}, 2, "USA", 0, 6, spell::verify::wf::kDotted},
+                   // Hyphens.
+                   {{"e-mail"}, 4, "email", 0, 6, spell::verify::wf::kHyphenAccepted},
+                   {{"well-known"}, 4, nullptr, 0, 10, spell::verify::wf::kHyphenAccepted},
+                   {{"Well-known"}, 4, nullptr, 0, 10, spell::verify::wf::kHyphenAccepted},
+                   {{"well-knwn"}, 2, nullptr, 0, 9, 0},
+                   // Without the capitalisation results, a slash or a dash is just unknown.
+                   {{"and/or"}, 2, nullptr, 0, 6, 0},
+                   {{"well--known"}, 2, nullptr, 0, 11, 0},
+               });
     // A digit part is not accepted by the hyphen rule: 3-dog is found through its parts only
     // (and 3-d, with one letter, is accepted unlooked).
     Verdict d = checker.VerifyAfter({"3-dog"});
@@ -367,6 +366,7 @@ TEST_F(VerifyTest, CzechPrefixAndSuffix) {
                    {{"nebe"}, 4, nullptr, 0, 4, 0},   // be does not take ne, but nebe is a word
                    {{"je-li"}, 4, nullptr, 0, 5, 0},
                    {{"je-li", "je-li"}, 5, nullptr, -1, -1, 0},
+                   {{"je-li", "je"}, 4, nullptr, 0, 2, 0},  // the suffix was the word before's
                    {{"ty-li"}, 2, nullptr, 0, 5, 0},
                });
 }
@@ -408,6 +408,10 @@ TEST_F(VerifyTest, WordsNeverOutgrowTheirBuffers) {
         ligatures += "\xC3\xBF";  // 64 characters, 128 letters prepared
     EXPECT_EQ(dutch.VerifyAfter({ligatures}).result, 4);
     EXPECT_EQ(dutch.VerifyAfter({ligatures, ligatures}).result, 4);
+    // One ligature among 63 other letters makes 65 letters too (found by the fuzz target).
+    Verdict one = dutch.VerifyAfter({"\xC3\xBF" + std::string(63, 'q')});
+    EXPECT_EQ(one.result, 4);
+    EXPECT_LE(one.word_length, 64);
 
     Checker checker(dir_.path(), 1);
     ASSERT_TRUE(checker.open());

@@ -134,7 +134,8 @@ int BuildFullWord(char* out, size_t room, const Run& r) {
     append(reinterpret_cast<const char*>(r.word()), static_cast<size_t>(r.length()));
     if (a.clitic_text[0] != 0)
         append(a.clitic_text, sizeof a.clitic_text);
-    else if (r.engine == kCzech && std::strncmp(c->suffix_text, kCzechSuffix, 4) == 0)
+    else if (r.engine == kCzech &&
+             std::strncmp(c->suffix_text, kCzechSuffix, sizeof c->suffix_text) == 0)
         append(kCzechSuffix, sizeof kCzechSuffix);
     out[n] = 0;
     FoldLower(reinterpret_cast<uint8_t*>(out), static_cast<int>(n), reinterpret_cast<uint8_t*>(out),
