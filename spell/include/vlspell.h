@@ -33,33 +33,33 @@ extern "C" {
 
 /* Byte offsets of the context fields. */
 enum {
-    VLSPELL_OFF_COMMAND = 0,              /* int32 */
-    VLSPELL_OFF_RESULT = 4,               /* int32 */
-    VLSPELL_OFF_ENGINE_CODE = 8,          /* uint8 */
-    VLSPELL_OFF_DICTIONARY_VARIANTS = 12, /* int32 */
-    VLSPELL_OFF_VARIANT_CHOICES = 16,     /* int32 */
-    VLSPELL_OFF_DIALECT_FLAGS = 20,       /* int32 */
-    VLSPELL_OFF_VARIANT_FLAGS = 24,       /* int32 */
-    VLSPELL_OFF_PATH_PREFIX = 28,         /* 128 bytes, put before the dictionary path */
-    VLSPELL_OFF_DICTIONARY_PATH = 156,    /* 128 bytes */
-    VLSPELL_OFF_SOFT_HYPHEN_CHECK = 544,  /* int32 */
-    VLSPELL_OFF_MORPHOLOGY_BLOCK = 548,   /* uint32 handle */
-    VLSPELL_OFF_OPEN_FLAGS = 552,         /* uint16 */
-    VLSPELL_OFF_WORD_FLAGS = 554,         /* uint16 */
-    VLSPELL_OFF_RESULT_FLAGS = 556,       /* uint32 */
-    VLSPELL_OFF_LANGUAGE_FLAGS = 560,     /* uint16 */
-    VLSPELL_OFF_SOFT_HYPHEN_CODE = 562,   /* uint8 */
-    VLSPELL_OFF_PREVIOUS_WORD = 563,      /* 65 bytes */
-    VLSPELL_OFF_STRIP_PUNCTUATION = 628,  /* int32 */
-    VLSPELL_OFF_TRAILING_PERIOD = 632,    /* five uint8 marks */
-    VLSPELL_OFF_LEADING_TEXT = 637,       /* 11 bytes */
-    VLSPELL_OFF_TRAILING_TEXT = 648,      /* 10 bytes */
-    VLSPELL_OFF_WORD_BUFFER = 658,        /* 66 bytes, the word from byte 1 */
-    VLSPELL_OFF_WORD_LENGTH = 724,        /* int16 */
-    VLSPELL_OFF_PREFIX_TEXT = 726,        /* 10 bytes */
-    VLSPELL_OFF_SUFFIX_TEXT = 736,        /* 16 bytes */
-    VLSPELL_OFF_RESULT_WORDS = 752,       /* 2 x uint32 */
-    VLSPELL_OFF_SLASH_MAP = 760,          /* 2 x uint32 each */
+    VLSPELL_OFF_COMMAND = 0,               /* int32 */
+    VLSPELL_OFF_RESULT = 4,                /* int32 */
+    VLSPELL_OFF_ENGINE_CODE = 8,           /* uint8 */
+    VLSPELL_OFF_DICTIONARY_VARIANTS = 12,  /* int32 */
+    VLSPELL_OFF_VARIANT_CHOICES = 16,      /* int32 */
+    VLSPELL_OFF_DIALECT_FLAGS = 20,        /* int32 */
+    VLSPELL_OFF_VARIANT_FLAGS = 24,        /* int32 */
+    VLSPELL_OFF_PATH_PREFIX = 28,          /* 128 bytes, put before the dictionary path */
+    VLSPELL_OFF_DICTIONARY_PATH = 156,     /* 128 bytes */
+    VLSPELL_OFF_SOFT_HYPHEN_CHECK = 544,   /* int32 */
+    VLSPELL_OFF_MORPHOLOGY_BLOCK = 548,    /* uint32 handle */
+    VLSPELL_OFF_OPEN_FLAGS = 552,          /* uint16 */
+    VLSPELL_OFF_WORD_FLAGS = 554,          /* uint16 */
+    VLSPELL_OFF_RESULT_FLAGS = 556,        /* uint32 */
+    VLSPELL_OFF_LANGUAGE_FLAGS = 560,      /* uint16 */
+    VLSPELL_OFF_SOFT_HYPHEN_CODE = 562,    /* uint8 */
+    VLSPELL_OFF_PREVIOUS_WORD = 563,       /* 65 bytes */
+    VLSPELL_OFF_STRIP_PUNCTUATION = 628,   /* int32 */
+    VLSPELL_OFF_TRAILING_PERIOD = 632,     /* five uint8 marks */
+    VLSPELL_OFF_LEADING_TEXT = 637,        /* 11 bytes */
+    VLSPELL_OFF_TRAILING_TEXT = 648,       /* 10 bytes */
+    VLSPELL_OFF_WORD_BUFFER = 658,         /* 66 bytes, the word from byte 1 */
+    VLSPELL_OFF_WORD_LENGTH = 724,         /* int16 */
+    VLSPELL_OFF_PREFIX_TEXT = 726,         /* 10 bytes */
+    VLSPELL_OFF_SUFFIX_TEXT = 736,         /* 16 bytes */
+    VLSPELL_OFF_RESULT_WORDS = 752,        /* 2 x uint32 */
+    VLSPELL_OFF_SLASH_MAP = 760,           /* 2 x uint32 each */
     VLSPELL_OFF_HYPHEN_MAP = 768,
     VLSPELL_OFF_DASH_MAP = 776,
     VLSPELL_OFF_ELLIPSIS_MAP = 784,
@@ -95,8 +95,8 @@ int32_t GetICBuffSize(void);
 /* Opens the main dictionary "<directory>/corvane<code>1.dic" of language index 0-28 (and user
  * dictionary 0, and 1 when second_name is not empty, unless the options turn them off).
  * 1 on success, 0 on failure (the reason in OpenFlags). ignored1 and ignored2 are not read. */
-int32_t OurInit(void* context, const char* directory, const void* ignored1, const char* second_name,
-                const void* ignored2, int32_t language, int32_t options);
+int32_t OurInit(void* context, const char* directory, const void* ignored1,
+                const char* second_name, const void* ignored2, int32_t language, int32_t options);
 
 /* Empties the previous word of the repeated-word check; 1. */
 int32_t ClearPrevWord(void* context);
@@ -108,8 +108,8 @@ int32_t ClearPrevWord(void* context);
  * 9 (with the option VLSPELL_OPTION_SEPARATOR_RESULTS) flagged and holding a slash or a dash;
  * other codes are the engine's (8: the context is not open or its variant is unusable). A text
  * over 64 characters is answered 4 unchecked, and start and count are left as they were. */
-int32_t OurVerify(void* context, const char* word, int32_t length, int16_t* start, int16_t* count,
-                  int32_t ignored);
+int32_t OurVerify(void* context, const char* word, int32_t length, int16_t* start,
+                  int16_t* count, int32_t ignored);
 
 /* Writes suggestions into slots[first + 1], slots[first + 2] ... (at most 10; slot first itself
  * is never written; each slot receives at most VLSPELL_SLOT_SIZE bytes) and their number into
@@ -117,7 +117,8 @@ int32_t OurVerify(void* context, const char* word, int32_t length, int16_t* star
  * written), 10 (ten written, more known), 65 (none; also for a word over 64 characters) or
  * the number of suggestions kept for a later call. */
 int32_t OurCorrect(void* context, const char* word, int32_t length,
-                   char (*slots)[VLSPELL_SLOT_SIZE], int16_t* count, int32_t first, int32_t mode);
+                   char (*slots)[VLSPELL_SLOT_SIZE], int16_t* count, int32_t first,
+                   int32_t mode);
 
 /* Closes the user dictionaries and the main dictionary; 1. */
 int32_t OurTerm(void* context, int32_t language);
