@@ -128,7 +128,8 @@ TEST(TarnlyWriterDeliverable, VlconvertTurnsRtfIntoTarnlyProAndBack) {
 // The words of at least four letters in the text of a stream: its text runs at the stream's
 // own level joined. Line ends, tabs, characters given as records and the records that begin
 // or end a note, header, table cell or frame end a word; others (a toggle, a soft page break)
-// may stand inside one.
+// may stand inside one. A character of another code page counts as the letter written behind
+// its record, which is what a document in the Windows set keeps of it.
 std::set<std::string> WordsOf(const std::string& stream) {
     std::string text;
     for (const pvxdump::Entry& e : pvxdump::ParseStream(stream).entries) {
@@ -139,12 +140,12 @@ std::set<std::string> WordsOf(const std::string& stream) {
         }
         const int code = e.letters.size() == 3 ? pvx::CodePack(e.letters.c_str()) : -1;
         for (int space :
-             {c::HardReturn,        c::SoftReturn,       c::AdvanceToNextStop, c::LineBreak,
-              c::ColumnBreak,       c::HardPageBreak,    c::HeaderBegin,       c::FooterBegin,
-              c::HeaderFooterEnd,   c::FootnoteBegin,    c::FootnoteEnd,       c::TableCell,
-              c::TableRow,          c::ColumnsBegin,     c::ColumnsEnd,        c::FrameBegin,
-              c::FrameEnd,          c::FlushRightBegin,  c::CenterBegin,       c::CodePageCharacter,
-              c::ExtendedCharacter, c::ControlCharacter, c::HardSpace,         c::HardHyphen}) {
+             {c::HardReturn,       c::SoftReturn,      c::AdvanceToNextStop, c::LineBreak,
+              c::ColumnBreak,      c::HardPageBreak,   c::HeaderBegin,       c::FooterBegin,
+              c::HeaderFooterEnd,  c::FootnoteBegin,   c::FootnoteEnd,       c::TableCell,
+              c::TableRow,         c::ColumnsBegin,    c::ColumnsEnd,        c::FrameBegin,
+              c::FrameEnd,         c::FlushRightBegin, c::CenterBegin,       c::ExtendedCharacter,
+              c::ControlCharacter, c::HardSpace,       c::HardHyphen}) {
             if (code == space) text += ' ';
         }
     }
