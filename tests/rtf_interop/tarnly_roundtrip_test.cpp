@@ -52,9 +52,6 @@ constexpr char kStyleFormatting[] =
     "names; LibreOffice takes only what the text states, and AbiWord repeats \\s in every "
     "group but leaves out the \\i0 of a word the style would make italic";
 
-constexpr char kLineBreakEndsParagraph[] =
-    "the Tarnly Pro reader takes the line break <**> as a line break and a paragraph end: the "
-    "paragraph goes on as a second one";
 constexpr char kColumnsNotConverted[] =
     "text columns are not converted yet: the section break that starts them, which ends the "
     "paragraph before it in the source, is passed over, and that paragraph runs on into the "
@@ -81,10 +78,10 @@ const std::vector<Expected> kExpected = {
      kWindowsLettersOnly},
     {"libreoffice", Variant::kDefault, Kind::kImages, Cover::kAll, "", kPicturesLeftOut},
     {"libreoffice-rich", Variant::kDefault, Kind::kParagraphs, Cover::kListLabel, "", kListLabels},
-    {"libreoffice-rich", Variant::kDefault, Kind::kParagraphs, Cover::kContaining, "line break",
-     kLineBreakEndsParagraph},
-    {"libreoffice-rich", Variant::kDefault, Kind::kParagraphs, Cover::kContaining, "a tab and a",
-     kLineBreakEndsParagraph},
+    {"libreoffice-heading", Variant::kDefault, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet,
+     "", kWindowsLettersOnly},
+    {"libreoffice-heading", Variant::kDefault, Kind::kEmphasis, Cover::kLettersOutsideWindowsSet,
+     "", kWindowsLettersOnly},
     {"libreoffice-tables", Variant::kDefault, Kind::kParagraphs, Cover::kContaining,
      "Inside the frame", kShapeFrame},
     {"libreoffice-tables", Variant::kDefault, Kind::kParagraphs, Cover::kContaining, "operative",
@@ -102,10 +99,6 @@ const std::vector<Expected> kExpected = {
      kTextInListText},
     {"abiword-odt-rich", Variant::kDefault, Kind::kEmphasis, Cover::kContaining, "upright",
      kStyleFormatting},
-    {"abiword-odt-rich", Variant::kDefault, Kind::kParagraphs, Cover::kContaining, "line break",
-     kLineBreakEndsParagraph},
-    {"abiword-odt-rich", Variant::kDefault, Kind::kParagraphs, Cover::kContaining, "a tab and a",
-     kLineBreakEndsParagraph},
     {"abiword-odt-rich", Variant::kDefault, Kind::kParagraphs, Cover::kContaining, "E = mc2",
      kColumnsNotConverted},
 };

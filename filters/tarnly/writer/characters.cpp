@@ -4,8 +4,11 @@
 
 #include "pvx/catalogue.h"
 #include "pvx/codepage.h"
+#include "pvx/exit_code.h"
+#include "pvx/page_unicode.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
+#include "pvx/warnings.h"
 #include "shared/tarnly_tables.h"
 #include "writer/attributes.h"
 #include "writer/handlers.h"
@@ -23,6 +26,10 @@ constexpr int kDefaultDateLetter = 'b';
 
 // The characters of the document are code page 819, whatever the run's code page.
 constexpr int kDocumentCodePage = kCodePageWindows;
+
+constexpr char kLettersReplaced[] =
+    "letters the Windows character set of a Tarnly Pro document lacks were written as their "
+    "nearest letter";
 
 void WriteStrikeTag(TarnlyWriter& w, char sign) {
     if (w.strike_character == 0) return;
@@ -46,7 +53,22 @@ int HandleExtendedCharacter(TarnlyWriter& w) {
 }
 
 int HandleCodePageCharacter(TarnlyWriter& w) {
-    WriteCharacter(w, ReadForeignChar(codes::CodePageCharacter, kDocumentCodePage));
+    const int page = ParamDecRead();
+    const int c = ParamHexRead();
+    const bool byte = c >= 0 && c <= 255;
+    // A letter the document's character set lacks goes out as the 437 form behind the record,
+    // most often its base letter: the user is told that letters were changed.
+    const bool kept = byte && (page == kDocumentCodePage || (c < 128 && page != kCodePage9997) ||
+                               WindowsByteOfUnicode(UnicodeOfPageByte(page, c)) >= 0);
+    if (!kept) Warn(kExitWarningPartial, kLettersReplaced);
+    int out = c;
+    if (page == kDocumentCodePage && byte) {
+        SkipToCodeEnd();
+        SkipCharFallback();
+    } else {
+        out = TranslateForeignChar(byte ? c : -1, page, kDocumentCodePage);
+    }
+    WriteCharacter(w, out);
     CharacterWritten(w);
     return w.handler_status;
 }
