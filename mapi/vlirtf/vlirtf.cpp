@@ -3,6 +3,7 @@
 // PVX19F, run in process as the product's import code runs a filter; its intermediate
 // stream's paragraphs, line breaks, tabs and character attributes become CD records.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -90,19 +91,56 @@ class Latin {
     CoreHandle table_ = 0;
 };
 
+// A character of a code page (a CodePageCharacter record: the code page in decimal, the
+// character in hex) in the core's set; empty when it does not translate.
+std::string CodePageCharacter(const pvxdump::Entry& e, const Latin& latin) {
+    if (e.params.size() < 2) return "";
+    char* end = nullptr;
+    const std::string& page_text = e.params[0].bytes;
+    const std::string& char_text = e.params[1].bytes;
+    long page = std::strtol(page_text.c_str(), &end, 10);
+    if (end == page_text.c_str() || *end != '\0') return "";
+    long code = std::strtol(char_text.c_str(), &end, 16);
+    if (end == char_text.c_str() || *end != '\0' || code <= 0 || code > 0xFF) return "";
+    const std::string byte(1, static_cast<char>(code));
+    if (page == 819 || page == 1252 || page == 28591) return latin.ToCore(byte);
+    if (page <= 0 || page > 99999) return "";
+    const std::string file = "q_cp" + std::to_string(page) + ".cls";
+    CoreHandle table = 0;
+    if (CoreCharsetLoad(file.c_str(), &table, 0) != CORE_NOERROR) return "";
+    std::string out;
+    if (const void* t = CoreHandleLock(table)) {
+        char buffer[8];
+        uint16_t n = CoreCharsetTranslate(byte.data(), 1, buffer, sizeof buffer, t, 1);
+        out.assign(buffer, n);
+        CoreHandleUnlock(table);
+    }
+    CoreHandleFree(table);
+    return out;
+}
+
 std::string Convert(const std::string& stream) {
     pvxdump::Parsed parsed = pvxdump::ParseStream(stream);
     vlirtf::CdWriter cd;
     Latin latin;
     uint32_t attributes = 0;
+    // The reader follows a code-page character by its extended-set form; one is enough.
+    bool after_code_page = false;
     for (const pvxdump::Entry& e : parsed.entries) {
         if (e.depth != 0) continue;  // headers, footers, notes: not body text
+        const bool was_after = after_code_page;
+        after_code_page = false;
         if (!e.is_record) {
             cd.Text(latin.ToCore(e.text), attributes);
             continue;
         }
         const std::string& code = e.letters;
-        if (code == "HNL" || code == "HNP") {
+        if (code == "XCS") {
+            cd.Text(CodePageCharacter(e, latin), attributes);
+            after_code_page = true;
+        } else if (code == "UCS" && was_after) {
+            continue;
+        } else if (code == "HNL" || code == "HNP") {
             cd.Paragraph();
         } else if (code == "NLN") {
             cd.LineBreak();

@@ -14,6 +14,7 @@ namespace {
 
 std::string ItemText(MailHandle draft, const char* item) {
     auto* d = static_cast<MailDraft*>(CoreHandleLock(draft));
+    if (d == nullptr) return "<no draft>";
     char text[512] = "";
     int found = CoreNoteGetText(d->note, item, text, sizeof text);
     CoreHandleUnlock(draft);
@@ -53,7 +54,8 @@ TEST(MailDraft, ClassesAndSelectors) {
     MailHandle memo = 0, other = 0;
     ASSERT_EQ(MailDraftCreate(s.handle(), "VMC_MAIL", &memo), MAIL_OK);
     ASSERT_EQ(MailDraftCreate(s.handle(), "IPM.Note.Custom", &other), MAIL_OK);
-    EXPECT_EQ(MailDraftCreate(s.handle(), nullptr, &other), MAIL_BAD_ARGUMENT);
+    MailHandle none = 0;
+    EXPECT_EQ(MailDraftCreate(s.handle(), nullptr, &none), MAIL_BAD_ARGUMENT);
     EXPECT_EQ(ItemText(memo, "Form"), "Memo");
     EXPECT_EQ(ItemText(memo, "MessageType"), "<none>");
     EXPECT_EQ(ItemText(other, "MessageType"), "IPM.Note.Custom");

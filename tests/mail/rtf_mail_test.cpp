@@ -54,25 +54,45 @@ TEST(MailRtf, PeerRtfBodiesReadAsLibreOfficeReadsThem) {
     testfiles::WriteFile(env.File("note.md"),
                          "Dear team,\n\nThe **quarterly** report is *ready*; see the   summary.\n\n"
                          "Caf\xC3\xA9 opens at nine.\n\nRegards\n");
-    testfiles::WriteFile(env.File("note.html"),
-                         "<html><body><p>Dear team,</p><p>The <b>quarterly</b> report is "
-                         "<i>ready</i>.</p><p>Caf&eacute; opens at nine.</p><p>Regards</p>"
-                         "</body></html>");
     hosttest::Outcome pandoc = hosttest::RunProgram(
         "/bin/sh", {"-c", "pandoc -s -f markdown -t rtf -o '" + env.File("pandoc.rtf") + "' '" +
                               env.File("note.md") + "'"});
     ASSERT_EQ(pandoc.err, "");
-    lotest::ConvertAll({env.File("note.html")}, "rtf", env.data(), env.File("profile"));
-    std::vector<std::string> rtfs = {env.File("pandoc.rtf"), env.File("note.rtf")};
+    testfiles::WriteFile(env.File("note.fodt"),
+                         R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles>
+  <style:style style:name="B" style:family="text">
+   <style:text-properties fo:font-weight="bold"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:text>
+  <text:p>Dear team,</text:p>
+  <text:p>The <text:span text:style-name="B">quarterly</text:span> report<text:tab/>is ready.</text:p>
+  <text:p>Caf)"
+                         "\xC3\xA9"
+                         R"( opens at nine.</text:p>
+  <text:p>Regards</text:p>
+ </office:text></office:body>
+</office:document>
+)");
+    // A first start of LibreOffice with a new profile may set the profile up and convert
+    // nothing: then it is asked once more.
+    for (int attempt = 0; attempt < 2 && ::access(env.File("lo/note.rtf").c_str(), R_OK) != 0;
+         ++attempt)
+        lotest::ConvertAll({env.File("note.fodt")}, "rtf:Rich Text Format", env.File("lo"),
+                           env.File("profile"));
+    std::vector<std::string> rtfs = {env.File("pandoc.rtf"), env.File("lo/note.rtf")};
     lotest::ConvertAll(rtfs, "txt:Text (encoded):UTF8", env.File("txt"), env.File("profile"));
-    const char* names[] = {"pandoc", "note"};
+    const std::string oracles[] = {env.File("txt/pandoc.txt"), env.File("txt/note.txt")};
+    const char* names[] = {"pandoc", "libreoffice"};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(names[i]);
-        const std::string oracle =
-            testfiles::ReadFile(env.File("txt/" + std::string(names[i]) + ".txt"));
+        const std::string oracle = testfiles::ReadFile(oracles[i]);
         ASSERT_FALSE(oracle.empty()) << "LibreOffice did not read " << rtfs[i];
-        CoreHandle none = 0;
-        (void)none;
         hosttest::Outcome o =
             hosttest::RunProgram(coretest::Bin("vlmailhost"),
                                  {"send", "--to", "CN=Bob Roe/O=Acme", "--to", "Carl Poe/Acme",
