@@ -252,6 +252,7 @@ Structure ReadStructure(const std::string& b) {
                 c.formula_length = U16(r, 74 + t + f);
                 if (76 + t + f + static_cast<size_t>(c.formula_length) != r.size())
                     return fail("a cell record whose length does not add up");
+                c.formula = r.substr(76 + t + f);
                 s.sheets.back().cells.push_back(c);
                 at += static_cast<size_t>(length);
                 break;

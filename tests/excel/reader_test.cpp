@@ -435,6 +435,7 @@ TEST(ExcelReader, CodePagesOfTheTexts) {
     };
     for (const Case& c : cases) {
         Sheet s = Worksheet(4);
+        s.Dimensions(0, 1, 0, 1);
         if (c.code_page != 0) s.CodePage(c.code_page);
         s.Label(0, 0, c.stored).Eof();
         Converted out = exceltest::Convert(s.Bytes(), {std::string("/V") + c.version});
@@ -539,7 +540,13 @@ TEST(ExcelReader, DamagedRecords) {
              .Bytes(),
          0, "x\n"},
         {"a STRING missing behind a text result",
-         Worksheet(5).Formula(0, 0, biff::ResultText()).Label(0, 1, "after").Eof().Bytes(), 0,
+         Worksheet(5)
+             .Dimensions(0, 1, 0, 2)
+             .Formula(0, 0, biff::ResultText())
+             .Label(0, 1, "after")
+             .Eof()
+             .Bytes(),
+         0,
          "\tafter\n"},
         {"unknown records",
          Worksheet(3).Add(0x1234, "zz").Add(0x99, "").Label(0, 0, "x").Eof().Bytes(), 0, "x\n"},
