@@ -69,7 +69,11 @@ TEST(ExcelLayout, FontAttributesReachTheCells) {
         {5, 0, 0, 0x21, {"UnderlineOn"}},
         {5, 0, 0, 2, {"DoubleUnderlineOn"}},
         {5, 0, 0, 0x22, {"DoubleUnderlineOn"}},
-        {5, 0x0B, 1, 2, {"BoldOn", "ItalicOn", "SuperscriptOn", "DoubleUnderlineOn", "StrikeoutOn"}},
+        {5,
+         0x0B,
+         1,
+         2,
+         {"BoldOn", "ItalicOn", "SuperscriptOn", "DoubleUnderlineOn", "StrikeoutOn"}},
         {3, 0x04, 0, 0, {"UnderlineOn"}},
         {2, 0x0F, 0, 0, {"BoldOn", "ItalicOn", "UnderlineOn", "StrikeoutOn"}},
     };
@@ -91,8 +95,7 @@ TEST(ExcelLayout, FontAttributesReachTheCells) {
         const std::string cell = Rows(out);
         std::string expected;
         for (const char* code : all) {
-            const bool wanted =
-                std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end();
+            const bool wanted = std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end();
             EXPECT_EQ(Contains(cell, std::string("<") + code + ">"), wanted)
                 << label << " " << code << "\n"
                 << cell;
@@ -112,7 +115,8 @@ TEST(ExcelLayout, DefaultFontAndFontTable) {
     s.Xf(0, 0).Xf(1, 0).Xf(4, 0);  // BIFF3-5 number fonts 0, 1, 2, 3, 5 ...
     s.Dimensions(0, 2, 0, 1).Label(0, 0, "a", 1).Label(1, 0, "b", 2).Eof();
     Converted out = exceltest::Convert(s.Bytes());
-    EXPECT_TRUE(Contains(out.rendered, "<FontTable 3,3,00,0,Arial,00,1,Courier New,00,2,Symbol,00>"))
+    EXPECT_TRUE(
+        Contains(out.rendered, "<FontTable 3,3,00,0,Arial,00,1,Courier New,00,2,Symbol,00>"))
         << out.rendered;
     EXPECT_TRUE(Contains(out.rendered, "<FontChange 0,0,8,1,280,Courier New>a")) << out.rendered;
     EXPECT_TRUE(Contains(out.rendered, "<FontChange 0,0,15,2,160,Symbol>b")) << out.rendered;
@@ -124,7 +128,7 @@ TEST(ExcelLayout, ColourClasses) {
     struct Case {
         const char* what;
         int colour;
-        bool palette;  // with a PALETTE record of three colours
+        bool palette;          // with a PALETTE record of three colours
         const char* expected;  // the ColorOn record, or "" for none
     };
     const Case cases[] = {
@@ -224,8 +228,7 @@ TEST(ExcelLayout, HeadersAndFootersWithTheirCodes) {
         Converted out = exceltest::Convert(s.Bytes());
         EXPECT_EQ(out.result, 0) << c.text;
         EXPECT_TRUE(out.problems.empty()) << c.text << ": " << out.problems.front();
-        EXPECT_TRUE(Contains(out.rendered,
-                             begin + c.body + "<HeaderFooterEnd 2,04,0,0>"))
+        EXPECT_TRUE(Contains(out.rendered, begin + c.body + "<HeaderFooterEnd 2,04,0,0>"))
             << c.text << "\n"
             << out.rendered;
     }
@@ -297,17 +300,20 @@ TEST(ExcelLayout, OutputModesByTheVersionCode) {
     EXPECT_EQ(table.result, 0);
     EXPECT_TRUE(table.problems.empty()) << table.problems.front();
     const std::string& t = table.rendered;
-    EXPECT_TRUE(Contains(t, "<ColumnDefinition 0A,3,4,13,0,14,23,0,24,33,0,576,1872,0,"
-                            "2016,3312,0,3456,4752,0><ColumnsBegin><TableRow 3,0,0,"))
+    EXPECT_TRUE(Contains(t,
+                         "<ColumnDefinition 0A,3,4,13,0,14,23,0,24,33,0,576,1872,0,"
+                         "2016,3312,0,3456,4752,0><ColumnsBegin><TableRow 3,0,0,"))
         << t;
-    EXPECT_TRUE(Contains(t, "<TableCell 2,1,1,0,0,0,2><BoldOn><ItalicOn>"
-                            "<FontChange 0,0,12,0,200,Arial>bold<BoldOff><ItalicOff>"))
+    EXPECT_TRUE(Contains(t,
+                         "<TableCell 2,1,1,0,0,0,2><BoldOn><ItalicOn>"
+                         "<FontChange 0,0,12,0,200,Arial>bold<BoldOff><ItalicOff>"))
         << t;
     EXPECT_TRUE(Contains(t, "<TableCell 3,1,1,0,3,0,2>")) << t;  // right-aligned
-    EXPECT_EQ(Count(t, "<TableRow "), 3u) << t;  // the empty row too
+    EXPECT_EQ(Count(t, "<TableRow "), 3u) << t;                  // the empty row too
     EXPECT_EQ(Count(t, "<TableRowEnd>"), 3u) << t;
-    EXPECT_TRUE(Contains(t, "<TableCell 1,1,1,0,0,0,2><ColumnBreak><TableCell 2,2,1,0,0,0,2>"
-                            "<FontChange 0,0,12,0,200,Arial>c"))
+    EXPECT_TRUE(Contains(t,
+                         "<TableCell 1,1,1,0,0,0,2><ColumnBreak><TableCell 2,2,1,0,0,0,2>"
+                         "<FontChange 0,0,12,0,200,Arial>c"))
         << t;
     EXPECT_TRUE(Contains(t, "<TableRowEnd><ColumnsEnd>")) << t;
     // Columns: the same layout with 02, no table records.
@@ -360,7 +366,7 @@ TEST(ExcelLayout, RangeSelection) {
         {"/RA:B2:..A:C4", "b2\n\tc3\nb4\n"},  // sheet A is the first
         {"/RB2", "b2\n"},
         {"/RC3.A1", "c3\n\n\td5\n"},  // a corner before the first: five on
-        {"/RB:A1.B:D5", "\n"},          // the second sheet: nothing of this one
+        {"/RB:A1.B:D5", "\n"},        // the second sheet: nothing of this one
     };
     for (const Case& c : cases) {
         Converted out = exceltest::Convert(s.Bytes(), {c.option});
@@ -392,7 +398,7 @@ TEST(ExcelLayout, NamedRangeSelection) {
         {4, "/NRprices", "b2\n\tc3\n"},
         {3, "/NRPRICES", "b2\n\tc3\n"},
         {2, "/NRprices", "b2\n\tc3\n"},
-        {4, "/NRprice", "a1\n\tb2\n\tc3\n"},   // no name matches: every cell
+        {4, "/NRprice", "a1\n\tb2\n\tc3\n"},  // no name matches: every cell
         {4, "/NRpricesx", "a1\n\tb2\n\tc3\n"},
     };
     for (const Case& c : cases) {

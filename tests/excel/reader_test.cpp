@@ -546,8 +546,7 @@ TEST(ExcelReader, DamagedRecords) {
              .Label(0, 1, "after")
              .Eof()
              .Bytes(),
-         0,
-         "\tafter\n"},
+         0, "\tafter\n"},
         {"unknown records",
          Worksheet(3).Add(0x1234, "zz").Add(0x99, "").Label(0, 0, "x").Eof().Bytes(), 0, "x\n"},
     };

@@ -41,8 +41,7 @@ void ReadColumnInfo(ExcelRun& r) {
 }
 
 void ResetColumnWidths(ExcelRun& r) {
-    std::fill(std::begin(r.out.column_widths), std::end(r.out.column_widths),
-              r.out.default_width);
+    std::fill(std::begin(r.out.column_widths), std::end(r.out.column_widths), r.out.default_width);
 }
 
 }  // namespace pvx::excel

@@ -114,7 +114,7 @@ struct ExcelRun {
     std::vector<std::string> font_names;  // at most kFontNames, in order of first appearance
     PaletteColour palette[kPaletteEntries];
     int palette_count = kPaletteEntries;  // the colours a PALETTE record gave, at most 56
-    std::vector<DefinedName> names;  // at most kNameEntries
+    std::vector<DefinedName> names;       // at most kNameEntries
     bool names_cleared = false;
     FormulaDefinitions formulas;  // the current sheet's shared and array formulas
 
@@ -132,7 +132,7 @@ struct ExcelRun {
     CellText number_copy;     // formatting's copy of the number while literal texts go around it
     std::string format_text;  // the chosen section, backslashes removed
     CellRecord cell;
-    CellFont cell_font;  // the current cell font
+    CellFont cell_font;                                // the current cell font
     uint8_t formula_stream[kFormulaStreamBytes] = {};  // the cell's converted formula
 
     // --- Output ---

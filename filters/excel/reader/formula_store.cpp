@@ -13,8 +13,8 @@ constexpr char kTooLong[] =
     "formula";
 
 // Fields before the token length: the cells covered and reserved bytes.
-constexpr int kSharedHeader = 8;   // first row, last row, first column, last column, reserved
-constexpr int kArrayHeader = 12;   // the same, options and 4 reserved bytes
+constexpr int kSharedHeader = 8;  // first row, last row, first column, last column, reserved
+constexpr int kArrayHeader = 12;  // the same, options and 4 reserved bytes
 
 void Keep(std::deque<FormulaDefinition>& kept, const BiffRecord& record, int header, int most) {
     RecordCursor in(record);
@@ -50,8 +50,7 @@ void ReadSharedFormula(ExcelRun& r) {
 }
 
 void ReadArrayFormula(ExcelRun& r) {
-    if (r.biff_level == kBiff5)
-        Keep(r.formulas.arrays, r.record, kArrayHeader, kArrayTokensMost);
+    if (r.biff_level == kBiff5) Keep(r.formulas.arrays, r.record, kArrayHeader, kArrayTokensMost);
 }
 
 bool TakeFollowingDefinition(ExcelRun& r, int record_type) {

@@ -52,8 +52,18 @@ enum Token : int {
     kNumber = 0x1F,
 };
 
-enum class Kind { Constant, Text, Array, DataTable, Attribute, Cell, Area, Parenthesis, Name,
-                  Tabled };
+enum class Kind {
+    Constant,
+    Text,
+    Array,
+    DataTable,
+    Attribute,
+    Cell,
+    Area,
+    Parenthesis,
+    Name,
+    Tabled
+};
 
 // What a token is. Beside the reference classes of the table, 0x64 (a cell reference of
 // the array class) and 0x4D (a relative area of the value class) are references too: the
@@ -168,7 +178,7 @@ class TokenWalk {
     void Load(std::string_view tokens) {
         buffer_.fill(kFill);
         const size_t kept = std::min<size_t>(tokens.size(), kTokenBufferBytes);
-        std::memcpy(buffer_.data(), tokens.data(), kept);
+        if (kept > 0) std::memcpy(buffer_.data(), tokens.data(), kept);
         base_ = p_ = 0;
         length_ = static_cast<int>(kept);
     }
@@ -290,6 +300,13 @@ class TokenWalk {
     void ArrayFormula() {
         const int row = U16();
         const int column = U16() & 0xFF;
+        // A definition's own tokens point at no further definition: one that did (a damaged
+        // ARRAY record pointing at itself) would be walked for ever.
+        if (definition_taken_) {
+            Stop(kUnknownToken);
+            return;
+        }
+        definition_taken_ = true;
         TakeFollowingDefinition(r_, kArrayFormulaRecord);
         const FormulaDefinition* d = FindDefinition(r_, false, row, column, row_, column_);
         if (d == nullptr) {
@@ -453,6 +470,7 @@ class TokenWalk {
     int p_ = 0;
     int length_ = 0;
     int expansions_ = 0;
+    bool definition_taken_ = false;  // the walk went on over an array formula's tokens
     bool stopped_ = false;
 };
 

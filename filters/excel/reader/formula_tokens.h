@@ -43,7 +43,6 @@ int32_t ConvertFormulaTokens(ExcelRun& r, RecordCursor& in, int row, int column)
 
 // The walk itself over a token string of a formula in cell (row, column), into out (1024
 // bytes). Returns the stream's length.
-int32_t ConvertTokenString(ExcelRun& r, std::string_view tokens, int row, int column,
-                           uint8_t* out);
+int32_t ConvertTokenString(ExcelRun& r, std::string_view tokens, int row, int column, uint8_t* out);
 
 }  // namespace pvx::excel

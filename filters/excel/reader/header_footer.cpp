@@ -35,8 +35,12 @@ enum Section { kNone = 0, kLeft = 1, kCentre = 2, kRight = 3 };
 class HeaderText {
   public:
     HeaderText(ExcelRun& r, std::string_view text, std::string face, int32_t size)
-        : r_(r), text_(text), default_face_(std::move(face)), default_size_(size),
-          face_(default_face_), size_(size) {
+        : r_(r),
+          text_(text),
+          default_face_(std::move(face)),
+          default_size_(size),
+          face_(default_face_),
+          size_(size) {
         left_ = (r.out.left_margin + 72) / kTwipsPerColumn;
         const int32_t right = (r.out.right_margin + 72) / kTwipsPerColumn;
         third_ = (right - left_) / 3;

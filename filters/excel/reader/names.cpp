@@ -47,8 +47,7 @@ void ReadRangeName(ExcelRun& r) {
     const int name_length = in.U8();
     const int formula_length = biff2 ? in.U8() : in.U16();
     const std::string_view name = in.Bytes(name_length);
-    if (name.empty() || formula_length != kAreaFormulaLength ||
-        in.Remaining() < kAreaFormulaLength)
+    if (name.empty() || formula_length != kAreaFormulaLength || in.Remaining() < kAreaFormulaLength)
         return;
     // An area of the reference, value or array class; rows without their relative flags.
     const int token = in.U8();

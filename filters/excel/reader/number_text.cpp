@@ -176,7 +176,9 @@ void ApplyPercent(CellText& text) {
 void ScientificText(CellText& text, double value, bool short_form) {
     const int decimals = short_form ? 1 : 2;
     int exponent = 0;
-    double mantissa = value;
+    // The sign is written by the section; a value that is no finite number (a damaged cell's
+    // bytes) shows as 0 rather than scaling for ever.
+    double mantissa = std::isfinite(value) ? std::fabs(value) : 0;
     if (mantissa != 0) {
         while (mantissa >= 10) {
             mantissa /= 10;

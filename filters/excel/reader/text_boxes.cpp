@@ -19,10 +19,10 @@
 namespace pvx::excel {
 namespace {
 
-constexpr int kObjectFields = 30;    // the fields every OBJ record has
-constexpr int kTextBoxFields = 32;   // and those of a text box
+constexpr int kObjectFields = 30;   // the fields every OBJ record has
+constexpr int kTextBoxFields = 32;  // and those of a text box
 constexpr int kTextBoxType = 6;
-constexpr int kLeastRuns = 16;       // two font runs: the first and the one ending the text
+constexpr int kLeastRuns = 16;  // two font runs: the first and the one ending the text
 constexpr int kRunBytes = 8;
 constexpr int32_t kCollectionBlock = 300;
 constexpr int kLineFeed = 10;
@@ -125,7 +125,8 @@ void ReadTextBox(ExcelRun& r) {
     if (r.out.mode == kModeBinary) return;
     if (static_cast<int>(r.record.bytes.size()) < kObjectFields) return;
     const SheetOutput& o = r.out;
-    const int32_t width = (o.right_margin + 72) / kTwipsPerColumn - (o.left_margin + 72) / kTwipsPerColumn;
+    const int32_t width =
+        (o.right_margin + 72) / kTwipsPerColumn - (o.left_margin + 72) / kTwipsPerColumn;
     RecordCursor in(r.record);
     in.Skip(4);
     const int type = in.U16();

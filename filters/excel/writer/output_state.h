@@ -73,9 +73,9 @@ struct SheetOutput {
     int row_queue = -1;  // collects the current row (modes 0-3)
     int32_t row_counter = 0;
     bool first_sheet = true;
-    bool force_tabs = true;  // the next row writes its stops whatever the last row said
-    TabTable previous_tabs;  // the stops as last written
-    int32_t line_position = 0;  // mode 1: the twips reached on the current line
+    bool force_tabs = true;            // the next row writes its stops whatever the last row said
+    TabTable previous_tabs;            // the stops as last written
+    int32_t line_position = 0;         // mode 1: the twips reached on the current line
     RowCell row_cells[kSheetColumns];  // modes 2 and 3: the current row's cells
     int row_cell_count = 0;
     int row_non_empty = 0;

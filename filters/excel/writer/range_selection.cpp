@@ -94,9 +94,9 @@ void ParseRangeText(RangeSelection& s, std::string_view text) {
     s.first_column = first.column;
     s.first_row = first.row;
     s.last_sheet = last.sheet < first.sheet ? first.sheet : last.sheet;
-    s.last_column =
-        last.column < first.column ? std::min(first.column + kDefaultExtent, kLastColumn)
-                                   : last.column;
+    s.last_column = last.column < first.column
+                        ? std::min(first.column + kDefaultExtent, kLastColumn)
+                        : last.column;
     s.last_row = last.row < first.row ? first.row + kDefaultExtent : last.row;
 }
 

@@ -19,8 +19,7 @@
 namespace pvx::excel {
 namespace {
 
-constexpr char kOutsideTable[] =
-    "cells outside the sheet's used range were left out of the table";
+constexpr char kOutsideTable[] = "cells outside the sheet's used range were left out of the table";
 constexpr char kOutOfOrder[] =
     "cells given again for a column, or out of their row's column order, were left out of "
     "the table";
