@@ -320,7 +320,9 @@ TEST(ExcelFormula, BoundsOfDamagedFormulas) {
     for (const Case& c : cases) {
         Decoded d = Decode(c.tokens);
         EXPECT_EQ(d.result, 12) << c.what;
-        if (c.length >= 0) EXPECT_EQ(d.length, c.length) << c.what;
+        if (c.length >= 0) {
+            EXPECT_EQ(d.length, c.length) << c.what;
+        }
         EXPECT_GT(d.length, c.length == 0 ? -1 : 0) << c.what;
         bool warned = false;
         for (const std::string& w : d.warnings)
