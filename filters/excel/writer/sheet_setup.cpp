@@ -15,7 +15,9 @@
 namespace pvx::excel {
 namespace {
 
-constexpr int32_t kRowQueueBlock = 1000;
+// The row queue holds a whole row in memory: a table row of 20 cells with their font changes
+// passes 1000 bytes, and a smaller block would spill every such row to a file and read it back.
+constexpr int32_t kRowQueueBlock = 64 * 1024;
 constexpr int32_t kPortraitColumns = 85;  // tenths of an inch
 constexpr int32_t kWidestTabbed = 32000;  // twips; a wider sheet is placed with blanks
 constexpr int32_t kMostTableColumns = 32;
