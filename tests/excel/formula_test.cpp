@@ -337,6 +337,8 @@ TEST(ExcelFormula, BoundsOfDamagedFormulas) {
     s.FormulaTokens(2, 0, Pointer(1, 0), biff::ResultNumber(0), 8);
     s.FormulaTokens(0, 1, Pointer(0, 1));
     s.ArrayFormula(0, 0, 1, 1, Int(1) + Pointer(0, 1));
+    // An array formula without tokens gives the end entry alone.
+    s.FormulaTokens(0, 2, Pointer(0, 2)).ArrayFormula(0, 0, 2, 2, "");
     s.Label(3, 0, "after").Eof();
     Structure st = Binary(s.Bytes(), 12);
     ASSERT_NE(At(st, 1, 0), nullptr);
@@ -344,6 +346,8 @@ TEST(ExcelFormula, BoundsOfDamagedFormulas) {
     EXPECT_EQ(At(st, 2, 0)->formula_length, 0);
     ASSERT_NE(At(st, 0, 1), nullptr);
     EXPECT_EQ(Describe(Entries(At(st, 0, 1)->formula)), "int 1");
+    ASSERT_NE(At(st, 0, 2), nullptr);
+    EXPECT_EQ(At(st, 0, 2)->formula_length, 4);
     EXPECT_NE(At(st, 3, 0), nullptr);
 }
 
