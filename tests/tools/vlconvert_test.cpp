@@ -110,7 +110,9 @@ TEST_F(VlconvertTest, HelpListsTheFormatsOfTheFiltersFound) {
         "            -f \"MS Word for Macintosh 6.0\"\n",
         "  PVX48F  reads   WordPerfect  .wpd .wp6 .wp\n",
         "  PVX48T  writes  WordPerfect  .wpd .wp6 .wp  (not built yet)\n",
-        "  PVX33T  writes  Tarnly Professional 1.x - 3.1  .tny  (not built yet)\n",
+        "  PVX33F  reads   Tarnly Professional 1.x, 2.0, 3.0  .tny\n",
+        "  PVX33T  writes  Tarnly Professional 1.x - 3.1  .tny\n",
+        "            -f \"Dunmerel\"\n",
         "  PVX21F  reads   Excel  .xls\n",
     };
     for (const char* line : expected)
