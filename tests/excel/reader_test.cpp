@@ -561,4 +561,20 @@ TEST(ExcelReader, DamagedRecords) {
     }
 }
 
+// Zero bytes of a label or a format's text are left out of the binary structure's fields, as
+// the text modes leave them out: each field ends at its own NUL.
+TEST(ExcelReader, ZeroBytesOfTextsInTheBinaryStructure) {
+    Sheet s = Worksheet(5);
+    s.Dimensions(0, 2, 0, 1).Format(std::string("0.0\0x", 6), 164).Xf(0, 0).Xf(0, 164);
+    s.Label(0, 0, std::string("a\0b\0", 4)).Number(1, 0, 2, 1).Eof();
+    Structure out = Binary(s.Bytes());
+    const Cell* label = At(out, 0, 0);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "ab");
+    const Cell* number = At(out, 1, 0);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->format.find('\0'), std::string::npos);
+    EXPECT_EQ(number->formula_length, 0);
+}
+
 }  // namespace
