@@ -7,16 +7,27 @@
 
 namespace skdr {
 
+namespace {
+
+// The first whole multiple of the step's length (counted from the local midnight) after now:
+// steps of one length fall due together, and a one-minute step at each full minute, when
+// agents' slots begin.
+TIMEDATE NextAligned(const TIMEDATE& now, int32_t seconds) {
+    const auto of_day = static_cast<int32_t>(CoreTimeOfDayValue(&now) / 100);
+    const int32_t step = seconds > 0 ? seconds : 1;
+    return PlusSeconds(now, step - of_day % step);
+}
+
+}  // namespace
+
 bool StepTimer::Due(const TIMEDATE& now) {
     if (!started) {
         started = true;
-        next = PlusSeconds(now, seconds);
+        next = NextAligned(now, seconds);
         return false;
     }
     if (Before(now, next)) return false;
-    // Keep the step's rhythm; after a long stall start again from now.
-    next = PlusSeconds(next, seconds);
-    if (!Before(now, next)) next = PlusSeconds(now, seconds);
+    next = NextAligned(now, seconds);
     return true;
 }
 

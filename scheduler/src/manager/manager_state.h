@@ -15,12 +15,13 @@ class SkdrEligibleQueue;
 class SkdrEventQueue;
 class SkdrList;
 
-// A deadline of a step of the main loop: due once each time its seconds have passed.
+// A deadline of a step of the main loop: due once each time its seconds have passed, at
+// whole multiples of them on the clock. Each step keeps its own.
 struct StepTimer {
     int32_t seconds = 0;
     bool started = false;
     TIMEDATE next{};
-    // The first call starts the timer.
+    // The first call starts the timer (not due).
     bool Due(const TIMEDATE& now);
 };
 

@@ -125,9 +125,8 @@ void JoinListText(const void* match, uint16_t item, char destination[257]) {
     char entry[256];
     for (uint16_t i = 0; CoreLookupListText(match, item, i, entry, 255) == CORE_NOERROR; ++i) {
         const size_t n = std::strlen(entry);
-        const size_t separator = used == 0 ? 0 : 1;
-        if (used + separator + n + 2 > 256) break;
-        if (separator != 0) destination[used++] = ',';
+        if (used + n + 2 > 256) break;  // with the separator and the NUL
+        if (used != 0) destination[used++] = ',';
         std::memcpy(destination + used, entry, n);
         used += n;
         destination[used] = '\0';

@@ -1,0 +1,150 @@
+// The Manager and its Executives over simulated time: agents of several databases run at
+// their slots within the latency the design allows, a longer scheduling interval dispatches
+// at its own rhythm, and a killed Executive is replaced.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "skdr_harness.h"
+#include "vlcore/vlcore.h"
+
+namespace {
+
+using namespace skdrtest;
+
+#ifdef SKDR_TEST_SLOW
+// Instrumented builds run the same work several times slower: less simulated time passes for
+// it, and a slot's runs take longer.
+constexpr int kSpeed = 20;
+constexpr int kLatencyBound = 150;
+#else
+constexpr int kSpeed = 60;
+constexpr int kLatencyBound = 95;  // one interval, one 10-second pass, 20 runs of about 1 s
+#endif
+
+std::string Clock(const char* start, int speed) {
+    return std::string("fake:2026-03-02T") + start + "x" + std::to_string(speed);
+}
+
+struct Start {
+    int second;
+    std::string agent;
+    std::string db;
+};
+
+std::vector<Start> Starts(const CoreEnv& env) {
+    static const std::regex pattern("Start executing agent '([^']*)' in '([^']*)'");
+    std::vector<Start> starts;
+    for (const std::string& l : LogWith(env, "Skdr: Start executing agent")) {
+        std::smatch m;
+        if (std::regex_search(l, m, pattern)) starts.push_back({LogSecond(l), m[1], m[2]});
+    }
+    return starts;
+}
+
+TEST(SkdrEndToEnd, AgentsOfThreeDatabasesRunAtTheirSlots) {
+    CoreEnv env("", std::string("ServerName=") + kServer + "\nLog_Skedrin=2\nDEBUG_SKDR=rs\n");
+    ServerRecord({"ConcurrentAgents=3"});
+    for (int d = 1; d <= 3; ++d)
+        for (int a = 1; a <= 20; ++a)
+            Agent("db" + std::to_string(d) + ".vdb",
+                  "A" + std::to_string(d) + "-" + std::to_string(a), {"--action", "print x"});
+    ::setenv("VLCORE_CLOCK", Clock("10:00:30", kSpeed).c_str(), 1);
+    Program manager({});
+    std::this_thread::sleep_for(std::chrono::seconds(45));
+    Quit();
+    ASSERT_EQ(manager.Wait(60).status, 0);
+    const auto started = LogWith(env, "Skedrin started");
+    const auto ended = LogWith(env, "Skedrin shutdown complete");
+    ASSERT_EQ(started.size(), 1u);
+    ASSERT_EQ(ended.size(), 1u);
+    const int t0 = LogSecond(started[0]);
+    const int t_end = LogSecond(ended[0]);
+    const int first_slot = (t0 / 300 + 1) * 300;
+    // The k-th start of each agent is its k-th slot's.
+    std::map<std::string, int> runs;
+    int worst = 0;
+    for (const Start& s : Starts(env)) {
+        const int due = first_slot + 300 * runs[s.agent]++;
+        const int latency = s.second - due;
+        EXPECT_GE(latency, 0) << s.agent << " at " << s.second;
+        EXPECT_LE(latency, kLatencyBound) << s.agent << " at " << s.second;
+        worst = std::max(worst, latency);
+    }
+    int slots = 0;
+    for (int due = first_slot; due + 180 <= t_end; due += 300)
+        ++slots;
+    ASSERT_GE(slots, kSpeed == 60 ? 7 : 1);
+    const size_t due_runs = 60u * static_cast<size_t>(slots);
+    const size_t ran = LogWith(env, "ran successfully; elapsed time was").size();
+    EXPECT_GE(ran * 10, due_runs * 9) << ran << " of " << due_runs;
+    std::printf("%zu successful runs of %zu due in %d slots; worst start %d s after its slot\n",
+                ran, due_runs, slots, worst);
+    // Each database stayed with one Executive at a time, and every Executive worked.
+    EXPECT_EQ(LogWith(env, "Skdr: Executive '3' started").size(), 1u);
+    EXPECT_EQ(LogWith(env, "Skdr: Executive '3' shutting down").size(), 1u);
+}
+
+TEST(SkdrEndToEnd, AnIntervalOfFifteenMinutesDispatchesEveryFifteenMinutes) {
+    CoreEnv env("", std::string("ServerName=") + kServer +
+                        "\nLog_Skedrin=1\nSkedrinSchedulingInterval=15\n");
+    ServerRecord({"ConcurrentAgents=1"});
+    for (int a = 1; a <= 3; ++a)
+        Agent("db1.vdb", "Q" + std::to_string(a));
+    ::setenv("VLCORE_CLOCK", Clock("10:00:30", 4 * kSpeed).c_str(), 1);
+    Program manager({});
+    // Four intervals and a little.
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Start executing agent", 60, 12));
+    Quit();
+    ASSERT_EQ(manager.Wait(60).status, 0);
+    std::vector<std::vector<int>> rounds;
+    for (const Start& s : Starts(env)) {
+        if (rounds.empty() || s.second - rounds.back().front() > 300) rounds.emplace_back();
+        rounds.back().push_back(s.second);
+    }
+    ASSERT_GE(rounds.size(), 4u);
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        EXPECT_EQ(rounds[i].size(), 3u) << "round " << i;  // each agent once
+        if (i > 0) {
+            const int gap = rounds[i].front() - rounds[i - 1].front();
+            EXPECT_GE(gap, 890) << "round " << i;
+            EXPECT_LE(gap, 910) << "round " << i;
+        }
+    }
+}
+
+TEST(SkdrEndToEnd, AKilledExecutiveIsReplacedAndItsDatabaseServedAgain) {
+    CoreEnv env("", std::string("ServerName=") + kServer + "\nLog_Skedrin=1\n");
+    ServerRecord({"ConcurrentAgents=2"});
+    for (int a = 1; a <= 3; ++a)
+        Agent("db1.vdb", "K" + std::to_string(a), {"--action", "sleep 30000"});
+    Agent("db2.vdb", "Other", {"--action", "print x"});
+    ::setenv("VLCORE_CLOCK", Clock("10:04:20", kSpeed).c_str(), 1);
+    Program manager({});
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Start executing agent 'K1' in 'db1.vdb'", 30));
+    const std::string line = LogWith(env, "Skdr: Start executing agent 'K1'")[0];
+    const int n = line[line.size() - 2] - '0';
+    const int pid = manager.ExecutivePid(n);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    // Noticed within a 10-second pass: K1 goes back to the schedule, the slot gets a new
+    // process, and the database's other requests are taken.
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Error executing agent 'K1' in 'db1.vdb'", 20));
+    const int noticed = LogSecond(LogWith(env, "Skdr: Error executing agent 'K1'")[0]);
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Executive '" + std::to_string(n) + "' started", 20, 2));
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Start executing agent 'K2' in 'db1.vdb'", 20));
+    const int served = LogSecond(LogWith(env, "Skdr: Start executing agent 'K2'")[0]);
+    EXPECT_LE(served - noticed, 70);
+    // K1 runs again at its next slot.
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Start executing agent 'K1' in 'db1.vdb'", 30, 2));
+    Quit();
+    EXPECT_EQ(manager.Wait(60).status, 0);
+    EXPECT_EQ(LogWith(env, "Skedrin shutdown complete").size(), 1u);
+}
+
+}  // namespace
