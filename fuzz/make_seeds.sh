@@ -23,6 +23,13 @@
 #   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
 #   skdr/        run requests and results of the agent scheduler, framed as the target reads
 #                them.
+#   excel/       the workbooks of ../shared/corpus up to 64 KB, and the "Book" stream of each
+#                compound one as a plain BIFF5 stream.
+#   sap_datagram/ SAP queries (general and nearest, all types and one, cut short, longer),
+#                each behind the target's leading stop byte;
+#   sap_request/ request blocks: advertise, withdraw, debug on and off, a 48-character name.
+#   tarnly_writer/ the streams of rtf_writer/ and those of the Tarnly Pro documents, each
+#                behind the target's leading option byte.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -40,6 +47,11 @@
 #   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
 #   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
 #   bin/skdr_fuzz -max_len=4096 -timeout=10 OUT_DIR/skdr
+#   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
+#   bin/sap_datagram_fuzz -max_len=600 -timeout=10 OUT_DIR/sap_datagram
+#   bin/sap_request_fuzz -max_len=1800 -timeout=10 OUT_DIR/sap_request
+#   bin/tarnly_writer_fuzz -dict=fuzz/tarnly_writer.dict -max_len=16384 -timeout=10 \
+#       OUT_DIR/tarnly_writer
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -48,7 +60,7 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -257,7 +269,7 @@ for name, data in wp6_seeds.items():
 PY
 
 # The sample documents are read where they are and copied into the corpus only.
-corpus="$here/../../shared/corpus"
+corpus="${VORLIN_CORPUS_DIR:-$here/../../shared/corpus}"
 if [ -d "$corpus" ]; then
     find "$corpus" -iname '*.rtf' -size -64k -exec cp {} "$out/rtf_reader/" \;
     # WordPerfect documents as the target takes them: bytes 4-7 of the header, then the file
@@ -301,7 +313,9 @@ done
 signature="$(printf '\320\317\021\340\241\261\032\341')"
 if [ -d "$corpus" ]; then
     find "$corpus" -type f -size -64k | while read -r f; do
-        [ "$(head -c 8 "$f")" = "$signature" ] && cp "$f" "$out/cfb/"
+        if [ "$(head -c 8 "$f" | tr -d '\0')" = "$(printf '%s' "$signature" | tr -d '\0')" ]; then
+            cp "$f" "$out/cfb/"
+        fi
     done
 fi
 if [ -x "$build/bin/cfbwrite" ]; then
@@ -327,6 +341,19 @@ if [ -x "$build/bin/tnyfixtures" ]; then
         cp "$doc" "$out/tarnly_reader/$name"
         if "$pvxhost" from PVX33F "$doc" "$scratch/t.int" >/dev/null 2>&1; then
             cp "$scratch/t.int" "$out/records/$name.int"
+        fi
+    done
+fi
+
+# Workbooks: the corpus's small ones as they are, and their "Book" streams alone.
+if [ -d "$corpus" ]; then
+    find "$corpus" -iname '*.xls' -size -64k | while read -r f; do
+        name="$(basename "$f")"
+        cp "$f" "$out/excel/$name"
+        if [ "$(head -c 8 "$f" | tr -d '\0')" = "$(printf '%s' "$signature" | tr -d '\0')" ] &&
+            [ -x "$build/bin/cfbcat" ]; then
+            "$build/bin/cfbcat" "$f" Book >"$out/excel/$name.book" 2>/dev/null ||
+                rm -f "$out/excel/$name.book"
         fi
     done
 fi
@@ -416,6 +443,51 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr; do
+# SAP queries behind the stop byte, and request blocks of 90 bytes.
+python3 - "$out" <<'PY'
+import os, struct, sys
+
+out = sys.argv[1]
+queries = {
+    "general-all": b"\x00\x01\xff\xff", "general-type": b"\x00\x01\x12\x34",
+    "nearest-type": b"\x00\x03\x12\x34", "nearest-48": b"\x00\x03\x00\x04",
+    "short": b"\x00\x03\x12", "long": b"\x00\x01\x12\x34" + b"\xee" * 446,
+}
+for name, query in queries.items():
+    for stop in (0, 1):
+        with open(os.path.join(out, "sap_datagram", f"{name}-{stop}"), "wb") as f:
+            f.write(bytes([stop]) + query)
+
+def block(request, name=b"", type_=0, address=b"", debug=0):
+    b = bytearray(90)
+    struct.pack_into("<H", b, 16, request)
+    b[18:18 + len(name)] = name[:48]
+    struct.pack_into(">H", b, 66, type_)
+    b[68:68 + len(address)] = address
+    struct.pack_into("<H", b, 88, debug)
+    return bytes(b)
+
+address = bytes.fromhex("00000001020202020202") + b"\x81\x04"
+blocks = {
+    "advertise": block(1, b"S1", 0x1234, address),
+    "advertise-withdraw": block(1, b"S1", 0x1234, address) + block(2, b"S1", 0x1234),
+    "long-name": block(1, b"N" * 48, 0x0004, address) + block(2, b"N" * 48, 0x0004),
+    "debug": block(1, b"S1", 0x1234, address) + block(5, debug=1) + block(5, debug=0),
+    "four": b"".join(block(1, b"S%d" % i, 0x1234, address) for i in range(4)),
+}
+for name, data in blocks.items():
+    with open(os.path.join(out, "sap_request", name), "wb") as f:
+        f.write(data)
+PY
+
+# The Tarnly Pro writer takes the same streams; its option byte: none, "/PC" or "/PE".
+index=0
+for stream in "$out"/records/*; do
+    name="$(basename "$stream")"
+    { printf "\\x$(printf %02x $((index % 3)))"; cat "$stream"; } >"$out/tarnly_writer/$name"
+    index=$((index + 1))
+done
+
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr excel sap_datagram sap_request tarnly_writer; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

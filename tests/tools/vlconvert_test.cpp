@@ -110,8 +110,10 @@ TEST_F(VlconvertTest, HelpListsTheFormatsOfTheFiltersFound) {
         "            -f \"MS Word for Macintosh 6.0\"\n",
         "  PVX48F  reads   WordPerfect  .wpd .wp6 .wp\n",
         "  PVX48T  writes  WordPerfect  .wpd .wp6 .wp  (not built yet)\n",
-        "  PVX33T  writes  Tarnly Professional 1.x - 3.1  .tny  (not built yet)\n",
-        "  PVX21F  reads   Excel  .xls  (not built yet)\n",
+        "  PVX33F  reads   Tarnly Professional 1.x, 2.0, 3.0  .tny\n",
+        "  PVX33T  writes  Tarnly Professional 1.x - 3.1  .tny\n",
+        "            -f \"Dunmerel\"\n",
+        "  PVX21F  reads   Excel  .xls\n",
     };
     for (const char* line : expected)
         EXPECT_TRUE(Contains(o.out, line)) << line << "\n" << o.out;
@@ -171,9 +173,9 @@ TEST_F(VlconvertTest, RefusalsBeforeAnythingRuns) {
         std::string message;  // the beginning of the one line printed
     };
     const Case cases[] = {
-        {{"a.xls", "b.rtf"},
+        {{"a.txt", "b.doc"},
          16,
-         "PVX21F cannot convert yet: its format side is not built (result 16)\n"},
+         "PVX49T cannot convert yet: its format side is not built (result 16)\n"},
         {{"a.txt", "b.wpd"},
          16,
          "PVX48T cannot convert yet: its format side is not built (result 16)\n"},
