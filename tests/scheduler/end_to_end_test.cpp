@@ -96,26 +96,23 @@ TEST(SkdrEndToEnd, AnIntervalOfFifteenMinutesDispatchesEveryFifteenMinutes) {
     ServerRecord({"ConcurrentAgents=1"});
     for (int a = 1; a <= 3; ++a)
         Agent("db1.vdb", "Q" + std::to_string(a));
-    ::setenv("VLCORE_CLOCK", Clock("10:00:30", 4 * kSpeed).c_str(), 1);
+    // Agents due every 5 minutes start only at the quarter hours, all three each time. A start
+    // may come up to a real second (speed simulated seconds) after its quarter hour.
+    const int speed = 2 * kSpeed;
+    ::setenv("VLCORE_CLOCK", Clock("10:00:30", speed).c_str(), 1);
     Program manager({});
-    // Four intervals and a little.
-    ASSERT_TRUE(WaitForLog(env, "Skdr: Start executing agent", 60, 12));
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Start executing agent", 90, 12));
     Quit();
     ASSERT_EQ(manager.Wait(60).status, 0);
-    std::vector<std::vector<int>> rounds;
+    std::map<int, int> per_quarter;
     for (const Start& s : Starts(env)) {
-        if (rounds.empty() || s.second - rounds.back().front() > 300) rounds.emplace_back();
-        rounds.back().push_back(s.second);
+        const int quarter = s.second / 900;
+        EXPECT_LT(s.second - quarter * 900, speed) << s.agent << " at " << s.second;
+        ++per_quarter[quarter];
     }
-    ASSERT_GE(rounds.size(), 4u);
-    for (size_t i = 0; i < rounds.size(); ++i) {
-        EXPECT_EQ(rounds[i].size(), 3u) << "round " << i;  // each agent once
-        if (i > 0) {
-            const int gap = rounds[i].front() - rounds[i - 1].front();
-            EXPECT_GE(gap, 890) << "round " << i;
-            EXPECT_LE(gap, 910) << "round " << i;
-        }
-    }
+    const int first = (10 * 3600 + 15 * 60) / 900;  // 10:15, the first quarter after the start
+    for (int q = first; q < first + 4; ++q)
+        EXPECT_EQ(per_quarter[q], 3) << "quarter hour " << q - first;
 }
 
 TEST(SkdrEndToEnd, AKilledExecutiveIsReplacedAndItsDatabaseServedAgain) {
@@ -143,6 +140,48 @@ TEST(SkdrEndToEnd, AKilledExecutiveIsReplacedAndItsDatabaseServedAgain) {
     // K1 runs again at its next slot.
     ASSERT_TRUE(WaitForLog(env, "Skdr: Start executing agent 'K1' in 'db1.vdb'", 30, 2));
     Quit();
+    EXPECT_EQ(manager.Wait(60).status, 0);
+    EXPECT_EQ(LogWith(env, "Skedrin shutdown complete").size(), 1u);
+}
+
+TEST(SkdrEndToEnd, NighttimeStopsTheExecutivesPastItsConcurrency) {
+    // Daytime until 10:10 with three Executives, then nighttime with one: the quarter-hour
+    // step at 10:15 changes the period and stops Executives 3 and 2.
+    CoreEnv env("", std::string("ServerName=") + kServer + "\nLog_Skedrin=1\nDEBUG_SKDR=c\n");
+    ServerRecord({"ConcurrentAgents=3", "StartTime=08:00", "EndTime=10:10", "MaxConcurrentAgents=1",
+                  "MaxStartTime=10:10", "MaxEndTime=06:00"});
+    Agent("db1.vdb", "N1", {"--action", "print x"});
+    ::setenv("VLCORE_CLOCK", Clock("10:08:00", kSpeed).c_str(), 1);
+    Program manager({});
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Executive '3' started", 20));
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Just entered the Nighttime period", 60));
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Executive '2' shutting down", 20));
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Executive '3' shutting down", 20));
+    const int entered = LogSecond(LogWith(env, "Skdr: Just entered the Nighttime period")[0]);
+    EXPECT_GE(entered, 10 * 3600 + 15 * 60);
+    EXPECT_LT(entered, 10 * 3600 + 15 * 60 + 30);
+    EXPECT_TRUE(LogWith(env, "Skdr: Executive '1' shutting down").empty());
+    // The agent still runs, on the one Executive left.
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Start executing agent 'N1'", 60, 2));
+    EXPECT_EQ(manager.Children().size(), 1u);
+    Quit();
+    EXPECT_EQ(manager.Wait(60).status, 0);
+    EXPECT_EQ(LogWith(env, "Skdr: Executive '1' shutting down").size(), 1u);
+}
+
+TEST(SkdrEndToEnd, WithinTheManagerExecutiveOneRunsTheAgents) {
+    // "-w": no Executive process; the Manager runs the agents itself.
+    CoreEnv env("", std::string("ServerName=") + kServer + "\nLog_Skedrin=2\n");
+    ServerRecord({"ConcurrentAgents=3"});
+    Agent("db1.vdb", "W1", {"--action", "print x"});
+    Agent("db2.vdb", "W2", {"--action", "print y"});
+    ::setenv("VLCORE_CLOCK", Clock("10:04:20", kSpeed).c_str(), 1);
+    Program manager({"-w"});
+    ASSERT_TRUE(WaitForLog(env, "ran successfully; elapsed time was", 30, 2));
+    EXPECT_TRUE(manager.Children().empty());
+    EXPECT_EQ(LogWith(env, "Skdr: Agent ('W1' in 'db1.vdb') printing: x").size(), 1u);
+    EXPECT_EQ(LogWith(env, "Skdr: Agent ('W2' in 'db2.vdb') printing: y").size(), 1u);
+    ::kill(manager.pid(), SIGTERM);
     EXPECT_EQ(manager.Wait(60).status, 0);
     EXPECT_EQ(LogWith(env, "Skedrin shutdown complete").size(), 1u);
 }

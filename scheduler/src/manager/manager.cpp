@@ -195,6 +195,11 @@ void ManagerMain(const char* single_db_path, bool events_only) {
             }
             LoadAllTasks();
             m.interval.seconds = b.interval * 60;
+            // Every step's deadline counts from here: a first pass that lands on a step's
+            // boundary must not spend that boundary starting the step's timer.
+            const TIMEDATE loop_start = Now();
+            for (StepTimer* step : {&m.pass, &m.quarter, &m.half_hour, &m.hour, &m.interval})
+                step->Due(loop_start);
             while (CoreTaskIdle() == 0) {
                 if (in_process) CoreWorkstationIdle();
                 const TIMEDATE now = Now();
