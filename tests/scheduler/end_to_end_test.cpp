@@ -115,6 +115,21 @@ TEST(SkdrEndToEnd, AnIntervalOfFifteenMinutesDispatchesEveryFifteenMinutes) {
         EXPECT_EQ(per_quarter[q], 3) << "quarter hour " << q - first;
 }
 
+TEST(SkdrEndToEnd, AnAgentDueAtTheFirstPassStartsThere) {
+    // The loop starts before 10:05 and its first 10-second pass falls on 10:05, the first
+    // interval's boundary: the agent due then starts then, not an interval later.
+    CoreEnv env("", std::string("ServerName=") + kServer + "\nLog_Skedrin=1\n");
+    ServerRecord({"ConcurrentAgents=1"});
+    Agent("db1.vdb", "F1", {"--action", "print x"});
+    ::setenv("VLCORE_CLOCK", Clock("10:04:50", kSpeed).c_str(), 1);
+    Program manager({});
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Start executing agent 'F1'", 30));
+    Quit();
+    EXPECT_EQ(manager.Wait(60).status, 0);
+    const int started = LogSecond(LogWith(env, "Skdr: Start executing agent 'F1'")[0]);
+    EXPECT_LT(started, 10 * 3600 + 5 * 60 + 30);
+}
+
 TEST(SkdrEndToEnd, AKilledExecutiveIsReplacedAndItsDatabaseServedAgain) {
     CoreEnv env("", std::string("ServerName=") + kServer + "\nLog_Skedrin=1\n");
     ServerRecord({"ConcurrentAgents=2"});
