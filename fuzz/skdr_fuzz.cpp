@@ -70,10 +70,6 @@ void SetUp() {
     std::fputs("ServerName=CN=Srv1/O=Acme\n", ini);
     std::fclose(ini);
     if (CoreInit(0, nullptr) != 0) std::abort();
-    std::atexit([] {
-        CoreNamespaceClean(std::getenv("VLCORE_NS"), nullptr);
-        CoreTerm();
-    });
     CoreHandle creation = 0;
     if (CoreDbCreateFromTemplate("db1.vdb", nullptr, "fuzz", &creation) != 0 ||
         CoreDbCreateFinish(creation) != 0)
@@ -90,6 +86,13 @@ void SetUp() {
     CoreTimeNow(&tomorrow);
     CoreTimeAdjust(&tomorrow, 0, 0, 0, 1, 0, 0);
     skdr::Manager().block->next_reload = tomorrow;
+    // Registered after the core's own tables exist, so that it runs before they go at exit.
+    std::atexit([] {
+        skdr::DetachExecutive();
+        skdr::ManagerShutdown();
+        CoreNamespaceClean(std::getenv("VLCORE_NS"), nullptr);
+        CoreTerm();
+    });
 }
 
 void FreshTasks() {
