@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string>
 
 namespace pvx {
 
@@ -33,10 +34,15 @@ struct KindText {
 };
 // The kinds a signature may name, by their letters; Any stands only for "...".
 constexpr KindText kKinds[] = {
-    {ParamKind::Dec, "a decimal word"},   {ParamKind::Dec32, "a decimal long"},
-    {ParamKind::Hex8, "a hex byte"},      {ParamKind::Hex16, "a hex word"},
-    {ParamKind::Number, "a number"},      {ParamKind::Text, "text"},
-    {ParamKind::HexPairs, "hex pairs"},   {ParamKind::Raw, "raw text"},
+    {ParamKind::Dec, "a decimal word"},
+    {ParamKind::DecOrAuto, "a decimal word or A"},
+    {ParamKind::Dec32, "a decimal long"},
+    {ParamKind::Hex8, "a hex byte"},
+    {ParamKind::Hex16, "a hex word"},
+    {ParamKind::Number, "a number"},
+    {ParamKind::Text, "text"},
+    {ParamKind::HexPairs, "hex pairs"},
+    {ParamKind::Raw, "raw text"},
     {ParamKind::Codes, "nested records"},
 };
 
@@ -340,6 +346,8 @@ bool ParamFitsKind(ParamKind kind, const ParamView& param, bool optional) {
     switch (kind) {
         case ParamKind::Dec:
             return DecimalFits(param.bytes, 5, 0xFFFF);
+        case ParamKind::DecOrAuto:
+            return param.bytes == "A" || DecimalFits(param.bytes, 5, 0xFFFF);
         case ParamKind::Dec32:
             return DecimalFits(param.bytes, 10, 0xFFFFFFFF);
         case ParamKind::Hex8:
@@ -364,6 +372,31 @@ const char* ParamKindName(ParamKind kind) {
 
 bool SignatureValid(std::string_view signature, std::string* message) {
     return ParseSignature(signature, message).has_value();
+}
+
+std::vector<SignatureParam> SignatureParams(std::string_view signature) {
+    std::vector<SignatureParam> params;
+    auto forms = ParseSignature(signature, nullptr);
+    if (!forms) return params;
+    for (const Form& form : *forms) {
+        for (const Element& e : form) {
+            std::string repeat;
+            if (e.type == ElementType::Star) repeat = "*";
+            if (e.type == ElementType::Group) {
+                repeat = e.count_ref >= 0
+                             ? std::string(form[static_cast<size_t>(e.count_ref)].items[0].name)
+                             : std::to_string(e.count);
+            }
+            for (const Item& item : e.items) {
+                bool known =
+                    std::any_of(params.begin(), params.end(),
+                                [&](const SignatureParam& p) { return p.name == item.name; });
+                if (known) continue;
+                params.push_back(SignatureParam{item.name, item.kind, e.optional, repeat});
+            }
+        }
+    }
+    return params;
 }
 
 ParamLayout LayOutParams(std::string_view signature, std::span<const ParamView> params) {

@@ -14,16 +14,17 @@
 namespace pvx {
 
 enum class ParamKind : char {
-    Dec = 'd',       // unsigned decimal of 16 bits
-    Dec32 = 'D',     // unsigned decimal of 32 bits
-    Hex8 = 'h',      // two upper-case hex digits
-    Hex16 = 'H',     // four upper-case hex digits
-    Number = 'n',    // a number written in decimal or as hex digits
-    Text = 't',      // characters; may hold nested records
-    HexPairs = 'x',  // a run of bytes, two upper-case hex digits each
-    Raw = 'r',       // the raw rest of the record
-    Codes = 'c',     // nested records up to the record's end
-    Any = '.',       // not checked
+    Dec = 'd',        // unsigned decimal of 16 bits
+    DecOrAuto = 'a',  // unsigned decimal of 16 bits, or "A" for an amount left automatic
+    Dec32 = 'D',      // unsigned decimal of 32 bits
+    Hex8 = 'h',       // two upper-case hex digits
+    Hex16 = 'H',      // four upper-case hex digits
+    Number = 'n',     // a number written in decimal or as hex digits
+    Text = 't',       // characters; may hold nested records
+    HexPairs = 'x',   // a run of bytes, two upper-case hex digits each
+    Raw = 'r',        // the raw rest of the record
+    Codes = 'c',      // nested records up to the record's end
+    Any = '.',        // not checked
 };
 
 // One parameter of a record as it stands in a stream.
@@ -65,5 +66,19 @@ bool SignatureValid(std::string_view signature, std::string* message);
 bool ParamFitsKind(ParamKind kind, const ParamView& param, bool optional);
 
 const char* ParamKindName(ParamKind kind);
+
+// One named parameter of a signature, for documentation: a name met in several alternative
+// forms is listed once, at its first place.
+struct SignatureParam {
+    std::string_view name;  // "more" for "..."
+    ParamKind kind = ParamKind::Any;
+    bool optional = false;  // after "|"
+    // How often it stands: empty for once, "*" any number to the end, else the group's count
+    // (a number or the name of the parameter that holds it).
+    std::string repeat;
+};
+
+// The parameters of a signature in order; empty when the signature is not valid.
+std::vector<SignatureParam> SignatureParams(std::string_view signature);
 
 }  // namespace pvx
