@@ -202,6 +202,10 @@ TEST(SkdrEndToEnd, NighttimeStopsTheExecutivesPastItsConcurrency) {
     EXPECT_TRUE(LogWith(env, "Skdr: Executive '1' shutting down").empty());
     // The agent still runs, on the one Executive left.
     ASSERT_TRUE(WaitForLog(env, "Skdr: Start executing agent 'N1'", 60, 2));
+    // The stopped ones end (an instrumented process takes a while after its last line).
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (manager.Children().size() > 1 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(manager.Children().size(), 1u);
     Quit();
     EXPECT_EQ(manager.Wait(60).status, 0);
