@@ -23,6 +23,8 @@
 #   w6_reader/   "WordDocument" streams: of the documents tests/word6/make_doc.py generates
 #                (gsf needed) and of the corpus's Word documents up to 64 KB;
 #   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
+#   skdr/        run requests and results of the agent scheduler, framed as the target reads
+#                them.
 #   excel/       the workbooks of ../shared/corpus up to 64 KB, and the "Book" stream of each
 #                compound one as a plain BIFF5 stream.
 #   excel_formula/ BIFF5 token strings (references, areas, functions, IF, CHOOSE, names,
@@ -50,6 +52,7 @@
 #   bin/spell_verify_fuzz -max_len=2048 -timeout=10 OUT_DIR/spell_verify
 #   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
 #   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
+#   bin/skdr_fuzz -max_len=4096 -timeout=10 OUT_DIR/skdr
 #   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
 #   bin/excel_formula_fuzz -max_len=2048 -timeout=10 OUT_DIR/excel_formula
 #   bin/excel_format_fuzz -max_len=300 -timeout=10 OUT_DIR/excel_format
@@ -525,6 +528,33 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
+mkdir -p "$out/skdr"
+python3 - "$out/skdr" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def frame(queue, put_class, body):
+    return bytes([queue, put_class]) + struct.pack('<H', len(body)) + body
+def request(kind, executive, path, note, flags=0):
+    field = path.encode()[:257].ljust(257, b'\0')
+    return struct.pack('<II', kind, executive) + field + struct.pack('<IH', note, flags)
+def result(path, note, outcome, status):
+    field = path.encode()[:257].ljust(257, b'\0')
+    return (struct.pack('<I', 1) + field + struct.pack('<IHH', note, outcome, status) +
+            bytes(16) + struct.pack('<I', 150))
+seeds = {
+    'run': frame(0, 0, request(1, 0, 'db1.vdb', 1)),
+    'run-both': frame(0, 0, request(1, 0, 'db1.vdb', 1)) + frame(0, 0, request(1, 0, 'db1.vdb', 2, 1)),
+    'outside': frame(0, 0, request(1, 0, '../x.vdb', 1)),
+    'stop': frame(0, 1, request(3, 1, '', 0)) + frame(0, 1, request(3, 2, '', 0)),
+    'debug': frame(0, 1, struct.pack('<IIII', 4, 1, 0x30, 2) + bytes(255)),
+    'results': frame(1, 0, result('db1.vdb', 1, 0, 0)) + frame(1, 0, result('db1.vdb', 77, 3, 0)),
+    'short': frame(0, 0, b'short') + frame(1, 0, b'x' * 288),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+
 # SAP queries behind the stop byte, and request blocks of 90 bytes.
 python3 - "$out" <<'PY'
 import os, struct, sys
@@ -570,6 +600,6 @@ for stream in "$out"/records/*; do
     index=$((index + 1))
 done
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done
