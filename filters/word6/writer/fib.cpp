@@ -4,6 +4,8 @@
 
 #include "cfb_write.h"
 #include "pvx/byte_order.h"
+#include "pvx/codepage.h"
+#include "word6_shared.h"
 #include "writer/characters.h"
 #include "writer/document_stream.h"
 #include "writer/writer_state.h"
@@ -16,6 +18,8 @@ constexpr int32_t kNFib = 101;
 constexpr int32_t kNProduct = 0xC033;
 constexpr int32_t kLanguageUs = 0x0409;
 constexpr uint8_t kHasPictures = 0x08;
+// The character set of the text and of the tables: the Macintosh variant's text is Mac Roman.
+constexpr int32_t kCharsetMacintosh = 256;
 
 class Block {
   public:
@@ -76,6 +80,10 @@ void WriteWord6Fib() {
     fib.At16(6, kLanguageUs);
     fib[10] = f.has_pictures != 0 ? kHasPictures : 0;
     fib.At16(12, kNFib);  // nFibBack
+    if (TextCodePage() == pvx::kCodePageMac) {
+        fib.At16(20, kCharsetMacintosh);
+        fib.At16(22, kCharsetMacintosh);
+    }
     fib.At32(24, f.fc_min);
     fib.At32(28, f.fc_mac);
     fib.At32(32, f.cb_mac);

@@ -77,6 +77,7 @@ int StyleBegins(ParagraphProperties& pap, const SectionProperties& sep) {
     int index = ResolveStyleName(name, sep);
     if (index != kDefaultParagraphFont) pap.style = index;
     W().back_to_normal = 0;
+    pvx::CodeSkip();
     pvx::UnreadByte(pvx::kRs);
     return 0;
 }
@@ -180,6 +181,7 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
             return StyleBegins(pap, sep);
         case c::NamedFormatEnd:
             w.back_to_normal = 1;
+            pvx::CodeSkip();
             pvx::UnreadByte(pvx::kRs);
             return 0;
         case c::FrameBegin:

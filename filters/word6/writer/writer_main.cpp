@@ -111,13 +111,19 @@ void AddCharacter(int c) {
 
 void ReadDocument() {
     WriterState& w = W();
-    while (!w.ending) {
+    bool supplied = false;
+    for (;;) {
         int c = pvx::InByte();
         if (c == -1) {
-            if (InputEndsInsideRecord()) pvx::Warn(5, pvx::why::kInputEndsEarly);
+            if (!supplied && InputEndsInsideRecord()) pvx::Warn(5, pvx::why::kInputEndsEarly);
             if (w.last_text == kParagraphMark) break;
+            if (supplied) {
+                // The mark supplied went to a section break: the text still ends with one.
+                AddCharacter(kParagraphMark);
+                continue;
+            }
             // The text ends with a paragraph mark, supplied when the input has none.
-            w.ending = true;
+            supplied = true;
             PushBackRecord(pvx::codes::HardReturn);
             c = pvx::InByte();
         }
@@ -223,8 +229,8 @@ int WriteWord6Document(int argc, char** argv) {
 
     w.input = pvx::FileOpenTracked(intermediate, 1, 0);
     if (w.input == pvx::kNoFile) Word6ExportAbort(pvx::kExitCannotCreate);
-    // Only now that there is something to write does an old document make way.
-    if (pvx::FileMissing(path) == 0) pvx::FileDelete(path);
+    // An old document at the path is not deleted: the new one, created in its place, takes
+    // its place only when the run ends well, so a run that fails or is stopped leaves it.
     cfb::OpenOutputDocfile(path, OnStorageError);
     w.docfile_open = true;
     w.stream = cfb::OpenDocfileStreamCached(kStreamName, kStreamPage);

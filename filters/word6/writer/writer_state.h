@@ -90,7 +90,6 @@ struct WriterState {
     int text_queue = -1;
     int last_text = -1;
     int32_t position = kTextStart;  // the stream offset of the next character
-    bool ending = false;            // the input has ended; its paragraph mark is supplied
 
     // Change flags the handlers set and the driver acts on before the next character.
     int char_changed = 0;
