@@ -106,7 +106,7 @@ TEST_F(VlconvertTest, HelpListsTheFormatsOfTheFiltersFound) {
         // Filters whose format side is not built say so; WordPerfect's extensions come from
         // the family, since its string tables name none.
         "  PVX49F  reads   Word  .doc  (not built yet)\n",
-        "  PVX49T  writes  Word  .doc  (not built yet)\n",
+        "  PVX49T  writes  Word  .doc\n",
         "            -f \"MS Word for Macintosh 6.0\"\n",
         "  PVX48F  reads   WordPerfect  .wpd .wp6 .wp  (not built yet)\n",
         "  PVX33T  writes  Tarnly Professional 1.x - 3.1  .tny  (not built yet)\n",

@@ -136,38 +136,39 @@ TEST(Word6WriterDeliverable, WvHtmlShowsFormattingAndTables) {
 TEST(Word6WriterDeliverable, LibreOfficeReadsTheFormatting) {
     if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
-    WriteFile(dir.File("x.int"),
-              Stream()
-                  .Source()
-                  .Rec(c::FontTable, {"2", "3", "00", "0", "Times New Roman", "00", "1", "Arial", "00"})
-                  .Text("plain ")
-                  .Rec(c::BoldOn)
-                  .Text("strong")
-                  .Rec(c::BoldOff)
-                  .Text(" ")
-                  .Rec(c::ItalicOn)
-                  .Text("slanted")
-                  .Rec(c::ItalicOff)
-                  .Text(" ")
-                  .Rec(c::FontChange, {"10", "0", "10", "1", "240", "Arial"})
-                  .Text("sans")
-                  .Rec(c::FontChange, {"10", "0", "10", "0", "200", "Times New Roman"})
-                  .Text(" ")
-                  .Rec(c::ColorOn, {"4", "128", "0", "0"})
-                  .Text("coloured")
-                  .Rec(c::ColorOff)
-                  .Par()
-                  .Rec(c::ColumnDefinition, {"08", "2", "10", "30", "0", "30", "50", "0"})
-                  .Rec(c::ColumnsBegin)
-                  .Rec(c::TableRow, {"2", "0", "0"})
-                  .Rec(c::TableCell, {"1", "1"})
-                  .Text("left cell")
-                  .Rec(c::TableCell, {"2", "1"})
-                  .Text("right cell")
-                  .Rec(c::ColumnsEnd)
-                  .Text("after")
-                  .Par()
-                  .bytes());
+    WriteFile(
+        dir.File("x.int"),
+        Stream()
+            .Source()
+            .Rec(c::FontTable, {"2", "3", "00", "0", "Times New Roman", "00", "1", "Arial", "00"})
+            .Text("plain ")
+            .Rec(c::BoldOn)
+            .Text("strong")
+            .Rec(c::BoldOff)
+            .Text(" ")
+            .Rec(c::ItalicOn)
+            .Text("slanted")
+            .Rec(c::ItalicOff)
+            .Text(" ")
+            .Rec(c::FontChange, {"10", "0", "10", "1", "240", "Arial"})
+            .Text("sans")
+            .Rec(c::FontChange, {"10", "0", "10", "0", "200", "Times New Roman"})
+            .Text(" ")
+            .Rec(c::ColorOn, {"4", "128", "0", "0"})
+            .Text("coloured")
+            .Rec(c::ColorOff)
+            .Par()
+            .Rec(c::ColumnDefinition, {"08", "2", "10", "30", "0", "30", "50", "0"})
+            .Rec(c::ColumnsBegin)
+            .Rec(c::TableRow, {"2", "0", "0"})
+            .Rec(c::TableCell, {"1", "1"})
+            .Text("left cell")
+            .Rec(c::TableCell, {"2", "1"})
+            .Text("right cell")
+            .Rec(c::ColumnsEnd)
+            .Text("after")
+            .Par()
+            .bytes());
     ASSERT_EQ(Pvxhost({"to", "PVX49T", dir.File("x.int"), dir.File("x.doc")}).status, 0);
     lotest::ConvertAll({dir.File("x.doc")}, "fodt", dir.File("read"), dir.File("profile"));
     const std::string fodt = ReadFile(dir.File("read/x.fodt"));
@@ -203,8 +204,8 @@ TEST(Word6WriterDeliverable, RepeatedRunsInOneProcess) {
     WriteFile(dir.File("x.int"), stream);
     ASSERT_EQ(Pvxhost({"to", "PVX49T", dir.File("x.int"), dir.File("once.doc")}).status, 0);
     WriteFile(dir.File("x.int"), stream);
-    auto twice = Pvxhost({"--repeat", "2", "to", "PVX49T", dir.File("x.int"), dir.File("twice.doc"),
-                          "-o", "/DT"});
+    auto twice = Pvxhost(
+        {"--repeat", "2", "to", "PVX49T", dir.File("x.int"), dir.File("twice.doc"), "-o", "/DT"});
     ASSERT_EQ(twice.status, 0) << twice.out;
     EXPECT_EQ(hosttest::Lines(twice.out), (std::vector<std::string>{"result=0", "result=0"}));
     EXPECT_EQ(ReadFile(dir.File("once.doc")), ReadFile(dir.File("twice.doc")));
@@ -216,10 +217,16 @@ TEST(Word6WriterDeliverable, FailedRunsLeaveNothing) {
     TempDir dir;
     std::string big = Stream().Source().bytes();
     for (int i = 0; i < 20000; ++i)
-        big += Stream().Rec(c::BoldOn).Text("paragraph " + std::to_string(i)).Rec(c::BoldOff).Par().bytes();
+        big += Stream()
+                   .Rec(c::BoldOn)
+                   .Text("paragraph " + std::to_string(i))
+                   .Rec(c::BoldOff)
+                   .Par()
+                   .bytes();
     WriteFile(dir.File("x.int"), big);
     WriteFile(dir.File("x.doc"), "the old document");
-    auto stopped = Pvxhost({"--stop-at", "50", "to", "PVX49T", dir.File("x.int"), dir.File("x.doc")});
+    auto stopped =
+        Pvxhost({"--stop-at", "50", "to", "PVX49T", dir.File("x.int"), dir.File("x.doc")});
     EXPECT_EQ(stopped.status, 13) << stopped.out;
     EXPECT_EQ(ReadFile(dir.File("x.doc")), "the old document");
     EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
@@ -234,8 +241,9 @@ TEST(Word6WriterDeliverable, FailedRunsLeaveNothing) {
 // Roman and marked so in the document.
 TEST(Word6WriterDeliverable, VlconvertWritesBothVariants) {
     TempDir dir;
-    WriteFile(dir.File("a.rtf"),
-              "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 Caf\\'e9 au lait\\par Second\\par}");
+    WriteFile(
+        dir.File("a.rtf"),
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 Caf\\'e9 au lait\\par Second\\par}");
     const std::string vlconvert = hosttest::BinDir() + "/vlconvert";
     struct Case {
         std::vector<std::string> flags;

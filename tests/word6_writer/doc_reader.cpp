@@ -14,7 +14,8 @@ constexpr int kPage = 512;
 
 uint16_t Get16(const std::string& s, size_t at) {
     if (at + 2 > s.size()) return 0;
-    return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1])
+                                                                   << 8);
 }
 
 uint32_t Get32(const std::string& s, size_t at) {
@@ -112,22 +113,84 @@ class Compound {
 // in front, or -2 for the row definition's length word (one more than the bytes behind it).
 int OperandSize(int sprm) {
     switch (sprm) {
-        case 5: case 7: case 8: case 13: case 24: case 25: case 29: case 37: case 44: case 51:
-        case 85: case 86: case 65: case 88: case 67: case 90: case 91: case 92: case 66:
-        case 117: case 87: case 89: case 104: case 98: case 94:
-        case 142: case 143: case 153: case 147: case 150: case 158: case 162: case 138:
+        case 5:
+        case 7:
+        case 8:
+        case 13:
+        case 24:
+        case 25:
+        case 29:
+        case 37:
+        case 44:
+        case 51:
+        case 85:
+        case 86:
+        case 65:
+        case 88:
+        case 67:
+        case 90:
+        case 91:
+        case 92:
+        case 66:
+        case 117:
+        case 87:
+        case 89:
+        case 104:
+        case 98:
+        case 94:
+        case 142:
+        case 143:
+        case 153:
+        case 147:
+        case 150:
+        case 158:
+        case 162:
+        case 138:
             return 1;
-        case 16: case 17: case 19: case 21: case 22: case 26: case 27: case 28: case 38:
-        case 39: case 40: case 41: case 45: case 47: case 182: case 184:
-        case 93: case 99: case 96: case 101: case 97: case 80:
-        case 144: case 161: case 156: case 157: case 164: case 165: case 166: case 167:
-        case 168: case 169:
+        case 16:
+        case 17:
+        case 19:
+        case 21:
+        case 22:
+        case 26:
+        case 27:
+        case 28:
+        case 38:
+        case 39:
+        case 40:
+        case 41:
+        case 45:
+        case 47:
+        case 182:
+        case 184:
+        case 93:
+        case 99:
+        case 96:
+        case 101:
+        case 97:
+        case 80:
+        case 144:
+        case 161:
+        case 156:
+        case 157:
+        case 164:
+        case 165:
+        case 166:
+        case 167:
+        case 168:
+        case 169:
             return 2;
-        case 136: case 137:
+        case 136:
+        case 137:
             return 3;
         case 20:
             return 4;
-        case 12: case 15: case 191: case 74: case 68: case 133:
+        case 12:
+        case 15:
+        case 191:
+        case 74:
+        case 68:
+        case 133:
             return -1;
         case 190:
             return -2;
@@ -155,7 +218,8 @@ void ReadPages(Document& d, size_t fc_field, bool paragraphs) {
         fcs.push_back(d.U32(fc + 4 * i));
     const uint16_t cpn = d.U16(paragraphs ? 400 : 398);
     const uint16_t first = d.U16(paragraphs ? 396 : 394);
-    if (cpn != n) Problem(d, std::string(kind) + " page count in the block differs from the bin table");
+    if (cpn != n)
+        Problem(d, std::string(kind) + " page count in the block differs from the bin table");
     int32_t expected_start = static_cast<int32_t>(d.U32(24));
     for (uint32_t i = 0; i < n; ++i) {
         const uint16_t pn = d.U16(fc + 4 * (n + 1) + 2 * i);
@@ -179,7 +243,8 @@ void ReadPages(Document& d, size_t fc_field, bool paragraphs) {
         if (page_first != static_cast<int32_t>(fcs[i]) ||
             page_last != static_cast<int32_t>(fcs[i + 1]))
             Problem(d, where.str() + "first or last position differs from the bin table");
-        if (page_first != expected_start) Problem(d, where.str() + "does not go on from the page before");
+        if (page_first != expected_start)
+            Problem(d, where.str() + "does not go on from the page before");
         expected_start = page_last;
         const int data_floor = 4 * (crun + 1) + entry * crun;
         std::vector<std::pair<int, int>> spans;
@@ -199,7 +264,8 @@ void ReadPages(Document& d, size_t fc_field, bool paragraphs) {
                 if (offset + 1 + size > 511) {
                     Problem(d, where.str() + "properties run past the page");
                 } else {
-                    run.props = p.substr(static_cast<size_t>(offset) + 1, static_cast<size_t>(size));
+                    run.props =
+                        p.substr(static_cast<size_t>(offset) + 1, static_cast<size_t>(size));
                     spans.emplace_back(offset, offset + 1 + size);
                 }
             }
@@ -356,8 +422,8 @@ std::vector<Paragraph> Paragraphs(const Document& doc) {
         const int32_t from = r.start - text_start;
         const int32_t to = r.end - text_start;
         if (from < 0 || to > static_cast<int32_t>(doc.text.size()) || to < from) continue;
-        out.push_back({doc.text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)),
-                       r.props});
+        out.push_back(
+            {doc.text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), r.props});
     }
     return out;
 }

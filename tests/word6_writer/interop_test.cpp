@@ -40,24 +40,31 @@ constexpr char kGreek[] =
     "letters they stand on";
 
 const std::vector<Expected> kExpected = {
-    {"pandoc", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "", kCentralEuropean},
+    {"pandoc", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
+     kCentralEuropean},
     {"pandoc-template", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
      kCentralEuropean},
     {"abiword", Variant::kEither, Kind::kParagraphs, Cover::kListLabel, "", kListLabels},
-    {"abiword", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "", kCentralEuropean},
-    {"libreoffice", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "", kCentralEuropean},
+    {"abiword", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
+     kCentralEuropean},
+    {"libreoffice", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
+     kCentralEuropean},
     {"libreoffice-rich", Variant::kEither, Kind::kParagraphs, Cover::kListLabel, "", kListLabels},
     {"libreoffice-tables", Variant::kEither, Kind::kCells, Cover::kEmptyAdded, "",
      "a cell that spans rows (\\clvmgf, \\clvmrg) is later RTF than the reader's keywords: "
      "the rows come back unmerged, with an empty cell below the spanning one"},
-    {"libreoffice-tables", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "Inside the frame",
+    {"libreoffice-tables", Variant::kEither, Kind::kParagraphs, Cover::kContaining,
+     "Inside the frame",
      "LibreOffice writes a text frame only as a shape, {\\shp{\\*\\shpinst ...{\\shptxt "
      "...}}}, a destination the RTF reader does not know and drops with its group"},
-    {"libreoffice-heading", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "", kGreek},
-    {"abiword-odt", Variant::kEither, Kind::kParagraphs, Cover::kContaining, " bullet", kTextInListText},
+    {"libreoffice-heading", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet,
+     "", kGreek},
+    {"abiword-odt", Variant::kEither, Kind::kParagraphs, Cover::kContaining, " bullet",
+     kTextInListText},
     {"abiword-odt", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
      kCentralEuropean},
-    {"abiword-odt-rich", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "numbered", kTextInListText},
+    {"abiword-odt-rich", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "numbered",
+     kTextInListText},
 };
 
 bool Succeeded(int status) {
@@ -76,9 +83,8 @@ TEST(Word6WriterInterop, DocumentsOfOtherWritersKeepTheirParagraphsAndCells) {
     for (const std::string& s : skipped)
         std::cout << "[ SKIPPED  ] " << s << "\n";
     if (peers.empty()) GTEST_SKIP() << "no other writer made a document";
-    const bool reader_converts =
-        Contains(hosttest::RunProgram(hosttest::Pvxhost(), {"info", "PVX49F", "1000", "0"}).out,
-                 "result=1");
+    const bool reader_converts = Contains(
+        hosttest::RunProgram(hosttest::Pvxhost(), {"info", "PVX49F", "1000", "0"}).out, "result=1");
     if (!reader_converts)
         std::cout << "[ SKIPPED  ] reading back through PVX49F: its format side is not built yet\n";
 
@@ -86,9 +92,11 @@ TEST(Word6WriterInterop, DocumentsOfOtherWritersKeepTheirParagraphsAndCells) {
     std::vector<const interop::PeerDocument*> converted;
     for (const interop::PeerDocument& p : peers) {
         const std::string base = dir.File(p.name);
-        auto from = hosttest::RunProgram(hosttest::Pvxhost(), {"from", "PVX19F", p.rtf, base + ".int"});
+        auto from =
+            hosttest::RunProgram(hosttest::Pvxhost(), {"from", "PVX19F", p.rtf, base + ".int"});
         ASSERT_TRUE(Succeeded(from.status)) << p.name << ": PVX19F ended with " << from.status;
-        auto to = hosttest::RunProgram(hosttest::Pvxhost(), {"to", "PVX49T", base + ".int", base + "-w6.doc"});
+        auto to = hosttest::RunProgram(hosttest::Pvxhost(),
+                                       {"to", "PVX49T", base + ".int", base + "-w6.doc"});
         ASSERT_TRUE(Succeeded(to.status)) << p.name << ": PVX49T ended with " << to.status;
         files.push_back(p.rtf);
         files.push_back(base + "-w6.doc");
@@ -110,7 +118,9 @@ TEST(Word6WriterInterop, DocumentsOfOtherWritersKeepTheirParagraphsAndCells) {
             if (d.kind == Kind::kParagraphs || d.kind == Kind::kCells) differences.push_back(d);
         }
         interop::ExpectOnlyKnownDifferences(p->name, Variant::kDefault, differences, kExpected);
-        if (!source.cells.empty()) EXPECT_FALSE(ours.cells.empty()) << p->name;
+        if (!source.cells.empty()) {
+            EXPECT_FALSE(ours.cells.empty()) << p->name;
+        }
 
         if (!reader_converts) continue;
         const std::string back = dir.File(p->name + "-back.int");
@@ -123,7 +133,8 @@ TEST(Word6WriterInterop, DocumentsOfOtherWritersKeepTheirParagraphsAndCells) {
         lotest::ConvertAll({dir.File(p->name + "-back.rtf")}, "fodt", dir.File("read"),
                            dir.File("profile"));
         interop::OdfReading again;
-        ASSERT_TRUE(interop::ReadFlatOdf(testfiles::ReadFile(dir.File("read/" + p->name + "-back.fodt")), again));
+        ASSERT_TRUE(interop::ReadFlatOdf(
+            testfiles::ReadFile(dir.File("read/" + p->name + "-back.fodt")), again));
         EXPECT_EQ(again.paragraphs, ours.paragraphs) << p->name;
         EXPECT_EQ(again.cells, ours.cells) << p->name;
     }

@@ -40,8 +40,8 @@ TEST(Word6WriterPages, OneParagraphOnePageAndATenByteBinTable) {
 
 TEST(Word6WriterPages, FortyByteListsNineToAPage) {
     // Style index, justification, widow control and ten stops: 2 + 2 + 2 + 34 = 40 bytes.
-    std::string s = Stream().Source().Rec(c::JustifyCenter).Rec(c::WidowOrphanOn, {"2"}).bytes() +
-                    Stops(10);
+    std::string s =
+        Stream().Source().Rec(c::JustifyCenter).Rec(c::WidowOrphanOn, {"2"}).bytes() + Stops(10);
     for (int i = 0; i < 12; ++i)
         s += "p" + std::to_string(i) + Stream().Par().bytes();
     auto w = w6test::Write(s);
@@ -102,12 +102,14 @@ TEST(Word6WriterPages, PagesOfMixedListLengths) {
 TEST(Word6WriterPages, CharacterPagesOfManyRuns) {
     Stream s;
     s.Source();
-    const int codes[] = {c::BoldOn,   c::ItalicOn,    c::StrikeoutOn, c::ShadowOn,
+    const int codes[] = {c::BoldOn,    c::ItalicOn,    c::StrikeoutOn,  c::ShadowOn,
                          c::OutlineOn, c::SmallCapsOn, c::HiddenAttrOn, c::RedlineOn};
     for (int i = 0; i < 400; ++i) {
         const int on = codes[i % 8];
         s.Rec(on);
-        if (i % 3 == 0) s.Rec(c::FontChange, {"1", "0", "1", "0", std::to_string(200 + 20 * (i % 7)), "F" + std::to_string(i % 5)});
+        if (i % 3 == 0)
+            s.Rec(c::FontChange, {"1", "0", "1", "0", std::to_string(200 + 20 * (i % 7)),
+                                  "F" + std::to_string(i % 5)});
         if (i % 5 == 0) s.Rec(c::ColorOn, {std::to_string(i % 16)});
         s.Text("w" + std::to_string(i) + " ");
         if (i % 11 == 10) s.Par();

@@ -25,7 +25,8 @@ Sprms Values(const std::string& list) {
     Sprms out;
     for (const w6test::Sprm& s : w6test::ParseSprms(list)) {
         const bool variable = s.operand.size() > 4 || s.number == 12 || s.number == 15 ||
-                              s.number == 190 || s.number == 191 || s.number == 74 || s.number == 68;
+                              s.number == 190 || s.number == 191 || s.number == 74 ||
+                              s.number == 68;
         // Line spacing: its line value (the multiple flag behind it is always 0).
         const std::string operand = s.number == 20 ? s.operand.substr(0, 2) : s.operand;
         out.emplace_back(s.number, variable ? static_cast<int32_t>(s.operand.size())
@@ -84,9 +85,11 @@ TEST(Word6WriterCharacters, EachCodeAndItsSprms) {
         {"spacing without amount", Record(c::LetterSpacingOn, {"1"}), {{96, 144}}},
         {"language", Record(c::Language, {"1031"}), {{97, 1031}}},
         {"language without id", Record(c::Language), {{97, 1033}}},
-        {"font and size", Record(c::FontChange, {"10", "0", "10", "1", "240", "Arial"}),
+        {"font and size",
+         Record(c::FontChange, {"10", "0", "10", "1", "240", "Arial"}),
          {{93, 0}, {99, 24}}},
-        {"font without size", Record(c::FontChange, {"10", "0", "10", "1", "0", "Arial"}),
+        {"font without size",
+         Record(c::FontChange, {"10", "0", "10", "1", "0", "Arial"}),
          {{93, 0}, {99, 10}}},
         {"the order of the list",
          Record(c::ColorOn, {"4"}) + Record(c::FontChange, {"1", "0", "1", "1", "200", "Arial"}) +
@@ -99,17 +102,18 @@ TEST(Word6WriterCharacters, EachCodeAndItsSprms) {
 }
 
 TEST(Word6WriterCharacters, RunsEndWhereTheFormattingChanges) {
-    auto w = w6test::Write(Stream()
-                               .Source()
-                               .Rec(c::BoldOn)  // directly at the start: no empty run
-                               .Text("ab")
-                               .Rec(c::BoldOff)
-                               .Text("cd")
-                               .Rec(c::ItalicOn)
-                               .Rec(c::ItalicOff)  // changed and back: a run of its own all the same
-                               .Text("e")
-                               .Par()
-                               .bytes());
+    auto w =
+        w6test::Write(Stream()
+                          .Source()
+                          .Rec(c::BoldOn)  // directly at the start: no empty run
+                          .Text("ab")
+                          .Rec(c::BoldOff)
+                          .Text("cd")
+                          .Rec(c::ItalicOn)
+                          .Rec(c::ItalicOff)  // changed and back: a run of its own all the same
+                          .Text("e")
+                          .Par()
+                          .bytes());
     ASSERT_EQ(w.result, 0);
     std::vector<std::pair<int32_t, int32_t>> spans;
     for (const w6test::Run& r : w.doc.chpx)
@@ -165,22 +169,27 @@ TEST(Word6WriterParagraphs, EachCodeAndItsSprms) {
          {{20, -300}}},
         {"shading of 25 percent", Record(c::Shading, {"1", "25", "40"}), {{47, 4 << 5 | 5 << 10}}},
         {"shading of 95 percent", Record(c::Shading, {"1", "95", "00"}), {{47, 1 << 10}}},
-        {"shading without a kind is the paragraph's", Record(c::Shading, {"1", "25", "40"}) + Record(c::Shading),
+        {"shading without a kind is the paragraph's",
+         Record(c::Shading, {"1", "25", "40"}) + Record(c::Shading),
          {}},
         {"shading of kind 0", Record(c::Shading, {"", "95", "00"}), {}},
-        {"shading off", Record(c::Shading, {"1", "25", "40"}) + Record(c::Shading, {"1", "0", "00"}),
+        {"shading off",
+         Record(c::Shading, {"1", "25", "40"}) + Record(c::Shading, {"1", "0", "00"}),
          {}},
         {"shading of another kind", Record(c::Shading, {"2", "25", "40"}), {}},
         {"cell shading outside a table", Record(c::Shading, {"3", "25", "40"}), {}},
-        {"top border", Record(c::ParagraphBorder, {"1000", "0", "05", "00", "00", "00"}),
+        {"top border",
+         Record(c::ParagraphBorder, {"1000", "0", "05", "00", "00", "00"}),
          {{38, 2 | 1 << 3 | 5 << 6}}},
         {"box of kind 3",
          Record(c::ParagraphBorder, {"3333", "0"}),
          {{38, 7}, {39, 7}, {40, 7}, {41, 7}}},
-        {"border of kind 9 draws as kind 7", Record(c::ParagraphBorder, {"0009", "0"}),
+        {"border of kind 9 draws as kind 7",
+         Record(c::ParagraphBorder, {"0009", "0"}),
          {{41, 1 | 1 << 3}}},
         {"border change that is not asked for", Record(c::ParagraphBorder, {"1000", "1"}), {}},
-        {"borders off", Record(c::ParagraphBorder, {"1111", "0"}) + Record(c::ParagraphBorder, {"0", "0"}),
+        {"borders off",
+         Record(c::ParagraphBorder, {"1111", "0"}) + Record(c::ParagraphBorder, {"0", "0"}),
          {}},
         {"tab stops", ruler, {{15, 2 + 3 * 2}}},
         // Indents count from the section's left margin (1800 by default).
@@ -238,11 +247,11 @@ TEST(Word6WriterParagraphs, TheNumberingDescriptor) {
     auto anld = w6test::FindSprm(w6test::Paragraphs(w.doc)[0].props.substr(2), 12);
     ASSERT_TRUE(anld.has_value());
     ASSERT_EQ(anld->size(), 52u);
-    EXPECT_EQ(static_cast<uint8_t>((*anld)[0]), 1);  // upper-case roman
-    EXPECT_EQ((*anld)[1], 1);                        // one character before
-    EXPECT_EQ((*anld)[2], 1);                        // one after
-    EXPECT_EQ((*anld)[3] & 8, 8);                    // hanging indent
-    EXPECT_EQ(w6test::OperandValue(anld->substr(10, 2)), 3);   // starts at 3
+    EXPECT_EQ(static_cast<uint8_t>((*anld)[0]), 1);             // upper-case roman
+    EXPECT_EQ((*anld)[1], 1);                                   // one character before
+    EXPECT_EQ((*anld)[2], 1);                                   // one after
+    EXPECT_EQ((*anld)[3] & 8, 8);                               // hanging indent
+    EXPECT_EQ(w6test::OperandValue(anld->substr(10, 2)), 3);    // starts at 3
     EXPECT_EQ(w6test::OperandValue(anld->substr(12, 2)), 360);  // indent
     EXPECT_EQ(anld->substr(20, 2), "()");
     // A bullet is set in the Symbol font.
@@ -279,21 +288,21 @@ TEST(Word6WriterParagraphs, Frames) {
     EXPECT_EQ(paragraphs[2].text, "after\r");
     EXPECT_EQ(Values(paragraphs[0].props.substr(2)), Sprms{});
     // Page-anchored at (720, 1440), 2880 by 1440, text around it, a top border 2 points away.
-    EXPECT_EQ(Values(paragraphs[1].props.substr(2)),
-              (Sprms{{29, 1 << 4 | 2 << 6},
-                     {26, 720},
-                     {27, 1440},
-                     {28, 2880},
-                     {37, 2},
-                     {38, 2 | 1 << 3 | 2 << 11},
-                     {39, 0},
-                     {40, 0},
-                     {41, 0},
-                     {45, 1440}}));
+    EXPECT_EQ(Values(paragraphs[1].props.substr(2)), (Sprms{{29, 1 << 4 | 2 << 6},
+                                                            {26, 720},
+                                                            {27, 1440},
+                                                            {28, 2880},
+                                                            {37, 2},
+                                                            {38, 2 | 1 << 3 | 2 << 11},
+                                                            {39, 0},
+                                                            {40, 0},
+                                                            {41, 0},
+                                                            {45, 1440}}));
     EXPECT_EQ(Values(paragraphs[2].props.substr(2)), Sprms{});
 
     // Followed by text columns the frame is dropped; by a table it stays.
-    const std::string columns = Record(c::ColumnDefinition, {"10", "2", "10", "40", "0", "45", "75", "0"});
+    const std::string columns =
+        Record(c::ColumnDefinition, {"10", "2", "10", "40", "0", "45", "75", "0"});
     const std::string table = Record(c::ColumnDefinition, {"08", "1", "10", "40", "0"});
     auto dropped = w6test::Write(Stream().Source().bytes() + frame + columns + "x");
     auto kept = w6test::Write(Stream().Source().bytes() + frame + table + "x");

@@ -89,42 +89,76 @@ TEST(Word6WriterRobustness, EveryPrefixOfADocument) {
             if (sample[i] == '\x1B') ++depth;
             if (sample[i] == '\x1E' && depth > 0) --depth;
         }
-        if (depth > 0) EXPECT_EQ(w.result, 5) << n;
+        if (depth > 0) {
+            EXPECT_EQ(w.result, 5) << n;
+        }
     }
 }
 
 TEST(Word6WriterRobustness, CraftedRecords) {
     std::string many_levels = "1000000000\x1F";
-    std::string long_ruler = "00\x1F" "100000\x1F";
+    std::string long_ruler =
+        "00\x1F"
+        "100000\x1F";
     for (int i = 0; i < 300; ++i)
         long_ruler += std::to_string(i * 10) + "\x1F";
     const struct {
         const char* name;
         std::string stream;
     } cases[] = {
-        {"a frame cut in its parameters", Stream().Source().Text("a").bytes() + "\x1B\x1D" "APO0\x1F" "1\x1F"},
-        {"a font table cut in a face", Stream().Source().bytes() + "\x1B\x1D" "FDT2\x1F" "3\x1F" "0\x1F" "0\x1F" "Ari"},
-        {"outline numbering of a billion levels", Stream().Source().Raw(c::NumberingDefinition, many_levels).Text("x").bytes()},
-        {"a ruler of a hundred thousand stops", Stream().Source().Raw(c::TabStopScale, long_ruler).Text("x").bytes()},
-        {"a row before any column definition", Stream().Source().Rec(c::TableRow, {"3"}).Text("x").Rec(c::TableCell, {"2"}).bytes()},
-        {"a column definition of a billion cells", Stream().Source().Rec(c::ColumnDefinition, {"08", "1000000000", "1", "2"}).Text("x").bytes()},
-        {"huge values", Stream().Source()
-             .Rec(c::ColumnDefinition, {"08", "2", "2147483647", "2147483647", "0", "0", "4000000000", "0"})
+        {"a frame cut in its parameters", Stream().Source().Text("a").bytes() + "\x1B\x1D"
+                                                                                "APO0\x1F"
+                                                                                "1\x1F"},
+        {"a font table cut in a face", Stream().Source().bytes() + "\x1B\x1D"
+                                                                   "FDT2\x1F"
+                                                                   "3\x1F"
+                                                                   "0\x1F"
+                                                                   "0\x1F"
+                                                                   "Ari"},
+        {"outline numbering of a billion levels",
+         Stream().Source().Raw(c::NumberingDefinition, many_levels).Text("x").bytes()},
+        {"a ruler of a hundred thousand stops",
+         Stream().Source().Raw(c::TabStopScale, long_ruler).Text("x").bytes()},
+        {"a row before any column definition",
+         Stream().Source().Rec(c::TableRow, {"3"}).Text("x").Rec(c::TableCell, {"2"}).bytes()},
+        {"a column definition of a billion cells",
+         Stream()
+             .Source()
+             .Rec(c::ColumnDefinition, {"08", "1000000000", "1", "2"})
+             .Text("x")
+             .bytes()},
+        {"huge values",
+         Stream()
+             .Source()
+             .Rec(c::ColumnDefinition,
+                  {"08", "2", "2147483647", "2147483647", "0", "0", "4000000000", "0"})
              .Rec(c::LeftRightMargins, {"1", "1", "99999999999", "99999999999", "", ""})
              .Rec(c::FontChange, {"1", "1", "1", "1", "99999999999", "A"})
              .Rec(c::Indent, {"99999999999", "99999999999", "99999999999", "99999999999"})
              .Rec(c::FrameBegin, {"FFFF", "99999999999", "9", "9", "9", "9", "99999999999"})
-             .Text("x").bytes()},
+             .Text("x")
+             .bytes()},
         {"records nested deep", Stream().Source().bytes() + std::string(20000, '\x1B') + "x"},
-        {"stray frame bytes", Stream().Source().bytes() + "\x1E\x1F\x1D" "a\x1E\x1F" "b"},
-        {"a line break without its paragraph end", Stream().Source().Text("a").Rec(c::LineBreak).Text("b").bytes()},
-        {"a number without its end", Stream().Source().Rec(c::ParagraphNumberBegin, {"1"}).Text("never ends").bytes()},
-        {"a footnote without its end", Stream().Source().Text("a").Rec(c::FootnoteBeginAlt, {"1"}).Text("note").bytes()},
+        {"stray frame bytes", Stream().Source().bytes() + "\x1E\x1F\x1D"
+                                                          "a\x1E\x1F"
+                                                          "b"},
+        {"a line break without its paragraph end",
+         Stream().Source().Text("a").Rec(c::LineBreak).Text("b").bytes()},
+        {"a number without its end",
+         Stream().Source().Rec(c::ParagraphNumberBegin, {"1"}).Text("never ends").bytes()},
+        {"a footnote without its end",
+         Stream().Source().Text("a").Rec(c::FootnoteBeginAlt, {"1"}).Text("note").bytes()},
         {"a header without its end", Stream().Source().Rec(c::HeaderBegin).Text("head").bytes()},
-        {"text ESC as a character before a section break", Stream().Source()
-             .Rec(c::LeftRightMargins, {"10", "75", "10", "75", "1440", "10800"}).Text("a").Par()
+        {"text ESC as a character before a section break",
+         Stream()
+             .Source()
+             .Rec(c::LeftRightMargins, {"10", "75", "10", "75", "1440", "10800"})
+             .Text("a")
+             .Par()
              .Rec(c::LeftRightMargins, {"10", "75", "20", "75", "2880", "10800"})
-             .Rec(c::ControlCharacter, {"1B"}).Text("b").bytes()},
+             .Rec(c::ControlCharacter, {"1B"})
+             .Text("b")
+             .bytes()},
     };
     for (const auto& k : cases) {
         const auto started = std::chrono::steady_clock::now();
@@ -146,15 +180,24 @@ TEST(Word6WriterRobustness, RandomRecordSequences) {
         Stream s;
         const int records = 1 + static_cast<int>(random() % 60);
         for (int r = 0; r < records; ++r) {
-            if (random() % 3 == 0) s.Text(std::string(1 + random() % 5, static_cast<char>('a' + random() % 26)));
+            if (random() % 3 == 0)
+                s.Text(std::string(1 + random() % 5, static_cast<char>('a' + random() % 26)));
             std::vector<std::string> params;
             const int n = static_cast<int>(random() % 8);
             for (int p = 0; p < n; ++p) {
                 switch (random() % 4) {
-                    case 0: params.push_back(std::to_string(random() % 40)); break;
-                    case 1: params.push_back(std::to_string(random())); break;
-                    case 2: params.push_back(""); break;
-                    default: params.push_back("0" + std::string(1, "89ABCDEF"[random() % 8])); break;
+                    case 0:
+                        params.push_back(std::to_string(random() % 40));
+                        break;
+                    case 1:
+                        params.push_back(std::to_string(random()));
+                        break;
+                    case 2:
+                        params.push_back("");
+                        break;
+                    default:
+                        params.push_back("0" + std::string(1, "89ABCDEF"[random() % 8]));
+                        break;
                 }
             }
             std::string body;

@@ -96,8 +96,8 @@ TEST(Word6WriterRun, TheTextEndsWithOneParagraphMark) {
 
 // What each code puts into the text.
 TEST(Word6WriterRun, CodesBecomeTheirCharacters) {
-    const std::string line_break_group = Record(c::LineBreakFormatBegin) + "dropped" +
-                                         Record(c::LineBreakFormatEnd);
+    const std::string line_break_group =
+        Record(c::LineBreakFormatBegin) + "dropped" + Record(c::LineBreakFormatEnd);
     struct Case {
         const char* name;
         std::string body;
@@ -107,8 +107,8 @@ TEST(Word6WriterRun, CodesBecomeTheirCharacters) {
         {"tab", "a" + Record(c::AdvanceToNextStop) + "b", "a>b|"},
         {"a tab an indent covers", "a" + Record(c::AdvanceToNextStop, {"1"}) + "b", "ab|"},
         {"decimal tab", "a" + Record(c::DecimalTab) + "b", "a>b|"},
-        {"centre tab and its tab", "a" + Record(c::CenterTabPrefix) + Record(c::AdvanceToNextStop) + "b",
-         "a>b|"},
+        {"centre tab and its tab",
+         "a" + Record(c::CenterTabPrefix) + Record(c::AdvanceToNextStop) + "b", "a>b|"},
         {"flush right inside the text", "a" + Record(c::FlushRightBegin, {"0", "80", "10"}) + "b",
          "a>b|"},
         {"flush right at the margin", "a" + Record(c::FlushRightBegin, {"10", "80", "10"}) + "b",
@@ -122,16 +122,20 @@ TEST(Word6WriterRun, CodesBecomeTheirCharacters) {
         {"soft return after a blank", "a " + Record(c::SoftReturn) + "b", "a b|"},
         {"soft return before a blank", "a" + Record(c::SoftReturn) + " b", "a b|"},
         {"soft return of a hyphenated line", "a" + Record(c::SoftReturn, {"1"}) + "b", "ab|"},
-        {"hard space", "a" + Record(c::HardSpace) + "b", "a\xA0" "b|"},
+        {"hard space", "a" + Record(c::HardSpace) + "b",
+         "a\xA0"
+         "b|"},
         {"hard hyphen", "a" + Record(c::HardHyphen) + "b", "a^30b|"},
         {"soft hyphen", "a" + Record(c::SoftHyphen) + "b", "a^31b|"},
-        {"code page character", "caf" + Record(c::CodePageCharacter, {"819", "E9"}) +
-                                    Record(c::ExtendedCharacter, {"82"}),
+        {"code page character",
+         "caf" + Record(c::CodePageCharacter, {"819", "E9"}) + Record(c::ExtendedCharacter, {"82"}),
          "caf\xE9|"},
         {"extended character", Record(c::ExtendedCharacter, {"81"}), "\xFC|"},
         {"extended character without a byte", "a" + Record(c::ExtendedCharacter) + "b", "ab|"},
         // Bytes 1-31 of code page 437 are characters of their own there.
-        {"control character pilcrow", "a" + Record(c::ControlCharacter, {"14"}) + "b", "a\xB6" "b|"},
+        {"control character pilcrow", "a" + Record(c::ControlCharacter, {"14"}) + "b",
+         "a\xB6"
+         "b|"},
         {"control character 13 gives nothing", "a" + Record(c::ControlCharacter, {"0D"}) + "b",
          "ab|"},
         {"an unknown code with nested records",
@@ -144,8 +148,8 @@ TEST(Word6WriterRun, CodesBecomeTheirCharacters) {
          "a" + Record(c::FootnoteBeginAlt, {"1"}) + "note text" + Record(c::FootnoteEndAlt) + "b",
          "ab|"},
         {"a header and its text",
-         Record(c::HeaderBegin, {"0", "0", "10", "75", "0", "0"}) + "Head" + Stream().Par().bytes() +
-             Record(c::HeaderFooterEnd, {"0", "00", "0", "0"}) + "body",
+         Record(c::HeaderBegin, {"0", "0", "10", "75", "0", "0"}) + "Head" +
+             Stream().Par().bytes() + Record(c::HeaderFooterEnd, {"0", "00", "0", "0"}) + "body",
          "body|"},
         {"a page number field", "p" + Record(c::PageNumber) + "q", "pq|"},
     };
@@ -179,7 +183,9 @@ TEST(Word6WriterRun, PartsLeftOutWarn) {
     auto styled = Write(Stream()
                             .Source()
                             .Raw(c::NamedFormatDefinition,
-                                 "Heading\x1F" "1\x1F" + Record(c::BoldOn) + Record(c::NamedFormatOffCodes))
+                                 "Heading\x1F"
+                                 "1\x1F" +
+                                     Record(c::BoldOn) + Record(c::NamedFormatOffCodes))
                             .Rec(c::NamedFormatBegin, {"Heading", "1"})
                             .Rec(c::BoldOn)
                             .Rec(c::NamedFormatCodesEnd)
@@ -206,7 +212,9 @@ TEST(Word6WriterRun, ABoxDrawingCharacterHasMsLineDrawForItselfOnly) {
                        .Par()
                        .bytes());
     ASSERT_EQ(w.result, 0);
-    ASSERT_EQ(w.doc.text, "a\xB3" "b\r");
+    ASSERT_EQ(w.doc.text,
+              "a\xB3"
+              "b\r");
     const auto fonts = w6test::Fonts(w.doc);
     ASSERT_EQ(fonts.size(), 2u);
     EXPECT_EQ(fonts[0].first, "Courier New");
@@ -222,18 +230,59 @@ TEST(Word6WriterRun, ABoxDrawingCharacterHasMsLineDrawForItselfOnly) {
     EXPECT_EQ(font_at(1), 1);
     EXPECT_EQ(font_at(2), 0);
     // Without any font before it, the text after it has no font at all again.
-    auto bare = Write(Stream().Source().Text("a").Rec(c::ExtendedCharacter, {"B3"}).Text("b").bytes());
+    auto bare =
+        Write(Stream().Source().Text("a").Rec(c::ExtendedCharacter, {"B3"}).Text("b").bytes());
     ASSERT_EQ(bare.result, 0);
     const w6test::Run* after = w6test::CharacterRunAt(bare.doc, 768 + 2);
     ASSERT_NE(after, nullptr);
     EXPECT_FALSE(w6test::FindSprm(after->props, 93).has_value());
 }
 
+// The Macintosh variant's text is Mac Roman, whichever way a character comes.
+TEST(Word6WriterRun, TheMacintoshVariantWritesMacRoman) {
+    auto w = Write(Stream()
+                       .Source()
+                       .Text("caf")
+                       .Rec(c::CodePageCharacter, {"819", "E9"})
+                       .Rec(c::ExtendedCharacter, {"82"})
+                       .Rec(c::ExtendedCharacter, {"82"})
+                       .bytes(),
+                   "0M");
+    ASSERT_EQ(w.result, 0);
+    EXPECT_EQ(w.doc.text, "caf\x8E\x8E\r");
+    EXPECT_EQ(w.doc.U16(20), 256);
+}
+
+// A character that a section break goes before keeps its value and its one-character font.
+TEST(Word6WriterRun, TheCharacterBehindASectionBreak) {
+    const std::string margins =
+        Record(c::LeftRightMargins, {"10", "75", "10", "75", "1440", "10800"});
+    const std::string other =
+        Record(c::LeftRightMargins, {"10", "75", "20", "70", "2880", "10080"});
+    auto w =
+        Write(Stream().Source().bytes() + margins + "a" + other +
+              Record(c::CodePageCharacter, {"819", "1B"}) + Record(c::ControlCharacter, {"1B"}) +
+              other + margins + Record(c::ExtendedCharacter, {"B3"}) + "b");
+    ASSERT_EQ(w.result, 0);
+    EXPECT_EQ(Visible(w.doc.text),
+              "a~^27~\xB3"
+              "b|");
+    const w6test::Run* box = w6test::CharacterRunAt(w.doc, 768 + 4);
+    ASSERT_NE(box, nullptr);
+    auto font = w6test::FindSprm(box->props, 93);
+    ASSERT_TRUE(font.has_value());
+    EXPECT_EQ(w6test::Fonts(w.doc)[static_cast<size_t>(w6test::OperandValue(*font))].first,
+              "MS LineDraw");
+    EXPECT_FALSE(w6test::FindSprm(w6test::CharacterRunAt(w.doc, 768 + 5)->props, 93).has_value());
+}
+
 // Sections: the first section's codes never break, later ones end a section before the text
 // or paragraph code that follows them.
 TEST(Word6WriterRun, SectionBreaks) {
-    const std::string margins = Record(c::LeftRightMargins, {"10", "75", "10", "75", "1440", "10800"});
-    const std::string other = Record(c::LeftRightMargins, {"10", "75", "20", "70", "2880", "10080"});
+    const std::string margins =
+        Record(c::LeftRightMargins, {"10", "75", "10", "75", "1440", "10800"});
+    const std::string other =
+        Record(c::LeftRightMargins, {"10", "75", "20", "70", "2880", "10080"});
     struct Case {
         const char* name;
         std::string body;
@@ -243,9 +292,11 @@ TEST(Word6WriterRun, SectionBreaks) {
     const Case cases[] = {
         {"margins at the start", margins + "a" + Stream().Par().bytes(), "a|", 1},
         {"the same margins again", margins + "a" + margins + "b", "ab|", 1},
-        {"other margins after text", margins + "a" + Stream().Par().bytes() + other + "b", "a|~b|", 2},
+        {"other margins after text", margins + "a" + Stream().Par().bytes() + other + "b", "a|~b|",
+         2},
         {"other margins before a paragraph code",
-         margins + "a" + Stream().Par().bytes() + other + Record(c::JustifyCenter) + "b", "a|~b|", 2},
+         margins + "a" + Stream().Par().bytes() + other + Record(c::JustifyCenter) + "b", "a|~b|",
+         2},
     };
     for (const Case& k : cases) {
         auto w = Write(Stream().Source().bytes() + k.body);
@@ -256,12 +307,14 @@ TEST(Word6WriterRun, SectionBreaks) {
         // Every section's list on a 512-byte boundary; the positions end with the text.
         for (size_t i = 0; i < k.sections; ++i) {
             const size_t at = 4 * (k.sections + 1) + 12 * i + 2;
-            const uint32_t fc = static_cast<uint8_t>(sed[at]) | static_cast<uint8_t>(sed[at + 1]) << 8 |
+            const uint32_t fc = static_cast<uint8_t>(sed[at]) |
+                                static_cast<uint8_t>(sed[at + 1]) << 8 |
                                 static_cast<uint8_t>(sed[at + 2]) << 16;
             EXPECT_EQ(fc % 512, 0u) << k.name;
         }
         const size_t last = 4 * k.sections;
-        const uint32_t end = static_cast<uint8_t>(sed[last]) | static_cast<uint8_t>(sed[last + 1]) << 8;
+        const uint32_t end = static_cast<uint8_t>(sed[last]) | static_cast<uint8_t>(sed[last + 1])
+                                                                   << 8;
         EXPECT_EQ(end, w.doc.text.size()) << k.name;
     }
 }
@@ -269,8 +322,8 @@ TEST(Word6WriterRun, SectionBreaks) {
 TEST(Word6WriterRun, ATableOfOneTwoCellRow) {
     auto w = Write(Stream()
                        .Source()
-                       .Rec(c::ColumnDefinition, {"0E", "2", "10", "24", "0", "24", "38", "0", "1440",
-                                                  "3440", "0", "3440", "5440", "0"})
+                       .Rec(c::ColumnDefinition, {"0E", "2", "10", "24", "0", "24", "38", "0",
+                                                  "1440", "3440", "0", "3440", "5440", "0"})
                        .Rec(c::ColumnsBegin)
                        .Rec(c::TableRow, {"2", "0", "0", "0000", "0000", "0"})
                        .Rec(c::TableCell, {"1", "1", "1", "0", "0"})
@@ -297,9 +350,8 @@ TEST(Word6WriterRun, AnOldDocumentStaysWhenTheInputCannotBeRead) {
     spec.first = dir.File("missing.int");
     spec.second = dir.File("out.doc");
     spec.format = "0";
-    int result = testfilter::RunFilter(spec, [](int argc, char** argv) {
-        return word6::writer::WriteWord6Document(argc, argv);
-    });
+    int result = testfilter::RunFilter(
+        spec, [](int argc, char** argv) { return word6::writer::WriteWord6Document(argc, argv); });
     EXPECT_EQ(result, pvx::kExitCannotCreate);
     EXPECT_EQ(testfilter::ReadFile(dir.File("out.doc")), "the old document");
     EXPECT_EQ(dir.List(), std::vector<std::string>{"out.doc"});

@@ -32,16 +32,17 @@ std::vector<RowDefinition> Rows(const w6test::Document& doc) {
         if (!def) continue;
         RowDefinition r;
         const size_t at = list.find(static_cast<char>(190));
-        r.length_word = static_cast<uint8_t>(list[at + 1]) | static_cast<uint8_t>(list[at + 2]) << 8;
+        r.length_word = static_cast<uint8_t>(list[at + 1]) | static_cast<uint8_t>(list[at + 2])
+                                                                 << 8;
         r.cells = static_cast<uint8_t>((*def)[0]);
         for (int i = 0; i <= r.cells; ++i)
             r.boundaries.push_back(w6test::OperandValue(def->substr(1 + 2 * i, 2)));
         for (int i = 0; i < r.cells; ++i) {
             const size_t tc = 1 + 2 * (r.cells + 1) + 10 * i;
             r.flags.push_back(w6test::OperandValue(def->substr(tc, 2)));
-            std::vector<int> b;
+            std::vector<int> b(4);
             for (int s = 0; s < 4; ++s)
-                b.push_back(w6test::OperandValue(def->substr(tc + 2 + 2 * s, 2)) & 0xFFFF);
+                b[s] = w6test::OperandValue(def->substr(tc + 2 + 2 * s, 2)) & 0xFFFF;
             r.borders.push_back(b);
         }
         if (auto shd = w6test::FindSprm(list, 191)) {
@@ -49,16 +50,17 @@ std::vector<RowDefinition> Rows(const w6test::Document& doc) {
                 r.shading.push_back(w6test::OperandValue(shd->substr(i, 2)));
         }
         // Only the table sprms stand on the paragraph that ends a row.
-        EXPECT_EQ(w6test::SprmNumbers(list), (r.shading.empty()
-                                                  ? std::vector<int>{24, 25, 182, 184, 190}
-                                                  : std::vector<int>{24, 25, 182, 184, 190, 191}));
+        EXPECT_EQ(w6test::SprmNumbers(list),
+                  (r.shading.empty() ? std::vector<int>{24, 25, 182, 184, 190}
+                                     : std::vector<int>{24, 25, 182, 184, 190, 191}));
         rows.push_back(r);
     }
     return rows;
 }
 
 // A row of n cells of 1440 twips from the default left margin (1800), each with its text.
-std::string Table(int n, const std::vector<std::string>& cell_codes = {}, const std::string& row = "") {
+std::string Table(int n, const std::vector<std::string>& cell_codes = {},
+                  const std::string& row = "") {
     Stream s;
     std::vector<std::string> params = {"08", std::to_string(n)};
     for (int i = 0; i < n; ++i) {
@@ -75,7 +77,11 @@ std::string Table(int n, const std::vector<std::string>& cell_codes = {}, const 
     for (const std::string& p : params)
         cds += p + "\x1F";
     s.Source().Raw(c::ColumnDefinition, cds).Rec(c::ColumnsBegin);
-    std::string row_params = row.empty() ? std::to_string(n) + "\x1F" "0\x1F" "0\x1F" : row;
+    std::string row_params = row.empty() ? std::to_string(n) +
+                                               "\x1F"
+                                               "0\x1F"
+                                               "0\x1F"
+                                         : row;
     s.Raw(c::TableRow, row_params);
     for (int i = 0; i < n; ++i) {
         s.Rec(c::TableCell, {std::to_string(i + 1), "1"});
@@ -95,7 +101,9 @@ TEST(Word6WriterTables, RowsAndTheirDefinitions) {
         Stream s;
         std::string cds = "08\x1F" + std::to_string(k.cells) + "\x1F";
         for (int i = 0; i < k.cells; ++i)
-            cds += std::to_string(13 + 2 * i) + "\x1F" + std::to_string(15 + 2 * i) + "\x1F" "0\x1F";
+            cds += std::to_string(13 + 2 * i) + "\x1F" + std::to_string(15 + 2 * i) +
+                   "\x1F"
+                   "0\x1F";
         s.Source().Raw(c::ColumnDefinition, cds).Rec(c::ColumnsBegin);
         std::string expected;
         for (int r = 0; r < k.rows; ++r) {
@@ -126,18 +134,27 @@ TEST(Word6WriterTables, RowsAndTheirDefinitions) {
         // Every cell paragraph is in the table, and the paragraph after it is not.
         auto paragraphs = w6test::Paragraphs(w.doc);
         for (size_t i = 0; i + 1 < paragraphs.size(); ++i)
-            EXPECT_EQ(w6test::FindSprm(paragraphs[i].props.substr(2), 24), std::string("\x01")) << i;
+            EXPECT_EQ(w6test::FindSprm(paragraphs[i].props.substr(2), 24), std::string("\x01"))
+                << i;
         EXPECT_FALSE(w6test::FindSprm(paragraphs.back().props.substr(2), 24)) << k.cells;
     }
 }
 
 TEST(Word6WriterTables, MergedCellsBordersAndAlignment) {
     // Four cells, borders of kinds 1-4 on the cells' sides; the first cell spans three.
-    const std::string row = "4\x1F" "0\x1F" "0\x1F" "1111\x1F" "2222\x1F" "3333\x1F" "4444\x1F" "3\x1F";
+    const std::string row =
+        "4\x1F"
+        "0\x1F"
+        "0\x1F"
+        "1111\x1F"
+        "2222\x1F"
+        "3333\x1F"
+        "4444\x1F"
+        "3\x1F";
     Stream s;
     s.Source()
-        .Rec(c::ColumnDefinition, {"08", "4", "10", "20", "0", "20", "30", "0", "30", "40", "0",
-                                   "40", "50", "0"})
+        .Rec(c::ColumnDefinition,
+             {"08", "4", "10", "20", "0", "20", "30", "0", "30", "40", "0", "40", "50", "0"})
         .Rec(c::ColumnsBegin)
         .Raw(c::TableRow, row)
         .Rec(c::TableCell, {"1", "3", "0", "0", "2"})
@@ -198,25 +215,50 @@ TEST(Word6WriterTables, OutOfBoundsRowsAreHeldToTheRow) {
         int cells;  // in the row definition
         std::string text;
     };
-    std::string forty = "08\x1F" "40\x1F";
+    std::string forty =
+        "08\x1F"
+        "40\x1F";
     for (int i = 0; i < 40; ++i)
-        forty += std::to_string(10 + i) + "\x1F" + std::to_string(11 + i) + "\x1F" "0\x1F";
+        forty += std::to_string(10 + i) + "\x1F" + std::to_string(11 + i) +
+                 "\x1F"
+                 "0\x1F";
     const Case cases[] = {
         {"40 columns keep 32",
-         Stream().Source().Raw(c::ColumnDefinition, forty).Rec(c::ColumnsBegin)
-             .Rec(c::TableRow, {"40", "0", "0"}).Rec(c::TableCell, {"1", "1"}).Text("a")
-             .Rec(c::ColumnsEnd).bytes(),
+         Stream()
+             .Source()
+             .Raw(c::ColumnDefinition, forty)
+             .Rec(c::ColumnsBegin)
+             .Rec(c::TableRow, {"40", "0", "0"})
+             .Rec(c::TableCell, {"1", "1"})
+             .Text("a")
+             .Rec(c::ColumnsEnd)
+             .bytes(),
          32, "a" + std::string(33, '#') + "|"},
         {"a cell the row does not have",
-         Stream().Source().Rec(c::ColumnDefinition, {"08", "2", "10", "20", "0", "20", "30", "0"})
-             .Rec(c::ColumnsBegin).Rec(c::TableRow, {"2", "0", "0"}).Rec(c::TableCell, {"1", "1"})
-             .Text("a").Rec(c::TableCell, {"2000000000", "1"}).Rec(c::TableCell, {"0"})
-             .Rec(c::TableCell, {"2", "40"}).Text("b").Rec(c::ColumnsEnd).bytes(),
+         Stream()
+             .Source()
+             .Rec(c::ColumnDefinition, {"08", "2", "10", "20", "0", "20", "30", "0"})
+             .Rec(c::ColumnsBegin)
+             .Rec(c::TableRow, {"2", "0", "0"})
+             .Rec(c::TableCell, {"1", "1"})
+             .Text("a")
+             .Rec(c::TableCell, {"2000000000", "1"})
+             .Rec(c::TableCell, {"0"})
+             .Rec(c::TableCell, {"2", "40"})
+             .Text("b")
+             .Rec(c::ColumnsEnd)
+             .bytes(),
          2, "a#b##|"},
         {"a span past the row's last cell",
-         Stream().Source().Rec(c::ColumnDefinition, {"08", "2", "10", "20", "0", "20", "30", "0"})
-             .Rec(c::ColumnsBegin).Rec(c::TableRow, {"2", "0", "0"}).Rec(c::TableCell, {"2", "99"})
-             .Text("b").Rec(c::ColumnsEnd).bytes(),
+         Stream()
+             .Source()
+             .Rec(c::ColumnDefinition, {"08", "2", "10", "20", "0", "20", "30", "0"})
+             .Rec(c::ColumnsBegin)
+             .Rec(c::TableRow, {"2", "0", "0"})
+             .Rec(c::TableCell, {"2", "99"})
+             .Text("b")
+             .Rec(c::ColumnsEnd)
+             .bytes(),
          2, "#b##|"},
     };
     for (const Case& k : cases) {

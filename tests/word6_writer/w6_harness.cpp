@@ -17,9 +17,8 @@ Written Write(const std::string& intermediate, const std::string& format,
     spec.format = format;
     spec.options = options;
     Written w;
-    w.result = testfilter::RunFilter(spec, [](int argc, char** argv) {
-        return word6::writer::WriteWord6Document(argc, argv);
-    });
+    w.result = testfilter::RunFilter(
+        spec, [](int argc, char** argv) { return word6::writer::WriteWord6Document(argc, argv); });
     for (const pvx::WarningNote& note : pvx::WarningNotes())
         w.warnings.push_back(note.reason);
     if (testfilter::Exists(dir.File("out.doc"))) {

@@ -57,21 +57,6 @@ void CloseAllCaches() {
     CloseParagraphCaches();
 }
 
-// Puts a character the main loop has decided on back in front of the input, to be read again.
-void ReadAgain(int c) {
-    if (c != pvx::kEsc) {
-        PushBackByte(c);
-        return;
-    }
-    // A text ESC would begin a record: it comes back as the character record it was.
-    PushBack(
-        "\x1B"
-        "\x1D"
-        "HEX1B"
-        "\x1F"
-        "\x1E");
-}
-
 // The driver's part of each character: the runs, sections and paragraphs it ends, then the
 // character itself.
 void AddCharacter(int c) {
@@ -88,7 +73,8 @@ void AddCharacter(int c) {
             w.first_section = false;
         } else {
             FlushSection(w.section_written, w.position + 1);
-            if (c != kPageBreak) ReadAgain(c);
+            // The section ends before the character, which comes next as it is.
+            if (c != kPageBreak) w.held = c;
             c = kPageBreak;
         }
         w.section_changed = 0;
@@ -109,16 +95,31 @@ void AddCharacter(int c) {
     ++w.position;
 }
 
+// The font a character of its own font had goes back once the character is in the text.
+void RestoreFont() {
+    WriterState& w = W();
+    if (!w.font_saved || w.held >= 0) return;
+    w.char_pending.font = w.saved_font;
+    w.font_saved = false;
+    w.char_changed = 1;
+}
+
 void ReadDocument() {
     WriterState& w = W();
     bool supplied = false;
     for (;;) {
+        if (w.held >= 0) {
+            const int held = w.held;
+            w.held = -1;
+            AddCharacter(held);
+            RestoreFont();
+            continue;
+        }
         int c = pvx::InByte();
         if (c == -1) {
             if (!supplied && InputEndsInsideRecord()) pvx::Warn(5, pvx::why::kInputEndsEarly);
             if (w.last_text == kParagraphMark) break;
             if (supplied) {
-                // The mark supplied went to a section break: the text still ends with one.
                 AddCharacter(kParagraphMark);
                 continue;
             }
@@ -137,11 +138,7 @@ void ReadDocument() {
             w.code = 0;
         }
         if (c >= 0) AddCharacter(c);
-        if (w.font_saved) {
-            w.char_pending.font = w.saved_font;
-            w.font_saved = false;
-            w.char_changed = 1;
-        }
+        RestoreFont();
     }
 }
 

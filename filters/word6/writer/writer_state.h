@@ -90,6 +90,7 @@ struct WriterState {
     int text_queue = -1;
     int last_text = -1;
     int32_t position = kTextStart;  // the stream offset of the next character
+    int held = -1;  // a character that comes next, after the section break it waited for
 
     // Change flags the handlers set and the driver acts on before the next character.
     int char_changed = 0;
