@@ -211,6 +211,27 @@ TEST(Word6WriterDeliverable, RepeatedRunsInOneProcess) {
     EXPECT_EQ(ReadFile(dir.File("once.doc")), ReadFile(dir.File("twice.doc")));
 }
 
+// A streamed intermediate (blocks the host hands over) and files the host serves through its
+// callbacks give the same document as a plain run.
+TEST(Word6WriterDeliverable, StreamedAndHostServedRunsWriteTheSameDocument) {
+    TempDir dir;
+    const std::string stream = ThreeParagraphs();
+    WriteFile(dir.File("x.int"), stream);
+    ASSERT_EQ(Pvxhost({"to", "PVX49T", dir.File("x.int"), dir.File("plain.doc")}).status, 0);
+    WriteFile(dir.File("x.int"), stream);
+    auto blocks = Pvxhost(
+        {"--block", "100", "to-blocks", "PVX49T", dir.File("x.int"), dir.File("blocks.doc")});
+    ASSERT_EQ(blocks.status, 0) << blocks.out;
+    WriteFile(dir.File("x.int"), stream);
+    ASSERT_EQ(Pvxhost({"--ifs", "to", "PVX49T", dir.File("x.int"), dir.File("served.doc")}).status,
+              0);
+    const std::string plain = ReadFile(dir.File("plain.doc"));
+    EXPECT_FALSE(plain.empty());
+    EXPECT_EQ(ReadFile(dir.File("blocks.doc")), plain);
+    EXPECT_EQ(ReadFile(dir.File("served.doc")), plain);
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+}
+
 // A run stopped by its host, or one whose document cannot be created, leaves neither a
 // document nor a temporary.
 TEST(Word6WriterDeliverable, FailedRunsLeaveNothing) {

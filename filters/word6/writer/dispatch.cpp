@@ -2,6 +2,7 @@
 
 #include "pvx/catalogue.h"
 #include "pvx/codepage.h"
+#include "pvx/queue.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
 #include "word6_shared.h"
@@ -26,6 +27,7 @@ constexpr int kColumnBreak = 14;
 constexpr int kNonBreakingHyphen = 30;
 constexpr int kOptionalHyphen = 31;
 constexpr int kNonBreakingSpace = 160;
+constexpr int32_t kHoldQueue = 256;
 
 // The 32 paragraph codes, each subject to the section-break rule.
 bool IsParagraphCode(int code) {
@@ -209,10 +211,53 @@ int SoftReturn() {
     return -1;
 }
 
+// Reads one whole record (its ESC already read) into the queue; its code, or -1 when the
+// input ends inside it.
+int HoldRecord(int queue) {
+    pvx::QueuePut(pvx::kEsc, queue);
+    int head[4] = {};
+    for (int& b : head) {
+        b = pvx::InByte();
+        if (b == -1) return -1;
+        pvx::QueuePut(b, queue);
+    }
+    for (int depth = 1; depth > 0;) {
+        const int b = pvx::InByte();
+        if (b == -1) return -1;
+        pvx::QueuePut(b, queue);
+        if (b == pvx::kEsc) ++depth;
+        if (b == pvx::kRs) --depth;
+    }
+    return pvx::CodePack(head[1], head[2], head[3]);
+}
+
+// A forced line end is followed by the paragraph end that readers write behind it: that one
+// goes, and the formatting group a Word document gives the line end with it. Records before
+// it stay; text before it (or none at all) means there is none to take.
 int LineBreak() {
     pvx::CodeSkip();
-    SkipToCode(c::HardReturn);  // the paragraph end behind a forced line end
-    if (NextIs(c::LineBreakFormatBegin)) SkipToCode(c::LineBreakFormatEnd);
+    const int queue = pvx::QueueNew(kHoldQueue);
+    if (queue == -1) return kLineBreak;
+    for (;;) {
+        const int b = pvx::InByte();
+        if (b != pvx::kEsc) {
+            pvx::UnreadByte(b);
+            break;
+        }
+        const int32_t before = pvx::QueueLength(queue);
+        const int code = HoldRecord(queue);
+        if (code == c::HardReturn) {
+            // Taken out of what is given back.
+            while (pvx::QueueLength(queue) > before)
+                pvx::QueuePop(queue);
+            if (NextIs(c::LineBreakFormatBegin)) SkipToCode(c::LineBreakFormatEnd);
+            break;
+        }
+        if (code == -1) break;
+    }
+    for (int b = pvx::QueuePop(queue); b != -1; b = pvx::QueuePop(queue))
+        pvx::UnreadByte(b);
+    pvx::QueueFree(queue);
     return kLineBreak;
 }
 
