@@ -15,6 +15,21 @@
 #                here by cfbwrite and (when it is installed) gsf.
 #   tarnly_reader/ the generated Tarnly Pro documents of bin/tnyfixtures, and their streams
 #                through PVX33F added to records/.
+#   wp6_reader/  WordPerfect 6 documents made here and the corpus's, each as the target takes
+#                it: the document-area offset, then the file from its index area on.
+#   spell_dict/  main dictionaries compiled by vlspell-mkdict from small word lists (when the
+#                build has it), in the general, Czech and Russian codes;
+#   spell_userdict/ a few command sequences.
+#   w6_reader/   "WordDocument" streams: of the documents tests/word6/make_doc.py generates
+#                (gsf needed) and of the corpus's Word documents up to 64 KB;
+#   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
+#   excel/       the workbooks of ../shared/corpus up to 64 KB, and the "Book" stream of each
+#                compound one as a plain BIFF5 stream.
+#   sap_datagram/ SAP queries (general and nearest, all types and one, cut short, longer),
+#                each behind the target's leading stop byte;
+#   sap_request/ request blocks: advertise, withdraw, debug on and off, a 48-character name.
+#   tarnly_writer/ the streams of rtf_writer/ and those of the Tarnly Pro documents, each
+#                behind the target's leading option byte.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -27,6 +42,16 @@
 #   bin/w6_writer_fuzz -dict=fuzz/w6_writer.dict -max_len=16384 -timeout=10 OUT_DIR/w6_writer
 #   bin/tarnly_reader_fuzz -dict=fuzz/tarnly_reader.dict -max_len=16384 -timeout=10 \
 #       OUT_DIR/tarnly_reader
+#   bin/wp6_reader_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
+#   bin/spell_dict_fuzz -max_len=32768 -timeout=10 OUT_DIR/spell_dict
+#   bin/spell_userdict_fuzz -max_len=4096 -timeout=10 OUT_DIR/spell_userdict
+#   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
+#   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
+#   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
+#   bin/sap_datagram_fuzz -max_len=600 -timeout=10 OUT_DIR/sap_datagram
+#   bin/sap_request_fuzz -max_len=1800 -timeout=10 OUT_DIR/sap_request
+#   bin/tarnly_writer_fuzz -dict=fuzz/tarnly_writer.dict -max_len=16384 -timeout=10 \
+#       OUT_DIR/tarnly_writer
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -35,7 +60,7 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" \
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer" \
     "$out/w6_writer"
 
 python3 - "$out" "$here/.." <<'PY'
@@ -194,12 +219,67 @@ for name, data in {'embedded': O, 'linked': linked(), 'small': embedded(b'a'), '
                    'png': P, 'dib': dib()}.items():
     with open(os.path.join(out, 'ole', name), 'wb') as f:
         f.write(data)
+
+# WordPerfect 6: a document is a header, an index of packets, the packets and the document
+# area; the target supplies the header but its document-area offset.
+def wp6_function(code, sub, data, ids=()):
+    inner = (bytes([len(ids)]) + b''.join(le16(i) for i in ids) if ids else b'') + le16(0) + data
+    size = len(inner) + 8
+    return bytes([code, sub]) + le16(size) + bytes([0x80 if ids else 0]) + inner + le16(size) \
+        + bytes([code])
+
+def wp6_seed(packets, text):
+    index_at = 16
+    data_at = index_at + 14 * (len(packets) + 2)
+    index = bytes([2, 0]) + le16(len(packets) + 1) + bytes(10)
+    data = b''
+    for kind, body in packets:
+        index += bytes([0, kind]) + le16(1) + le16(0) + le32(len(body)) + le32(data_at + len(data))
+        data += body
+    index += bytes(14)
+    return le32(data_at + len(data)) + index + data + text
+
+def wide(s):
+    return b''.join(bytes([ord(c), 0]) for c in s) + b'\0\0'
+
+font = bytes(22) + le16(len(wide('Arial'))) + wide('Arial')
+style_codes = wp6_function(0xD3, 0x05, b'\x01')
+style_name = wide('Body')
+style = (le16(1) + le16(0) + le16(4) + le32(32 + len(style_name)) + le32(len(style_codes))
+         + le32(0) + le32(0) + le32(0) + bytes([2, 0]) + le16(0) + le16(32 + len(style_name))
+         + style_name + style_codes)
+wp6_seeds = {
+    'text': wp6_seed([], b'Hello\x80world\xccA-b\x20\x01\xf0\x17\x01\xf0\xcf\x85\xbc'),
+    'attributes': wp6_seed([], b'\xf2\x0c\xf2b\xf3\x0c\xf3\xf2\x00\xf2x\xf3\x00\xf3'
+                               b'\xf1\x00\x00\x00\xf1gone\xf1\x01\x00\x00\xf1'),
+    'fonts_style': wp6_seed([(0x55, font), (0x25, le16(1) + le16(1) + le16(600)),
+                             (0x30, style)], b'x' + wp6_function(0xD4, 0x1A, bytes(10), [1])),
+    'groups': wp6_seed([], wp6_function(0xD3, 0x04, b'\x01' + le16(1200) + b'\x02\x00'
+                                        + le16(1800) + b'\x81' + le16(600))
+                       + wp6_function(0xD2, 0x02, bytes(5) + b'\x02\x00' + le16(0x8000)
+                                      + b'\x01' + le16(600) + b'\x00' + le16(0x8000))
+                       + wp6_function(0xD3, 0x0A, le16(0x8000) + le16(1))
+                       + wp6_function(0xE0, 0x30, b'') + wp6_function(0xE0, 0x90, le16(6000))
+                       + b'a\xcc' + wp6_function(0xD0, 0x01, b'') + wp6_function(0xD1, 0x11,
+                                                                        bytes(3) + le16(9000)
+                                                                        + le16(11000) + b'\0\1')),
+}
+for name, data in wp6_seeds.items():
+    with open(os.path.join(out, 'wp6_reader', name), 'wb') as f:
+        f.write(data)
 PY
 
 # The sample documents are read where they are and copied into the corpus only.
-corpus="$here/../../shared/corpus"
+corpus="${VORLIN_CORPUS_DIR:-$here/../../shared/corpus}"
 if [ -d "$corpus" ]; then
     find "$corpus" -iname '*.rtf' -size -64k -exec cp {} "$out/rtf_reader/" \;
+    # WordPerfect documents as the target takes them: bytes 4-7 of the header, then the file
+    # from offset 16 on.
+    find "$corpus" \( -iname '*.wpd' -o -iname '*.wp' \) -size -320k -print0 |
+        while IFS= read -r -d '' doc; do
+            { dd if="$doc" bs=1 skip=4 count=4 status=none; tail -c +17 "$doc"; } \
+                >"$out/wp6_reader/$(basename "$doc")"
+        done
 fi
 
 # Intermediate streams of every document PVX19F takes, by the default object mode, with
@@ -238,7 +318,9 @@ done
 signature="$(printf '\320\317\021\340\241\261\032\341')"
 if [ -d "$corpus" ]; then
     find "$corpus" -type f -size -64k | while read -r f; do
-        [ "$(head -c 8 "$f")" = "$signature" ] && cp "$f" "$out/cfb/"
+        if [ "$(head -c 8 "$f" | tr -d '\0')" = "$(printf '%s' "$signature" | tr -d '\0')" ]; then
+            cp "$f" "$out/cfb/"
+        fi
     done
 fi
 if [ -x "$build/bin/cfbwrite" ]; then
@@ -268,6 +350,122 @@ if [ -x "$build/bin/tnyfixtures" ]; then
     done
 fi
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader w6_writer; do
+# Workbooks: the corpus's small ones as they are, and their "Book" streams alone.
+if [ -d "$corpus" ]; then
+    find "$corpus" -iname '*.xls' -size -64k | while read -r f; do
+        name="$(basename "$f")"
+        cp "$f" "$out/excel/$name"
+        if [ "$(head -c 8 "$f" | tr -d '\0')" = "$(printf '%s' "$signature" | tr -d '\0')" ] &&
+            [ -x "$build/bin/cfbcat" ]; then
+            "$build/bin/cfbcat" "$f" Book >"$out/excel/$name.book" 2>/dev/null ||
+                rm -f "$out/excel/$name.book"
+        fi
+    done
+fi
+
+# Spelling: compiled dictionaries and user-dictionary command sequences.
+mkdir -p "$out/spell_dict" "$out/spell_userdict"
+if [ -x "$build/bin/vlspell-mkdict" ]; then
+    words="$(mktemp -d)"
+    printf 'a\nab\nabc\nApple\nUSA\nMcDonald\nzebra\nthe\nO'"'"'Brien\n' > "$words/tiny"
+    if [ -f /usr/share/dict/american-english ]; then
+        head -n 400 /usr/share/dict/american-english > "$words/small"
+        awk 'NR % 50 == 0' /usr/share/dict/american-english > "$words/spread"
+    fi
+    printf 'žluťoučký\nkůň\nŠkoda\nčaj\n' > "$words/czech"
+    printf 'ёлка\nЁж\nмир\n' > "$words/russian"
+    for list in "$words"/*; do
+        engine=16
+        case "$list" in *czech) engine=1 ;; *russian) engine=2 ;; esac
+        "$build/bin/vlspell-mkdict" --engine "$engine" -o "$out/spell_dict/$(basename "$list").dic" \
+            "$list" >/dev/null
+    done
+    rm -rf "$words"
+fi
+printf '\0\0\0\0\0\0\0\0\0\x10\0\x01\x04word\x01\x04Word\x02\x05apple\xe4\x05\x05' > "$out/spell_userdict/adds"
+printf '\0\0\0\0\0\0\0\0\0\x00\x01\x01\x03abc\x02\x03abd\x74\x05\x05\x05\x07\x00\x10\x01' > "$out/spell_userdict/cycle"
+
+# Word documents: the generated fixtures' streams and the corpus's.
+if [ -x "$build/bin/cfbcat" ]; then
+    if command -v gsf >/dev/null; then
+        mkdir -p "$scratch/w6"
+        # shellcheck disable=SC2046
+        /usr/bin/python3 "$here/../tests/word6/make_doc.py" "$scratch/w6" \
+            $(/usr/bin/python3 "$here/../tests/word6/make_doc.py" --list) >/dev/null 2>&1 || true
+        for f in "$scratch"/w6/*.doc; do
+            [ -f "$f" ] && "$build/bin/cfbcat" "$f" WordDocument >"$out/w6_reader/$(basename "$f")"
+        done
+    fi
+    if [ -d "$corpus" ]; then
+        find "$corpus" -type f -size -64k \( -iname '*.doc' \) | while read -r f; do
+            "$build/bin/cfbcat" "$f" WordDocument >"$out/w6_reader/corpus-$(basename "$f")" \
+                2>/dev/null || rm -f "$out/w6_reader/corpus-$(basename "$f")"
+        done
+    fi
+fi
+python3 - "$out/w6_sprm" <<'PY'
+import os, sys
+out = sys.argv[1]
+seeds = {
+    'section': bytes([0, 162, 2, 164, 0xD0, 0x3D, 144, 1, 0, 136, 0, 16, 14, 0, 0, 208, 2, 0, 0, 16, 14]),
+    'paragraph': bytes([1, 0, 0, 5, 1, 17, 0xD0, 2, 19, 0x98, 0xFE, 15, 5, 0, 1, 0xA0, 5, 1, 20, 0xF0, 0, 1, 0]),
+    'tabs255': bytes([1, 0, 0, 15, 255, 1, 100, 0, 2, 0xA0, 5, 0x40, 0xB, 1, 10, 5, 2]),
+    'row': bytes([1, 0, 0, 190, 14, 0, 1, 0, 0, 0xD0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 191, 2, 0, 4]),
+    'character': bytes([2, 85, 1, 86, 129, 99, 24, 0, 106, 2, 0x9C, 0xFF, 104, 1, 101, 6, 0, 98, 6]),
+    'styled': bytes([3, 85, 128, 83, 103, 4, 85, 1, 99, 24, 0]),
+    'any': bytes([4, 2, 1, 0, 85, 1, 162, 2, 0, 5, 2]),
+    'piece': bytes([5, 85 << 1 & 0xFF, 1]),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+
+# SAP queries behind the stop byte, and request blocks of 90 bytes.
+python3 - "$out" <<'PY'
+import os, struct, sys
+
+out = sys.argv[1]
+queries = {
+    "general-all": b"\x00\x01\xff\xff", "general-type": b"\x00\x01\x12\x34",
+    "nearest-type": b"\x00\x03\x12\x34", "nearest-48": b"\x00\x03\x00\x04",
+    "short": b"\x00\x03\x12", "long": b"\x00\x01\x12\x34" + b"\xee" * 446,
+}
+for name, query in queries.items():
+    for stop in (0, 1):
+        with open(os.path.join(out, "sap_datagram", f"{name}-{stop}"), "wb") as f:
+            f.write(bytes([stop]) + query)
+
+def block(request, name=b"", type_=0, address=b"", debug=0):
+    b = bytearray(90)
+    struct.pack_into("<H", b, 16, request)
+    b[18:18 + len(name)] = name[:48]
+    struct.pack_into(">H", b, 66, type_)
+    b[68:68 + len(address)] = address
+    struct.pack_into("<H", b, 88, debug)
+    return bytes(b)
+
+address = bytes.fromhex("00000001020202020202") + b"\x81\x04"
+blocks = {
+    "advertise": block(1, b"S1", 0x1234, address),
+    "advertise-withdraw": block(1, b"S1", 0x1234, address) + block(2, b"S1", 0x1234),
+    "long-name": block(1, b"N" * 48, 0x0004, address) + block(2, b"N" * 48, 0x0004),
+    "debug": block(1, b"S1", 0x1234, address) + block(5, debug=1) + block(5, debug=0),
+    "four": b"".join(block(1, b"S%d" % i, 0x1234, address) for i in range(4)),
+}
+for name, data in blocks.items():
+    with open(os.path.join(out, "sap_request", name), "wb") as f:
+        f.write(data)
+PY
+
+# The Tarnly Pro writer takes the same streams; its option byte: none, "/PC" or "/PE".
+index=0
+for stream in "$out"/records/*; do
+    name="$(basename "$stream")"
+    { printf "\\x$(printf %02x $((index % 3)))"; cat "$stream"; } >"$out/tarnly_writer/$name"
+    index=$((index + 1))
+done
+
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm excel sap_datagram sap_request tarnly_writer w6_writer; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

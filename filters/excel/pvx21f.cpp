@@ -1,5 +1,6 @@
 // PVX21F: Excel to the intermediate format.
 #include "pvx/runtime.h"
+#include "reader/excel_reader.h"
 
 namespace {
 
@@ -35,9 +36,8 @@ constexpr plat::StringResource kStrings[] = {
 
 }  // namespace
 
-// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
     static const FilterDescriptor descriptor{
-        "PVX21F", 21, Direction::From, false, FormatSideNotBuilt, nullptr, kStrings};
+        "PVX21F", 21, Direction::From, false, pvx::excel::ConvertExcelDocument, nullptr, kStrings};
     return descriptor;
 }

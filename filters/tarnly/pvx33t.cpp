@@ -1,5 +1,6 @@
 // PVX33T: the intermediate format to Tarnly Pro.
 #include "pvx/runtime.h"
+#include "writer/tarnly_writer.h"
 
 namespace {
 
@@ -16,9 +17,8 @@ constexpr plat::StringResource kStrings[] = {
 
 }  // namespace
 
-// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{"PVX33T",         33,      Direction::To, true,
-                                             FormatSideNotBuilt, nullptr, kStrings};
+    static const FilterDescriptor descriptor{
+        "PVX33T", 33, Direction::To, true, pvx::TarnlyWriterMain, nullptr, kStrings};
     return descriptor;
 }

@@ -1,5 +1,6 @@
 // PVX49F: Word for Windows 6 to the intermediate format.
 #include "pvx/runtime.h"
+#include "reader.h"
 
 namespace {
 
@@ -19,9 +20,13 @@ constexpr plat::StringResource kStrings[] = {
 
 }  // namespace
 
-// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{
-        "PVX49F", 49, Direction::From, false, FormatSideNotBuilt, nullptr, kStrings};
+    static const FilterDescriptor descriptor{"PVX49F",
+                                             49,
+                                             Direction::From,
+                                             false,
+                                             word6::reader::ConvertWord6Document,
+                                             word6::reader::Word6Cleanup,
+                                             kStrings};
     return descriptor;
 }

@@ -1,5 +1,6 @@
 // PVX48F: WordPerfect 6 to the intermediate format.
 #include "pvx/runtime.h"
+#include "reader/wp6_reader.h"
 
 namespace {
 
@@ -23,9 +24,8 @@ constexpr plat::StringResource kStrings[] = {
 
 }  // namespace
 
-// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{"PVX48F",           48,      Direction::From, false,
-                                             FormatSideNotBuilt, nullptr, kStrings};
+    static const FilterDescriptor descriptor{
+        "PVX48F", 48, Direction::From, false, pvx::ConvertWp6Document, nullptr, kStrings};
     return descriptor;
 }

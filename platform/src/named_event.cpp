@@ -16,6 +16,7 @@ struct NamedEvent::Shared {
     pthread_mutex_t mutex;
     pthread_cond_t cond;
     uint32_t signaled;
+    uint32_t auto_reset;  // fixed by the creator before the magic is set
 };
 
 namespace {
@@ -44,7 +45,7 @@ timespec DeadlineAfter(int32_t ms) {
 
 }  // namespace
 
-std::unique_ptr<NamedEvent> NamedEvent::Create(const std::string& name) {
+std::unique_ptr<NamedEvent> NamedEvent::Create(const std::string& name, Kind kind) {
     std::string path = detail::ShmPath(name);
     void* address = detail::ShmCreate(path, sizeof(Shared));
     if (address == nullptr) return nullptr;
@@ -66,6 +67,7 @@ std::unique_ptr<NamedEvent> NamedEvent::Create(const std::string& name) {
         return nullptr;
     }
     shared->signaled = 0;
+    shared->auto_reset = kind == Kind::AutoReset ? 1 : 0;
     shared->magic.store(kEventMagic, std::memory_order_release);
     return std::unique_ptr<NamedEvent>(new NamedEvent(name, path, shared, true));
 }
@@ -133,8 +135,13 @@ NamedEvent::WaitResult NamedEvent::Wait(int32_t timeout_ms) {
             break;
         }
     }
+    if (result == WaitResult::Signaled && shared_->auto_reset != 0) shared_->signaled = 0;
     ::pthread_mutex_unlock(&shared_->mutex);
     return result;
+}
+
+NamedEvent::Kind NamedEvent::kind() const {
+    return shared_->auto_reset != 0 ? Kind::AutoReset : Kind::ManualReset;
 }
 
 void NamedEvent::RemoveName() {

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "shm_object.h"
@@ -133,7 +135,48 @@ SharedBlock::SharedBlock(std::string name, std::string path, void* map, size_t m
 
 SharedBlock::~SharedBlock() {
     RemoveName();
+    if (presence_fd_ >= 0) ::close(presence_fd_);
     detail::ShmUnmap(map_, map_size_);
+}
+
+bool SharedBlock::HoldPresence() {
+    if (presence_fd_ >= 0) return true;
+    int fd = detail::ShmOpenDescriptor(path_);
+    if (fd < 0) return false;
+    int r;
+    do {
+        r = ::flock(fd, LOCK_SH);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        ::close(fd);
+        return false;
+    }
+    presence_fd_ = fd;
+    return true;
+}
+
+bool SharedBlock::Abandoned(const std::string& name) {
+    int fd = detail::ShmOpenDescriptor(detail::ShmPath(name));
+    if (fd < 0) return false;
+    // Only when no user holds its shared mark can this exclusive one be had.
+    bool abandoned = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return abandoned;
+}
+
+bool SharedBlock::Exists(const std::string& name) {
+    int fd = detail::ShmOpenDescriptor(detail::ShmPath(name));
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+void SharedBlock::Remove(const std::string& name) {
+    detail::ShmRemove(detail::ShmPath(name));
+}
+
+std::vector<std::string> SharedBlock::List(const std::string& prefix) {
+    return detail::ShmList(prefix);
 }
 
 void SharedBlock::RemoveName() {

@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace plat::detail {
 namespace {
 
-constexpr size_t kMaxNameLength = 128;
+constexpr size_t kMaxNameLength = 200;
 constexpr const char* kPrefix = "/vorlin-";
 
 bool NameCharacter(char c) {
@@ -70,6 +74,37 @@ void ShmUnmap(void* address, size_t size) {
 
 void ShmRemove(const std::string& path) {
     if (!path.empty()) ::shm_unlink(path.c_str());
+}
+
+int ShmOpenDescriptor(const std::string& path) {
+    if (path.empty()) return -1;
+    int fd = ::shm_open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::vector<std::string> ShmList(const std::string& prefix) {
+    // The objects live as files of /dev/shm on this platform.
+    std::vector<std::string> names;
+    DIR* dir = ::opendir("/dev/shm");
+    if (dir == nullptr) return names;
+    const std::string full = std::string(kPrefix + 1) + prefix;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, full.c_str(), full.size()) != 0) continue;
+        std::string path = std::string("/") + entry->d_name;
+        int fd = ShmOpenDescriptor(path);
+        if (fd < 0) continue;
+        ::close(fd);
+        names.emplace_back(entry->d_name + std::strlen(kPrefix + 1));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace plat::detail

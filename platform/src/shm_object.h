@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace plat::detail {
 
@@ -18,5 +19,10 @@ void* ShmCreate(const std::string& path, size_t size);
 void* ShmOpen(const std::string& path, size_t size);
 void ShmUnmap(void* address, size_t size);
 void ShmRemove(const std::string& path);
+// Opens the object read-only when it belongs to this user; -1 otherwise. The caller closes it.
+int ShmOpenDescriptor(const std::string& path);
+// The system names (without the object prefix) of this user's objects whose names begin with
+// prefix, sorted.
+std::vector<std::string> ShmList(const std::string& prefix);
 
 }  // namespace plat::detail

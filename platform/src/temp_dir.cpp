@@ -16,3 +16,23 @@ std::string TempDirectory() {
 }
 
 }  // namespace plat
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace plat {
+
+std::string MakePrivateDirectory(const std::string& parent, const std::string& prefix) {
+    std::string pattern = parent + prefix + "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr) return {};
+    return buffer.data();
+}
+
+bool RemoveDirectory(const std::string& path) {
+    return !path.empty() && ::rmdir(path.c_str()) == 0;
+}
+
+}  // namespace plat

@@ -5,44 +5,11 @@
 #include "pvx/catalogue.h"
 #include "reader/rtf_reader.h"
 #include "stream_check.h"
+#include "stream_render.h"
 #include "test_filter.h"
 
 namespace rtftest {
 namespace {
-
-std::string Name(const pvxdump::Entry& e) {
-    if (e.letters.size() == 3) {
-        const char* name = pvx::CodeName(pvx::CodePack(e.letters.c_str()));
-        if (name != nullptr) return name;
-    }
-    return "?" + e.letters;
-}
-
-void RenderEntry(const pvxdump::Parsed& p, size_t index, std::string& out) {
-    const pvxdump::Entry& e = p.entries[index];
-    if (!e.is_record) {
-        out += e.text;
-        return;
-    }
-    std::string name = Name(e);
-    out += "<" + name;
-    if (name != "TabStopTable") {
-        bool first = true;
-        for (const pvxdump::Param& param : e.params) {
-            if (!param.terminated && param.bytes.empty() && param.nested.empty()) continue;
-            out += first ? " " : ",";
-            first = false;
-            size_t at = 0;
-            for (const pvxdump::NestedMark& mark : param.nested) {
-                out += param.bytes.substr(at, mark.at - at);
-                at = mark.at;
-                RenderEntry(p, mark.entry, out);
-            }
-            out += param.bytes.substr(at);
-        }
-    }
-    out += ">";
-}
 
 Converted Finish(int result, const std::string& bytes) {
     Converted c;
@@ -58,10 +25,10 @@ Converted Finish(int result, const std::string& bytes) {
         const pvxdump::Entry& e = c.parsed.entries[i];
         if (e.depth != 0) continue;
         std::string one;
-        RenderEntry(c.parsed, i, one);
+        streamtext::RenderEntry(c.parsed, i, one);
         c.all += one;
         if (in_body) c.body += one;
-        if (e.is_record && Name(e) == "TabStopTable") in_body = true;
+        if (e.is_record && streamtext::RecordName(e) == "TabStopTable") in_body = true;
     }
     return c;
 }
@@ -105,7 +72,7 @@ std::string PlainText(const Converted& c) {
             out += e.text;
             continue;
         }
-        std::string name = Name(e);
+        std::string name = streamtext::RecordName(e);
         if (name == "HardReturn" && (e.params.empty() || e.params[0].bytes.empty())) {
             out += "\n";
         } else if (name == "ExtendedCharacter" && !e.params.empty()) {
@@ -142,28 +109,11 @@ void ExpectCleanBodies(const BodyCase* begin, const BodyCase* end) {
 }
 
 std::string FirstRecord(const std::string& rendered, const std::string& name) {
-    size_t at = rendered.find("<" + name);
-    while (at != std::string::npos) {
-        size_t after = at + 1 + name.size();
-        if (after < rendered.size() && (rendered[after] == ' ' || rendered[after] == '>')) break;
-        at = rendered.find("<" + name, after);
-    }
-    if (at == std::string::npos) return "";
-    int depth = 0;
-    for (size_t i = at; i < rendered.size(); ++i) {
-        if (rendered[i] == '<') ++depth;
-        if (rendered[i] == '>' && --depth == 0) return rendered.substr(at, i - at + 1);
-    }
-    return rendered.substr(at);
+    return streamtext::FirstRecord(rendered, name);
 }
 
 int Count(const std::string& haystack, const std::string& needle) {
-    int n = 0;
-    for (size_t at = haystack.find(needle); at != std::string::npos;
-         at = haystack.find(needle, at + needle.size())) {
-        ++n;
-    }
-    return n;
+    return streamtext::Count(haystack, needle);
 }
 
 }  // namespace rtftest

@@ -17,36 +17,16 @@
 #include "odf_reading.h"
 #include "peer_documents.h"
 #include "test_files.h"
+#include "work_dir.h"
 
 namespace {
 
 using interop::Cover;
 using interop::Expected;
 using interop::Kind;
+using interop::Succeeded;
 using interop::Variant;
-using testfiles::TempDir;
-
-// The directory a test works in: a fresh one that goes with the test, or, when
-// VORLIN_INTEROP_DIR names one, a directory of that name kept afterwards for a look at the
-// files (sources, intermediate streams, our RTF, what LibreOffice read).
-class WorkDir {
-  public:
-    explicit WorkDir(const std::string& test) {
-        if (const char* keep = std::getenv("VORLIN_INTEROP_DIR"); keep != nullptr && *keep) {
-            path_ = std::string(keep) + "/" + test;
-            std::filesystem::create_directories(path_);
-        } else {
-            temp_.emplace();
-            path_ = temp_->path();
-        }
-    }
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::optional<TempDir> temp_;
-    std::string path_;
-};
+using interop::WorkDir;
 
 // Reasons shared by several documents.
 constexpr char kListLabels[] =
@@ -102,10 +82,6 @@ const std::vector<Expected> kExpected = {
      kJapanese},
     {"tika-japanese", Variant::kEither, Kind::kHeadersFooters, Cover::kAll, "", kJapanese},
 };
-
-bool Succeeded(int status) {
-    return status == 0 || status == 5 || status == 12;
-}
 
 // The output variants, as the host names them, and the suffix of our files of each.
 struct VariantRun {

@@ -44,6 +44,7 @@ std::string Markdown() {
     return std::string("# Report heading\n\n") +
            "A paragraph with **bold words**, *italic words* and ***both at once***.\n\n" +
            "Accents: " + kLatin1 + ".\n\n" + "Central: " + kCentral + ".\n\n" +
+           "Signs: a\\<b\\>c \\[x\\] and \\@home.\n\n\\@ the start of a line.\n\n" +
            "## Lists\n\n- first bullet\n- second bullet\n\n1. first number\n2. second number\n\n" +
            "| Name | Value |\n|------|-------|\n| alpha | one |\n| beta | two |\n\n" +
            "A sentence with a note.[^1]\n\n![](picture.png)\n\nClosing words.\n\n" +
@@ -55,8 +56,9 @@ std::string Html() {
            "<h1>Report heading</h1>" +
            "<p>A paragraph with <b>bold words</b>, <i>italic words</i> and " +
            "<b><i>both at once</i></b>.</p>" + "<p>Accents: " + kLatin1 + ".</p>" +
-           "<p>Central: " + kCentral + ".</p>" + "<h2>Lists</h2>" +
-           "<ul><li>first bullet</li><li>second bullet</li></ul>" +
+           "<p>Central: " + kCentral + ".</p>" +
+           "<p>Signs: a&lt;b&gt;c [x] and @home.</p><p>@ the start of a line.</p>" +
+           "<h2>Lists</h2>" + "<ul><li>first bullet</li><li>second bullet</li></ul>" +
            "<ol><li>first number</li><li>second number</li></ol>" +
            "<table border=\"1\"><tr><td>Name</td><td>Value</td></tr>" +
            "<tr><td>alpha</td><td>one</td></tr><tr><td>beta</td><td>two</td></tr></table>" +
@@ -104,6 +106,8 @@ std::string FlatOdt() {
            kLatin1 + R"(.</text:p>
   <text:p text:style-name="Standard">Central: )" +
            kCentral + R"(.</text:p>
+  <text:p text:style-name="Standard">Signs: a&lt;b&gt;c [x] and @home.</text:p>
+  <text:p text:style-name="Standard">@ the start of a line.</text:p>
   <text:list>
    <text:list-item><text:p text:style-name="Standard">first bullet</text:p></text:list-item>
    <text:list-item><text:p text:style-name="Standard">second bullet</text:p></text:list-item>

@@ -1,6 +1,7 @@
 // RTF documents written by other programs (pandoc, AbiWord, LibreOffice) from small sources
 // made here: headings, emphasis, lists, a table, a footnote, headers and footers, a picture,
-// and accented Latin-1 and Central European letters.
+// accented Latin-1 and Central European letters, and the signs "<", ">", "[" and "@" (also
+// at the start of a paragraph).
 #pragma once
 
 #include <string>

@@ -6,7 +6,8 @@
 
 namespace hosttest {
 
-// The names of our shared-memory objects ("vorlin-..." in /dev/shm) that exist now.
+// The names of the runs' shared-memory objects ("vorlin-..." in /dev/shm, the core library's
+// namespaces left out) that exist now.
 std::set<std::string> SharedObjects();
 
 // Objects made since before that are still there after a while (other tests running at the

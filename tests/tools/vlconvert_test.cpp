@@ -105,12 +105,15 @@ TEST_F(VlconvertTest, HelpListsTheFormatsOfTheFiltersFound) {
         "            -f \"Plain text (test pair)\"\n",
         // Filters whose format side is not built say so; WordPerfect's extensions come from
         // the family, since its string tables name none.
-        "  PVX49F  reads   Word  .doc  (not built yet)\n",
+        "  PVX49F  reads   Word  .doc\n",
         "  PVX49T  writes  Word  .doc\n",
         "            -f \"MS Word for Macintosh 6.0\"\n",
-        "  PVX48F  reads   WordPerfect  .wpd .wp6 .wp  (not built yet)\n",
-        "  PVX33T  writes  Tarnly Professional 1.x - 3.1  .tny  (not built yet)\n",
-        "  PVX21F  reads   Excel  .xls  (not built yet)\n",
+        "  PVX48F  reads   WordPerfect  .wpd .wp6 .wp\n",
+        "  PVX48T  writes  WordPerfect  .wpd .wp6 .wp  (not built yet)\n",
+        "  PVX33F  reads   Tarnly Professional 1.x, 2.0, 3.0  .tny\n",
+        "  PVX33T  writes  Tarnly Professional 1.x - 3.1  .tny\n",
+        "            -f \"Dunmerel\"\n",
+        "  PVX21F  reads   Excel  .xls\n",
     };
     for (const char* line : expected)
         EXPECT_TRUE(Contains(o.out, line)) << line << "\n" << o.out;
@@ -163,16 +166,13 @@ TEST_F(VlconvertTest, ConversionsBetweenTextAndRtf) {
 // Command lines that cannot be used, and filters that cannot convert: one line, nothing run.
 TEST_F(VlconvertTest, RefusalsBeforeAnythingRuns) {
     WriteFile(work.File("a.txt"), "text\n");
-    WriteFile(work.File("a.doc"), "not really Word");
+    WriteFile(work.File("a.xls"), "not really Excel");
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string message;  // the beginning of the one line printed
     };
     const Case cases[] = {
-        {{"a.doc", "b.rtf"},
-         16,
-         "PVX49F cannot convert yet: its format side is not built (result 16)\n"},
         {{"a.txt", "b.wpd"},
          16,
          "PVX48T cannot convert yet: its format side is not built (result 16)\n"},
@@ -197,7 +197,7 @@ TEST_F(VlconvertTest, RefusalsBeforeAnythingRuns) {
         EXPECT_EQ(o.status, c.status) << c.message << o.err;
         EXPECT_EQ(o.err.rfind(kPrefix + c.message, 0), 0u) << o.err;
         EXPECT_EQ(hosttest::Lines(o.err).size(), 1u) << o.err;
-        EXPECT_EQ(work.List(), (std::vector<std::string>{"a.doc", "a.txt"})) << c.message;
+        EXPECT_EQ(work.List(), (std::vector<std::string>{"a.txt", "a.xls"})) << c.message;
     }
     Outcome known = Convert({"a.abc", "b.rtf"});
     EXPECT_TRUE(Contains(known.err, ".rtf")) << known.err;

@@ -5,6 +5,12 @@
 namespace vlconvert {
 namespace {
 
+// "a" or "an" before a name, by how it begins.
+std::string Article(const std::string& name) {
+    const char c = name.empty() ? 'x' : static_cast<char>(name[0] | 0x20);
+    return std::string(c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' ? "an " : "a ");
+}
+
 std::string Result(int code) {
     return " (result " + std::to_string(code) + ")";
 }
@@ -27,7 +33,7 @@ std::string FromFailure(const RunEnd& e) {
         case pvx::kExitNoMemory:
             return "reading " + s + ": out of memory, or the run cannot be set up";
         case pvx::kExitWrongFormat:
-            return s + " is not a " + e.title + " document";
+            return s + " is not " + Article(e.title) + e.title + " document";
         case pvx::kExitStopped:
             return "stopped";
         case pvx::kExitProtected:

@@ -1,5 +1,6 @@
 #include "reader/double_byte.h"
 
+#include "pvx/codepage.h"
 #include "pvx/exit_code.h"
 #include "pvx/run.h"
 #include "pvx/stream.h"
@@ -19,18 +20,6 @@ constexpr CharsetPage kCharsetPages[] = {
     {0, 1252},   {2, 0},      {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},
     {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
     {204, 1251}, {222, 874},  {238, 1250}, {254, 437},  {255, 850},
-};
-
-struct LeadRange {
-    int code_page;
-    int first;
-    int last;
-};
-
-// The lead bytes of each two-byte code page.
-constexpr LeadRange kLeadRanges[] = {
-    {932, 0x81, 0x9F}, {932, 0xE0, 0xFC},  {936, 0x81, 0xFE},  {949, 0x81, 0xFE},
-    {950, 0x81, 0xFE}, {1361, 0x84, 0xD3}, {1361, 0xD8, 0xDE}, {1361, 0xE0, 0xF9},
 };
 
 int32_t CurrentFontCharset(const RtfReader& r) {
@@ -79,20 +68,6 @@ int FontCharsetCodePage(int32_t charset) {
         if (p.charset == charset) return p.code_page;
     }
     return 0;
-}
-
-bool IsDoubleByteCodePage(int code_page) {
-    for (const LeadRange& range : kLeadRanges) {
-        if (range.code_page == code_page) return true;
-    }
-    return false;
-}
-
-bool IsLeadByte(int code_page, int byte) {
-    for (const LeadRange& range : kLeadRanges) {
-        if (range.code_page == code_page && byte >= range.first && byte <= range.last) return true;
-    }
-    return false;
 }
 
 int TextCodePage(const RtfReader& r) {

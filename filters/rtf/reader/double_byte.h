@@ -16,9 +16,6 @@ void SetAnsiCodePage(RtfReader& r);
 
 // The code page of a font's \fcharset, 0 for a charset that names none (the default one).
 int FontCharsetCodePage(int32_t charset);
-bool IsDoubleByteCodePage(int code_page);
-// Whether a byte begins a two-byte character of the code page.
-bool IsLeadByte(int code_page, int byte);
 
 // The code page of the text's bytes: that of the current font's charset, else the document's.
 int TextCodePage(const RtfReader& r);

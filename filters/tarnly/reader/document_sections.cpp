@@ -12,6 +12,7 @@
 #include "reader/lines.h"
 #include "reader/sections.h"
 #include "reader/text_out.h"
+#include "shared/tarnly_tables.h"
 
 namespace pvx::tarnly {
 
@@ -21,10 +22,6 @@ constexpr size_t kSummaryLine = 121;
 // The writer gives 20 lines and a closing one; n lines give n - 1 fields.
 constexpr int kSummaryLines = 21;
 constexpr size_t kTocName = 31;
-
-// The summary field each line carries, for lines 1 to 20; 0 for none.
-constexpr std::array<int, 20> kSummaryField = {1,  2,  3, 5, 6, 0, 19, 0,  18, 15,
-                                               17, 16, 0, 0, 4, 0, 9,  10, 11, 12};
 
 // Fields 15 to 20 are numbers: pages, characters, words, minutes, revision and version; the
 // others text. The largest value each number field holds.
@@ -69,8 +66,8 @@ void ReadSummary(TarnlyReader& r) {
     CodeBegin(codes::DocumentSummary);
     for (int field = 1; field <= count; ++field) {
         const std::string* text = nullptr;
-        for (int i = 1; i <= count && i <= static_cast<int>(kSummaryField.size()); ++i) {
-            if (kSummaryField[static_cast<size_t>(i - 1)] == field) {
+        for (int i = 1; i <= count && i <= kSummaryFieldLines; ++i) {
+            if (SummaryFieldOfLine(i) == field) {
                 text = &lines[static_cast<size_t>(i - 1)];
                 break;
             }

@@ -9,6 +9,7 @@
 #include "reader/body.h"
 #include "reader/lines.h"
 #include "reader/tab_stops.h"
+#include "shared/tarnly_tables.h"
 
 namespace pvx::tarnly {
 
@@ -20,7 +21,6 @@ constexpr int kFrameQueueSize = 512;
 
 constexpr char kTooManyColumns[] = "text columns beyond the 8 a page may hold were left out";
 constexpr char kTooManyStops[] = "tab stops beyond the 25 a column may hold were left out";
-constexpr char kRepeatingFrames[] = "frames, tables and pictures are not converted";
 
 // Whether a tab stop of a layout's own column can stand in its list.
 bool ValidLayoutStop(const TabPair& pair, const TabPair* previous) {
@@ -182,7 +182,7 @@ void ReadLayout(TarnlyReader& r) {
     if (r.layout_closed || r.run_error != 0) return;
     while (SkipToLine(r, "[repfrm]", "[elay]")) {
         if (!SkipToLine(r, "[lyfrm]", "[elay]")) break;
-        Warn(kExitWarningPartial, kRepeatingFrames);
+        Warn(kExitWarningPartial, kFramesNotConverted);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "reader/input.h"
 #include "reader/tags.h"
 #include "reader/text_out.h"
+#include "shared/tarnly_tables.h"
 
 namespace pvx::tarnly {
 
@@ -21,25 +22,6 @@ bool RoomForText(TarnlyReader& r) {
     SkipTag(r);
     r.tag.handled = true;
     return false;
-}
-
-int Selection(int selector) {
-    switch (selector) {
-        case 13:
-            return 4;
-        case 14:
-            return 6;
-        case 5:
-            return 16;
-        case 6:
-            return 18;
-        case 10:
-            return 10;
-        case 9:
-            return 8;
-        default:
-            return 4;
-    }
 }
 
 }  // namespace
@@ -86,7 +68,7 @@ void HeaderFooterTag(TarnlyReader& r, bool header) {
     StateRestore(r);
     CodeBegin(codes::HeaderFooterEnd);
     ParamDecWord(2);
-    ParamHexByteUs(Selection(selector));
+    ParamHexByteUs(HeaderFooterKindOfSelector(selector).selection);
     ParamDecWord(0);
     CodeEnd();
     r.tag.handled = true;

@@ -9,6 +9,7 @@
 #include "reader/layouts.h"
 #include "reader/lines.h"
 #include "reader/styles.h"
+#include "shared/tarnly_tables.h"
 
 namespace pvx::tarnly {
 
@@ -18,7 +19,6 @@ constexpr size_t kSectionNameMax = 51;
 constexpr size_t kHeaderLine = 64;
 
 constexpr char kNameTooLong[] = "a section name longer than 51 characters was skipped";
-constexpr char kFramesLeftOut[] = "frames, tables and pictures are not converted";
 
 struct SectionRow {
     const char* name;
@@ -92,7 +92,7 @@ int SectionLoop(TarnlyReader& r) {
                 ReadTocStyles(r);
                 break;
             case kSectionFrame:
-                Warn(kExitWarningPartial, kFramesLeftOut);
+                Warn(kExitWarningPartial, kFramesNotConverted);
                 break;
             case kSectionFootnoteOptions:
                 ReadFootnoteOption(r);

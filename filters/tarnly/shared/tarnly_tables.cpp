@@ -34,6 +34,13 @@ constexpr DateFormat kDateFormats[] = {
     {'f', "6 1"},   {'g', "2/1"},    {'h', "2/1/4"}, {'i', "1.3"},       {'j', "1.3 5"},
 };
 
+constexpr HeaderFooterKind kHeaderFooterKinds[] = {
+    {13, 4, true}, {14, 6, false}, {5, 16, true}, {6, 18, false}, {10, 10, false}, {9, 8, true},
+};
+
+constexpr int kSummaryFields[kSummaryFieldLines] = {1,  2,  3, 5, 6, 0, 19, 0,  18, 15,
+                                                    17, 16, 0, 0, 4, 0, 9,  10, 11, 12};
+
 }  // namespace
 
 std::span<const Attribute> Attributes() {
@@ -63,6 +70,28 @@ const char* DatePicture(int letter) {
         if (f.id == letter) return f.picture;
     }
     return kDateFormats[1].picture;
+}
+
+std::span<const HeaderFooterKind> HeaderFooterKinds() {
+    return kHeaderFooterKinds;
+}
+
+const HeaderFooterKind& HeaderFooterKindOfSelector(int selector) {
+    for (const HeaderFooterKind& k : kHeaderFooterKinds) {
+        if (k.selector == selector) return k;
+    }
+    return kHeaderFooterKinds[0];
+}
+
+const HeaderFooterKind& HeaderFooterKindOfSelection(int selection) {
+    for (const HeaderFooterKind& k : kHeaderFooterKinds) {
+        if (k.selection == (selection & ~1)) return k;
+    }
+    return kHeaderFooterKinds[0];
+}
+
+int SummaryFieldOfLine(int line) {
+    return line >= 1 && line <= kSummaryFieldLines ? kSummaryFields[line - 1] : 0;
 }
 
 }  // namespace pvx::tarnly

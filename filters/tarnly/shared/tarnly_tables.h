@@ -1,5 +1,6 @@
-// The tables both Tarnly Pro filters share: the attribute toggles of the text and the date
-// pictures of the date tag.
+// The tables both Tarnly Pro filters share: the attribute toggles of the text, the date
+// pictures of the date tag, the header and footer kinds of the "H" and "h" tags and the
+// summary fields of the "[desc]" lines.
 #pragma once
 
 #include <cstdint>
@@ -61,5 +62,29 @@ std::span<const DateFormat> DateFormats();
 const char* DatePicture(int letter);
 // The time tag's fixed picture: hour of 12, minute, am or pm.
 inline constexpr char kTimePicture[] = "8:9 0";
+
+// A header or footer tag: "<:H" or "<:h", then its selector character written as the escape
+// <*x> (x = selector + 32), then the text. The selection is the HeaderFooterEnd value it
+// stands for: which pages carry the text.
+struct HeaderFooterKind {
+    int selector;
+    int selection;  // even; the odd value next to it means the same pages
+    bool header;
+};
+
+// The kinds, the one for every page first.
+std::span<const HeaderFooterKind> HeaderFooterKinds();
+// The kind a selector character names; the first row for one that is not in the table.
+const HeaderFooterKind& HeaderFooterKindOfSelector(int selector);
+// The kind of a HeaderFooterEnd selection; the first row for one that is not in the table.
+const HeaderFooterKind& HeaderFooterKindOfSelection(int selection);
+
+// The "[desc]" section: line i (from 1) carries document-summary field SummaryFieldOfLine(i),
+// 0 for a line that carries none. The writer writes all the lines and a closing one.
+inline constexpr int kSummaryFieldLines = 20;
+int SummaryFieldOfLine(int line);
+
+// Said when a reader or writer meets frames, tables, pictures or objects.
+inline constexpr char kFramesNotConverted[] = "frames, tables and pictures are not converted";
 
 }  // namespace pvx::tarnly

@@ -1,5 +1,6 @@
-// Named manual-reset events that threads of this process and other processes of the same user
-// open by name.
+// Named events that threads of this process and other processes of the same user open by name.
+// The creator chooses the kind: a manual-reset event stays signalled until it is reset; an
+// auto-reset event is taken by the one wait that succeeds on it.
 //
 // An event lives in a POSIX shared-memory object of its own (a process-shared robust mutex, a
 // condition variable and the signalled flag), created exclusively with mode 0600. A process
@@ -17,11 +18,14 @@ namespace plat {
 class NamedEvent {
   public:
     enum class WaitResult { Signaled, TimedOut, Failed };
+    enum class Kind { ManualReset, AutoReset };
     static constexpr int32_t kInfinite = -1;
 
     // A new event, not signalled; null when the name is taken or unusable, or on any failure.
-    static std::unique_ptr<NamedEvent> Create(const std::string& name);
-    // An event that a process of this user created; null when there is none by that name.
+    static std::unique_ptr<NamedEvent> Create(const std::string& name,
+                                              Kind kind = Kind::ManualReset);
+    // An event that a process of this user created, of the kind its creator chose; null when
+    // there is none by that name.
     static std::unique_ptr<NamedEvent> Open(const std::string& name);
     // Unmaps the event; the creator also removes the name, when it is still there.
     ~NamedEvent();
@@ -31,9 +35,11 @@ class NamedEvent {
     bool Set();
     bool Reset();
     bool IsSet();
-    // Waits until the event is signalled (it stays signalled), at most timeout_ms
-    // milliseconds (kInfinite: without limit).
+    // Waits until the event is signalled, at most timeout_ms milliseconds (kInfinite: without
+    // limit). A manual-reset event stays signalled; a wait that succeeds on an auto-reset event
+    // takes the signal, so only one waiter gets each Set.
     WaitResult Wait(int32_t timeout_ms);
+    Kind kind() const;
     // Takes the name away; whoever has the event open keeps using it.
     void RemoveName();
     const std::string& name() const { return name_; }

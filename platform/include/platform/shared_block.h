@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -33,7 +34,24 @@ class SharedBlock {
     size_t size() const { return size_; }
     // Takes the name away; whoever has the block mapped keeps using it.
     void RemoveName();
+    // The creator keeps the name when the block goes (a block that outlives its creator,
+    // found again by name; someone removes it later with Remove).
+    void KeepName() { owns_name_ = false; }
     const std::string& name() const { return name_; }
+
+    // Marks this process as a user of the block for as long as the object lives (a shared
+    // lock on the named object that the system drops when the process ends, however it
+    // ends). False when the mark cannot be made.
+    bool HoldPresence();
+    // Whether no process holds a presence mark on the named block (its users are all gone);
+    // false when there is no such block or it cannot be checked.
+    static bool Abandoned(const std::string& name);
+    // Whether a block of that name exists.
+    static bool Exists(const std::string& name);
+    // Takes the name of a block away, whoever created it.
+    static void Remove(const std::string& name);
+    // The names of this user's blocks and events that begin with prefix, sorted.
+    static std::vector<std::string> List(const std::string& prefix);
 
   private:
     SharedBlock(std::string name, std::string path, void* map, size_t map_size, uint8_t* data,
@@ -46,6 +64,7 @@ class SharedBlock {
     uint8_t* data_;
     size_t size_;
     bool owns_name_;
+    int presence_fd_ = -1;
 };
 
 // The size of the memory pages as the platform reports it (0 when it does not).

@@ -74,6 +74,13 @@ int CodePageIndex(int code_page);
 // a page is unknown, no row holds c, or c is no byte at all.
 int CodePageTranslate(int from, int to, int c);
 
+// The two-byte code pages of Windows (932 Japanese, 936 and 950 Chinese, 949 and 1361 Korean):
+// a byte below 128 is a character of its own, a lead byte and the byte behind it make one
+// character, and none of them is in the table above.
+bool IsDoubleByteCodePage(int code_page);
+// Whether a byte begins a two-byte character of the code page.
+bool IsLeadByte(int code_page, int byte);
+
 // Writes one document character of a code page. For a page other than 437 a
 // CodePageCharacter record with the page and the byte comes first; then the code page 437
 // form: 32-127 as itself, 128-255 as ExtendedCharacter, 1-31 as ControlCharacter, and "_"

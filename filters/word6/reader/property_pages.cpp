@@ -1,0 +1,63 @@
+#include "property_pages.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "le_bytes.h"
+#include "pvx/warnings.h"
+#include "reader_state.h"
+
+namespace word6::reader {
+namespace {
+
+constexpr char kPageMissing[] = "a property page lies beyond the end of the document";
+constexpr char kBinTableCut[] = "a property table runs past the end of the document";
+
+}  // namespace
+
+void ForEachPropertyPage(uint32_t offset, uint32_t length,
+                         const std::function<void(const uint8_t* page)>& take) {
+    if (length < 4) return;
+    const int64_t size = Doc().stream_size;
+    int64_t wanted = std::min<int64_t>(length, std::max<int64_t>(0, size - offset));
+    std::vector<uint8_t> table(static_cast<size_t>(wanted));
+    int64_t got = ReadStreamAt(offset, table.data(), wanted);
+    if (got < static_cast<int64_t>(length)) pvx::Warn(pvx::kExitWarningDamaged, kBinTableCut);
+    int64_t n = (static_cast<int64_t>(length) - 4) / 6;
+    uint8_t page[kPageSize];
+    for (int64_t i = 0; i < n; ++i) {
+        int64_t at = 4 * n + 4 + 2 * i;
+        if (at + 2 > got) break;
+        int64_t page_at = static_cast<int64_t>(U16(&table[at])) * kPageSize;
+        if (ReadStreamAt(page_at, page, kPageSize) != kPageSize) {
+            pvx::Warn(pvx::kExitWarningDamaged, kPageMissing);
+            continue;
+        }
+        take(page);
+    }
+}
+
+RunHit FindRun(const TableCache& runs, int64_t f, bool backwards, int kept) {
+    int n = runs.Size() / kRunEntry;
+    RunHit hit;
+    auto covers = [&](int i) {
+        auto first = static_cast<int32_t>(runs.Read32At(kRunEntry * i));
+        auto limit = static_cast<int32_t>(runs.Read32At(kRunEntry * i + 4));
+        if (first <= f && f < limit) {
+            hit = {i, first, limit, runs.Read32At(kRunEntry * i + 8)};
+            return true;
+        }
+        return false;
+    };
+    bool inside = kept >= 0 && kept < n;
+    if (backwards) {
+        for (int i = inside ? kept : n - 1; i >= 0; --i)
+            if (covers(i)) return hit;
+    } else {
+        for (int i = inside ? kept : 0; i < n; ++i)
+            if (covers(i)) return hit;
+    }
+    return {};
+}
+
+}  // namespace word6::reader

@@ -1,0 +1,135 @@
+// The one entry into the engine: checks, re-linking and the commands.
+#include <cstring>
+
+#include "engine/engine.h"
+
+namespace spell {
+namespace {
+
+int BitCount(uint32_t v) {
+    return __builtin_popcount(v);
+}
+
+// Verification and the suggestion rounds are built on the lookup of this library by later
+// parts of the engine; until they are, both commands answer 8.
+int VerifyCommand(SpellContext*, Engine*) {
+    return kResultError;
+}
+int SuggestionCommand(SpellContext*, Engine*) {
+    return kResultError;
+}
+
+// Points the engine's blocks at the context's buffers and settings again: the context may have
+// moved since the last call.
+void Relink(SpellContext* c, Engine* e) {
+    WorkState& w = e->work;
+    w.command = static_cast<int16_t>(c->command);
+    w.suggestion_text = c->suggestion_text;
+    w.suggestion_offsets = c->suggestion_offsets;
+    w.dialect_flags = static_cast<uint16_t>(c->dialect_flags);
+    w.variant_flags = static_cast<uint16_t>(c->variant_flags);
+    w.walk.dialect_flags = w.dialect_flags;
+}
+
+}  // namespace
+
+int MapEngineResult(int result, SpellContext* c) {
+    if (c == nullptr || c->command == kCommandOpen || c->command == kCommandClose) return result;
+    Engine* e = EngineOf(c);
+    if (e == nullptr) return result;
+    const WorkState& w = e->work;
+    c->command = w.command;
+    c->result_words[0] = w.result_words[0];
+    c->result_words[1] = w.result_words[1];
+    c->suggestion_count = w.counts[0];
+    c->second_count = w.counts[1];
+    if (w.clitic.active != 0) {
+        std::memcpy(c->prefix_text, w.clitic.prefix_text, sizeof c->prefix_text);
+        c->prefix_text[sizeof c->prefix_text - 1] = 0;
+        std::memcpy(c->suffix_text, w.clitic.clitic_text, sizeof c->suffix_text);
+        c->suffix_text[sizeof c->suffix_text - 1] = 0;
+    }
+    return result;
+}
+
+int SpellEngineCall(const uint8_t* word, SpellContext* c) {
+    if (c == nullptr) return kResultError;
+    c->result_flags = 0;
+    const int32_t command = c->command;
+    Engine* e = EngineOf(c);
+    if (command != kCommandOpen && (!(c->open_flags & 0x80) || e == nullptr)) {
+        if (command == kCommandClose) {
+            // Closing what a failed or stale context still holds does no harm.
+            CloseEngine(c);
+        }
+        c->result_flags = kResultFlagNotOpen;
+        c->result = kResultError;
+        return kResultError;
+    }
+
+    if (command != kCommandOpen && command != kCommandClose) {
+        if (c->variant_choices != 0) {
+            uint32_t v = static_cast<uint32_t>(c->variant_flags);
+            if (BitCount(v & 0xFFFF) > 1 || (v & static_cast<uint32_t>(c->variant_choices)) == 0) {
+                c->language_flags |= kLanguageVariantInvalid;
+                return MapEngineResult(kResultError, c);
+            }
+        }
+        if (c->dictionary_variants == 0x80) {
+            c->dialect_flags = 0x80;
+        } else {
+            uint32_t d = static_cast<uint32_t>(c->dialect_flags);
+            if ((d & static_cast<uint32_t>(c->dictionary_variants) & 0xFFF0) == 0) {
+                c->language_flags |= kLanguageVariantMissing;
+                return MapEngineResult(kResultError, c);
+            }
+            if (BitCount(d & 0x00F0) > 1 || ((d & 0x00F0) == 0 && (d & 0xFF00) != 0))
+                c->language_flags |= kLanguageVariantAmbiguous;
+        }
+        size_t length = word != nullptr ? strnlen(reinterpret_cast<const char*>(word), 66) : 0;
+        if (length > 0) {
+            if (length > kMaxWord) {
+                c->word_length = static_cast<int16_t>(length);
+                c->result = kResultError;
+                return kResultError;
+            }
+            c->word_length = static_cast<int16_t>(length);
+        } else {
+            c->word_length = static_cast<int16_t>(strnlen(
+                reinterpret_cast<const char*>(c->word_buffer + 1), sizeof c->word_buffer - 1));
+        }
+        Relink(c, e);
+    }
+
+    int r;
+    switch (command) {
+        case kCommandOpen:
+            c->open_flags = 0;
+            c->language_flags = 0;
+            r = OpenMainDictionary(c);
+            if (r == kResultError) CloseEngine(c);
+            break;
+        case kCommandClose:
+            r = CloseEngine(c);
+            break;
+        case kCommandVerify:
+            r = VerifyCommand(c, e);
+            break;
+        case 100:
+        case 101:
+        case 103:
+        case 104:
+        case 105:
+        case 106:
+        case 107:
+            r = SuggestionCommand(c, e);
+            break;
+        default:
+            r = kResultError;
+            break;
+    }
+    c->result = r;
+    return MapEngineResult(r, c);
+}
+
+}  // namespace spell

@@ -1,0 +1,1 @@
+// vlspell.so: the engine library linked whole; its exports are in exports.cpp.

@@ -1,0 +1,712 @@
+#!/usr/bin/python3
+"""Word for Windows 6.0 documents for the tests, built from the published file layout.
+
+Nothing on Debian writes Word 6, so the reader's fixtures are put together here: the
+"WordDocument" stream (file information block of nFib 101, the text at 768, character and
+paragraph property pages with their bin tables, style sheet, font table, document properties,
+section table with section modifiers, a piece table; for a fast-saved document the pieces lie
+shuffled in the stream) wrapped into a compound file by `gsf createole`.
+
+    make_doc.py OUTDIR NAME...      writes OUTDIR/NAME.doc for each fixture
+    make_doc.py OUTDIR big:MB       a document of about MB megabytes of text
+    make_doc.py --list              the fixtures' names
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+FC_MIN = 768
+PAGE = 512
+
+# Property modifiers (sprms) used below, as bytes.
+
+
+def sprm_byte(op, value):
+    return bytes([op, value & 0xFF])
+
+
+def sprm_word(op, value):
+    return bytes([op]) + struct.pack('<H', value & 0xFFFF)
+
+
+BOLD = sprm_byte(85, 1)
+ITALIC = sprm_byte(86, 1)
+
+
+def FONT(n):
+    return sprm_word(93, n)
+
+
+def SIZE(half_points):
+    return sprm_word(99, half_points)
+
+
+def COLOUR(ico):
+    return sprm_byte(98, ico)
+
+
+def SUPERSCRIPT(position):
+    return sprm_byte(104, 1) + sprm_word(101, position)
+
+
+def JUSTIFY(jc):
+    return sprm_byte(5, jc)
+
+
+def LEFT_INDENT(twips):
+    return sprm_word(17, twips)
+
+
+def FIRST_LINE(twips):
+    return sprm_word(19, twips)
+
+
+def SPACE_AFTER(twips):
+    return sprm_word(22, twips)
+
+
+def TABS_255(positions):
+    """A tab change whose length byte is 255: its counts give its length."""
+    body = bytes([0]) + bytes([len(positions)])
+    body += b''.join(struct.pack('<h', p) for p in positions)
+    body += bytes([0] * len(positions))
+    return bytes([15, 255]) + body
+
+
+class Run:
+    def __init__(self, text, sprms=b''):
+        self.text = text.encode('cp1252') if isinstance(text, str) else text
+        self.sprms = sprms
+
+
+class Para:
+    def __init__(self, runs, istd=0, sprms=b'', end=b'\r', mark=b''):
+        self.runs = [r if isinstance(r, Run) else Run(r) for r in runs]
+        self.istd = istd
+        self.sprms = sprms
+        self.end = end  # b'\r', or b'\x0c' for the last paragraph of a section
+        self.mark = mark  # the character modifiers of the paragraph mark
+
+
+class Style:
+    def __init__(self, name, kind=1, base=4095, sti=0, pap=b'', chp=b'', next_style=0):
+        self.name = name
+        self.kind = kind
+        self.base = base
+        self.sti = sti
+        self.pap = pap
+        self.chp = chp
+        self.next = next_style
+
+
+def default_styles():
+    styles = [Style('Normal', sti=0, next_style=0)]
+    for level in range(1, 10):
+        styles.append(Style('heading %d' % level, sti=level, base=0, next_style=0,
+                            pap=sprm_word(21, 240) + SPACE_AFTER(60),
+                            chp=BOLD + SIZE(32 - 2 * level)))
+    styles.append(Style('Default Paragraph Font', kind=2, sti=65, base=4095, next_style=10))
+    return styles
+
+
+class Document:
+    def __init__(self, paragraphs, styles=None, fonts=None, sections=None):
+        self.paragraphs = paragraphs
+        self.styles = styles if styles is not None else default_styles()
+        self.fonts = fonts or [('Times New Roman', 1), ('Symbol', 5), ('Arial', 2)]
+        # One modifier list per section; a section ends with the paragraph whose end is
+        # b'\x0c' (the last one with the document).
+        self.sections = sections or [b'']
+        self.fast_saved = False
+        # Stream offsets of the pieces (one a paragraph) when they are to lie elsewhere.
+        self.piece_fcs = None
+        # Added to the page numbers of the character bin table (pages beyond the stream).
+        self.chp_page_shift = 0
+        self.encrypted = False
+        self.ident = 0xA5DC
+        self.dop_length = 84
+        self.ccp_text = None  # the text's length as the header gives it
+        self.chse = 0  # 256: the text is in the Macintosh character set
+        self.title = 'Generated document'
+        self.author = 'make_doc'
+
+
+def pad_to(buf, size):
+    if len(buf) < size:
+        buf.extend(b'\0' * (size - len(buf)))
+
+
+def align(buf, boundary):
+    pad_to(buf, (len(buf) + boundary - 1) // boundary * boundary)
+
+
+def chpx_pages(runs):
+    """Character property pages for runs [(fc_first, fc_limit, sprms)] in stream order."""
+    pages = []
+    i = 0
+    while i < len(runs):
+        take = []
+        used = 4
+        top = 511
+        while i < len(runs):
+            first, limit, sprms = runs[i]
+            need_grpprl = (1 + len(sprms) + 1) & ~1 if sprms else 0
+            if used + 4 + 1 + need_grpprl > top - 1 or len(take) >= 100:
+                break
+            used += 5
+            top -= need_grpprl
+            take.append(runs[i])
+            i += 1
+        page = bytearray(PAGE)
+        crun = len(take)
+        offsets = []
+        at = 511
+        for first, limit, sprms in take:
+            if sprms:
+                size = 1 + len(sprms)
+                at -= size
+                at &= ~1
+                page[at] = len(sprms)
+                page[at + 1:at + 1 + len(sprms)] = sprms
+                offsets.append(at // 2)
+            else:
+                offsets.append(0)
+        for k, (first, limit, sprms) in enumerate(take):
+            struct.pack_into('<I', page, 4 * k, first)
+        struct.pack_into('<I', page, 4 * crun, take[-1][1])
+        for k, b in enumerate(offsets):
+            page[4 * (crun + 1) + k] = b
+        page[511] = crun
+        pages.append((take[0][0], bytes(page)))
+    return pages
+
+
+def papx_pages(runs):
+    """Paragraph property pages for runs [(fc_first, fc_limit, istd, sprms)]."""
+    pages = []
+    i = 0
+    while i < len(runs):
+        take = []
+        used = 4
+        top = 511
+        while i < len(runs):
+            first, limit, istd, sprms = runs[i]
+            body = struct.pack('<H', istd) + sprms
+            if len(body) & 1:
+                body += b'\0'
+            size = (1 + len(body) + 1) & ~1
+            if used + 4 + 7 + size > top - 1 or len(take) >= 40:
+                break
+            used += 11
+            top -= size
+            take.append((first, limit, body))
+            i += 1
+        page = bytearray(PAGE)
+        crun = len(take)
+        at = 511
+        offsets = []
+        for first, limit, body in take:
+            size = 1 + len(body)
+            at -= size
+            at &= ~1
+            page[at] = len(body) // 2
+            page[at + 1:at + 1 + len(body)] = body
+            offsets.append(at // 2)
+        for k, (first, limit, body) in enumerate(take):
+            struct.pack_into('<I', page, 4 * k, first)
+        struct.pack_into('<I', page, 4 * crun, take[-1][1])
+        for k, b in enumerate(offsets):
+            page[4 * (crun + 1) + 7 * k] = b
+        page[511] = crun
+        pages.append((take[0][0], bytes(page)))
+    return pages
+
+
+def style_sheet(styles):
+    out = bytearray()
+    stshi = struct.pack('<HHHHHHH', len(styles), 8, 1, 65, 10, 0, 0)
+    out += struct.pack('<H', len(stshi)) + stshi
+    for s in styles:
+        if len(out) & 1:
+            out += b'\0'
+        if s is None:
+            out += struct.pack('<H', 0)
+            continue
+        std = bytearray()
+        groups = 2 if s.kind == 1 else 1
+        std += struct.pack('<HHHH', s.sti & 0xFFF, s.kind | (s.base << 4),
+                           groups | (s.next << 4), 0)
+        name = s.name.encode('cp1252')
+        std += bytes([len(name)]) + name + b'\0'
+        if len(std) & 1:
+            std += b'\0'
+        if s.kind == 1:
+            papx = struct.pack('<H', 0) + s.pap
+            std += struct.pack('<H', len(papx)) + papx
+            if len(std) & 1:
+                std += b'\0'
+        std += struct.pack('<H', len(s.chp)) + s.chp
+        if len(std) & 1:
+            std += b'\0'
+        out += struct.pack('<H', len(std)) + std
+    return bytes(out)
+
+
+def font_table(fonts):
+    out = bytearray()
+    for name, family in fonts:
+        raw = name.encode('cp1252') + b'\0'
+        record = bytes([(family << 4) | 4 | 2]) + struct.pack('<H', 400) + bytes([0, 0]) + raw
+        out += bytes([len(record)]) + record
+    return struct.pack('<H', len(out) + 2) + bytes(out)
+
+
+def assoc_strings(title, author):
+    strings = [b'', b'', title.encode('cp1252'), b'', b'', b'', author.encode('cp1252'),
+               author.encode('cp1252')]
+    body = b''.join(bytes([len(s)]) + s for s in strings)
+    return struct.pack('<H', len(body) + 2) + body
+
+
+def packed_date(year, month, day, hour, minute, weekday):
+    first = minute | hour << 6 | day << 11
+    second = month | (year - 1900) << 4 | weekday << 13
+    return first | second << 16
+
+
+def build_stream(doc):
+    # The text and each paragraph's place in it.
+    paragraphs = []  # (cp_first, cp_limit, para, [(cp_first, cp_limit, sprms)])
+    text = bytearray()
+    for para in doc.paragraphs:
+        first = len(text)
+        runs = []
+        for run in para.runs:
+            runs.append((len(text), len(text) + len(run.text), run.sprms))
+            text += run.text
+        runs.append((len(text), len(text) + 1, para.mark))
+        text += para.end
+        paragraphs.append((first, len(text), para, runs))
+    ccp_text = len(text)
+
+    # Pieces: one per paragraph; a fast-saved document keeps them in another order.
+    order = list(range(len(paragraphs)))
+    if doc.fast_saved and len(order) > 1:
+        order = order[1::2][::-1] + order[0::2]
+    piece_fc = {}
+    fc = FC_MIN
+    for k in order:
+        piece_fc[k] = fc
+        fc += paragraphs[k][1] - paragraphs[k][0]
+    if doc.piece_fcs:
+        piece_fc = dict(enumerate(doc.piece_fcs))
+    fc_mac = max(piece_fc[k] + paragraphs[k][1] - paragraphs[k][0] for k in order)
+
+    def to_fc(k, cp):
+        return piece_fc[k] + cp - paragraphs[k][0]
+
+    chp_runs = []
+    pap_runs = []
+    at = FC_MIN
+    for k in sorted(order, key=lambda k: piece_fc[k]):
+        first, limit, para, runs = paragraphs[k]
+        if to_fc(k, first) > at:
+            # Bytes between pieces belong to no text; a run without properties covers them.
+            chp_runs.append((at, to_fc(k, first), b''))
+            pap_runs.append((at, to_fc(k, first), 0, b''))
+        for a, b, sprms in runs:
+            if b > a:
+                chp_runs.append((to_fc(k, a), to_fc(k, b), sprms))
+        pap_runs.append((to_fc(k, first), to_fc(k, limit), para.istd, para.sprms))
+        at = to_fc(k, limit)
+
+    stream = bytearray(FC_MIN)
+    stored = bytearray(fc_mac - FC_MIN)
+    for k in order:
+        first, limit = paragraphs[k][0], paragraphs[k][1]
+        at = piece_fc[k] - FC_MIN
+        stored[at:at + limit - first] = text[first:limit]
+    stream += stored
+    align(stream, PAGE)
+
+    def bin_table(pages, shift=0):
+        first_pn = len(stream) // PAGE + shift
+        fcs = []
+        for fc_first, page in pages:
+            fcs.append(fc_first)
+            stream.extend(page)
+        fcs.append(fc_mac)
+        table = b''.join(struct.pack('<I', f) for f in fcs)
+        table += b''.join(struct.pack('<H', first_pn + i) for i in range(len(pages)))
+        return first_pn, len(pages), table
+
+    pn_chp, count_chp, chp_table = bin_table(chpx_pages(chp_runs), doc.chp_page_shift)
+    pn_pap, count_pap, pap_table = bin_table(papx_pages(pap_runs))
+
+    tables = {}
+
+    def put(name, data):
+        if len(stream) & 1:
+            stream.append(0)
+        tables[name] = (len(stream), len(data))
+        stream.extend(data)
+
+    put('stsh', style_sheet(doc.styles))
+    put('ffn', font_table(doc.fonts))
+    put('chpx', chp_table)
+    put('papx', pap_table)
+    put('assoc', assoc_strings(doc.title, doc.author))
+
+    # Sections: each ends with a paragraph ending in 12, the last with the text.
+    ends = [paragraphs[k][1] for k in range(len(paragraphs))
+            if paragraphs[k][2].end == b'\x0c']
+    ends = ends[:len(doc.sections) - 1] + [ccp_text]
+    sepx_at = []
+    for sprms in doc.sections:
+        if len(stream) & 1:
+            stream.append(0)
+        sepx_at.append(len(stream))
+        stream.extend(struct.pack('<H', len(sprms)) + sprms)
+    plcfsed = b''.join(struct.pack('<I', c) for c in [0] + ends)
+    plcfsed += b''.join(struct.pack('<HIHI', 0, at, 0, 0xFFFFFFFF) for at in sepx_at)
+    put('sed', plcfsed)
+
+    dop = bytearray(max(doc.dop_length, 0))
+    if len(dop) >= 48:
+        struct.pack_into('<H', dop, 10, 720)
+        struct.pack_into('<I', dop, 20, packed_date(1996, 5, 14, 9, 30, 2))
+        struct.pack_into('<I', dop, 24, packed_date(1996, 5, 15, 14, 5, 3))
+        struct.pack_into('<h', dop, 32, 3)
+        struct.pack_into('<I', dop, 34, 12)
+        struct.pack_into('<I', dop, 38, len(text.split()))
+        struct.pack_into('<I', dop, 42, ccp_text)
+        struct.pack_into('<h', dop, 46, 1)
+    put('dop', bytes(dop))
+
+    cps = [0]
+    pcds = b''
+    for k in range(len(paragraphs)):
+        cps.append(paragraphs[k][1])
+        pcds += struct.pack('<HIH', 0, piece_fc[k], 0)
+    plcpcd = b''.join(struct.pack('<I', c) for c in cps) + pcds
+    put('clx', b'\x02' + struct.pack('<I', len(plcpcd)) + plcpcd)
+
+    # Readers that want the stream outside the mini-stream: past 4096 bytes.
+    pad_to(stream, max(len(stream) + 16, 4608))
+    align(stream, PAGE)
+
+    fib = bytearray(682)
+    flags = 0
+    if doc.fast_saved:
+        flags |= 0x0004 | 0x0010
+    if doc.encrypted:
+        flags |= 0x0100
+    struct.pack_into('<HHHHHH', fib, 0, doc.ident, 101, 0x6009, 0x0409, 0, flags)
+    struct.pack_into('<H', fib, 12, 101)
+    struct.pack_into('<HH', fib, 20, doc.chse, doc.chse)
+    struct.pack_into('<III', fib, 24, FC_MIN, fc_mac, len(stream))
+    struct.pack_into('<I', fib, 52, ccp_text if doc.ccp_text is None else doc.ccp_text)
+
+    def pair(offset, name):
+        struct.pack_into('<II', fib, offset, *tables[name])
+
+    pair(88, 'stsh')
+    pair(96, 'stsh')
+    pair(136, 'sed')
+    pair(184, 'chpx')
+    pair(192, 'papx')
+    pair(208, 'ffn')
+    struct.pack_into('<II', fib, 336, tables['dop'][0], doc.dop_length)
+    pair(344, 'assoc')
+    pair(352, 'clx')
+    struct.pack_into('<HHHH', fib, 394, pn_chp, pn_pap, count_chp, count_pap)
+    stream[0:682] = fib
+    return bytes(stream)
+
+
+def write_compound(stream, path):
+    gsf = shutil.which('gsf')
+    if gsf is None:
+        raise SystemExit('make_doc.py: gsf (libgsf-bin) is not installed')
+    with tempfile.TemporaryDirectory() as tree:
+        with open(os.path.join(tree, 'WordDocument'), 'wb') as f:
+            f.write(stream)
+        made = subprocess.run([gsf, 'createole', os.path.abspath(path), 'WordDocument'],
+                              cwd=tree, capture_output=True)
+        if made.returncode != 0:
+            sys.stderr.buffer.write(made.stderr)
+            raise SystemExit('make_doc.py: gsf createole failed')
+
+
+# --- The fixtures ---------------------------------------------------------------------------
+
+
+def three_paragraphs():
+    return Document([
+        Para(['The first paragraph of three.']),
+        Para(['The second has ', Run('one bold run', BOLD), ' in it.']),
+        Para(['And the third ends the document.']),
+    ])
+
+
+def headings():
+    styles = default_styles()
+    styles[2].name = 'heading 2,h2'
+    return Document([
+        Para(['A Document With Headings'], istd=1),
+        Para(['Some text under the first heading.']),
+        Para(['The Second Level'], istd=2),
+        Para(['Text under the second heading, and more of it.']),
+    ], styles=styles)
+
+
+def accented():
+    return Document([
+        Para(['Caf\u00e9 cr\u00e8me, na\u00efve fa\u00e7ade, \u00fcber Stra\u00dfe.']),
+        Para(['\u201cQuoted\u201d text costs \u20ac5 \u2013 or \u00a35.']),
+        Para(['Se\u00f1or \u00c5ngstr\u00f6m \u00e6\u00f8\u00e5.']),
+    ])
+
+
+def sections():
+    landscape = sprm_byte(162, 2) + sprm_word(164, 15840) + sprm_word(165, 12240)
+    return Document([
+        Para(['The first section is portrait.']),
+        Para(['It ends here.'], end=b'\x0c'),
+        Para(['The second section is landscape.']),
+        Para(['Its last paragraph.']),
+    ], sections=[b'', sprm_byte(142, 2) + landscape])
+
+
+def fast_saved():
+    doc = Document([
+        Para(['Piece one comes first in the text.']),
+        Para(['Piece two, ', Run('in italics', ITALIC), ', comes second.']),
+        Para(['Piece three is the third.']),
+        Para(['Piece four ends the text.']),
+    ])
+    doc.fast_saved = True
+    return doc
+
+
+def columns():
+    return Document([Para(['Two columns with half an inch between them.'])],
+                    sections=[sprm_word(144, 1) + sprm_word(145, 720)])
+
+
+def indents():
+    return Document([
+        Para(['A hanging paragraph: left indent half an inch, first line back a quarter.'],
+             sprms=LEFT_INDENT(720) + FIRST_LINE(-360)),
+    ])
+
+
+def centre_then_left():
+    styles = default_styles()
+    styles.append(Style('Centred', sti=4094, base=0, next_style=11, pap=JUSTIFY(1)))
+    return Document([
+        Para(['This paragraph is centred by its style.'], istd=11),
+        Para(['This one of the same style is left-aligned by its own property.'], istd=11,
+             sprms=JUSTIFY(0)),
+    ], styles=styles)
+
+
+def superscript():
+    return Document([Para(['E = mc', Run('2', SUPERSCRIPT(6)), ' is famous.'])])
+
+
+def colour():
+    return Document([Para(['Some ', Run('red', COLOUR(6)), ' text.'])])
+
+
+def tab_255():
+    return Document([
+        Para(['Column\tafter a tab.'], sprms=TABS_255([1440, 2880]) + JUSTIFY(2)),
+    ])
+
+
+def single_mark():
+    return Document([Para([])])
+
+
+def wrong_ident():
+    doc = three_paragraphs()
+    doc.ident = 0xA5EC
+    return doc
+
+
+def dop_47():
+    doc = three_paragraphs()
+    doc.dop_length = 47
+    return doc
+
+
+def dop_48():
+    doc = three_paragraphs()
+    doc.dop_length = 48
+    return doc
+
+
+def encrypted():
+    doc = three_paragraphs()
+    doc.encrypted = True
+    return doc
+
+
+def big(megabytes):
+    words = ('lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod '
+             'tempor incididunt ut labore et dolore magna aliqua').split()
+    paragraphs = []
+    size = 0
+    n = 0
+    target = int(megabytes * 1024 * 1024)
+    while size < target:
+        body = ' '.join(words[(n + i) % len(words)] for i in range(40))
+        runs = [body[:60], Run(body[60:80], BOLD if n % 3 == 0 else ITALIC), body[80:]]
+        paragraphs.append(Para(['%d. ' % n] + runs, istd=1 if n % 50 == 0 else 0))
+        size += len(body) + 8
+        n += 1
+    return Document(paragraphs)
+
+
+def two_pieces():
+    """Text positions 0-99 at stream offset 2048, 100-149 at 1000."""
+    doc = Document([Para(['a' * 99]), Para(['b' * 49])])
+    doc.fast_saved = True
+    doc.piece_fcs = [2048, 1000]
+    return doc
+
+
+def bad_modifier():
+    """A paragraph modifier no Word 6 applier takes (opcode 1), in the third paragraph."""
+    doc = three_paragraphs()
+    doc.paragraphs[2].sprms = bytes([1, 0])
+    return doc
+
+
+def page_beyond():
+    doc = three_paragraphs()
+    doc.chp_page_shift = 4000
+    return doc
+
+
+def long_section_modifiers():
+    """A section whose modifier list is longer than 255 bytes: landscape comes last."""
+    filler = sprm_byte(131, 0) * 140
+    landscape = sprm_byte(162, 2) + sprm_word(164, 15840) + sprm_word(165, 12240)
+    return Document([Para(['A landscape page.'])], sections=[filler + landscape])
+
+
+def attributes():
+    """One run for every character attribute."""
+    runs = [
+        ('bold', BOLD), ('italic', ITALIC), ('strike', sprm_byte(87, 1)),
+        ('outline', sprm_byte(88, 1)), ('shadow', sprm_byte(89, 1)),
+        ('smallcaps', sprm_byte(90, 1)), ('caps', sprm_byte(91, 1)),
+        ('hidden', sprm_byte(92, 1)), ('underline', sprm_byte(94, 1)),
+        ('double', sprm_byte(94, 3)), ('spaced', sprm_word(96, 40)),
+        ('condensed', sprm_word(96, -30)), ('sub', sprm_byte(104, 2) + sprm_word(101, -6)),
+        ('deleted', sprm_byte(65, 1)), ('inserted', sprm_byte(66, 1)),
+        ('arial', FONT(2)), ('large', SIZE(36)), ('german', sprm_word(97, 1031)),
+    ]
+    paragraph = []
+    for text, sprms in runs:
+        paragraph += [Run(text, sprms), ' ']
+    return Document([Para(paragraph), Para(['plain again'])])
+
+
+def paragraph_codes():
+    border = struct.pack('<H', 2 | 1 << 3 | 6 << 6)
+    return Document([
+        Para(['Justified, kept together, kept with the next.'],
+             sprms=JUSTIFY(3) + sprm_byte(7, 1) + sprm_byte(8, 1)),
+        Para(['Spaced 240 before and 120 after, one and a half lines.'],
+             sprms=sprm_word(21, 240) + SPACE_AFTER(120) + sprm_word(20, 360) + b'\1\0'),
+        Para(['Bordered above and shaded.'],
+             sprms=bytes([38]) + border + sprm_word(47, 3 << 10 | 4 << 5)),
+        Para(['No widow control, a right indent.'], sprms=sprm_byte(51, 0) + sprm_word(16, 1440)),
+    ])
+
+
+def specials():
+    """Special characters: dates and times, hyphens, a hard space, a symbol."""
+    return Document([
+        Para(['Date ', Run(bytes([29]), sprm_byte(117, 1)), ' time ',
+              Run(bytes([28]), sprm_byte(117, 1))]),
+        Para([Run(b'non\x1ebreaking soft\x1fhyphen hard\xa0space')]),
+        Para(['Symbol ', Run(b'(', bytes([74, 3]) + struct.pack('<h', 1) + bytes([0xB7])),
+              ' line ', Run(b'(', bytes([74, 3]) + struct.pack('<h', 3) + bytes([0xC4]))]),
+        Para(['Column\x0ebreak']),
+    ], fonts=[('Times New Roman', 1), ('Symbol', 5), ('Arial', 2), ('MS LineDraw', 3)])
+
+
+def mac_text():
+    doc = Document([Para([Run(b'Caf\x8e cr\x8fme')])])
+    doc.chse = 256
+    return doc
+
+
+def hidden_paragraph():
+    return Document([
+        Para(['Visible before.']),
+        Para([Run('A hidden paragraph.', sprm_byte(92, 1))], mark=sprm_byte(92, 1)),
+        Para(['Visible after.']),
+    ])
+
+
+FIXTURES = {
+    'attributes': attributes,
+    'paragraph_codes': paragraph_codes,
+    'specials': specials,
+    'mac_text': mac_text,
+    'hidden_paragraph': hidden_paragraph,
+    'two_pieces': two_pieces,
+    'bad_modifier': bad_modifier,
+    'page_beyond': page_beyond,
+    'long_section_modifiers': long_section_modifiers,
+    'three_paragraphs': three_paragraphs,
+    'headings': headings,
+    'accented': accented,
+    'sections': sections,
+    'fast_saved': fast_saved,
+    'columns': columns,
+    'indents': indents,
+    'centre_then_left': centre_then_left,
+    'superscript': superscript,
+    'colour': colour,
+    'tab_255': tab_255,
+    'single_mark': single_mark,
+    'wrong_ident': wrong_ident,
+    'dop_47': dop_47,
+    'dop_48': dop_48,
+    'encrypted': encrypted,
+}
+
+
+def main(argv):
+    if len(argv) == 2 and argv[1] == '--list':
+        print('\n'.join(FIXTURES))
+        return 0
+    if len(argv) < 3:
+        sys.stderr.write(__doc__)
+        return 64
+    out = argv[1]
+    for name in argv[2:]:
+        if name.startswith('big:'):
+            doc = big(float(name[4:]))
+            name = 'big'
+        elif name in FIXTURES:
+            doc = FIXTURES[name]()
+        else:
+            sys.stderr.write('make_doc.py: no fixture %s\n' % name)
+            return 64
+        write_compound(build_stream(doc), os.path.join(out, name + '.doc'))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -1,0 +1,219 @@
+#include "dictionary_writer.h"
+
+#include <algorithm>
+
+#include "codebook.h"
+
+namespace mkdict {
+namespace {
+
+constexpr int kIndexDepth = 4;  // first characters shared by a run of records
+constexpr int kKeyLength = 4;
+constexpr uint16_t kVersion = 6;
+
+void Put16(std::string* s, size_t at, uint32_t v) {
+    (*s)[at] = static_cast<char>((v >> 8) & 0xFF);
+    (*s)[at + 1] = static_cast<char>(v & 0xFF);
+}
+
+// The header flags of a word's capitalisation.
+uint8_t CapsFlags(uint8_t type) {
+    switch (type) {
+        case spell::kCapsInitial:
+            return 0x80;
+        case spell::kCapsAll:
+            return 0xC0;
+        case spell::kCapsMixed:
+            return 0x40;
+        default:
+            return 0;
+    }
+}
+
+// One word's record after the previous word of its block (null: the block's first), and the
+// number of characters it keeps.
+std::string MakeRecord(const Word& w, const Word* previous, uint8_t variant, int* kept_out) {
+    const uint8_t flags = CapsFlags(w.caps.type);
+    const bool per_letter = (flags & 0x40) != 0;
+    int previous_length = previous != nullptr ? static_cast<int>(previous->lower.size()) : 0;
+    int capped = previous_length < 63 ? previous_length : 63;
+    int kept = 0;
+    if (previous != nullptr) {
+        const int limit = std::min<int>(capped, static_cast<int>(w.lower.size()));
+        // Kept characters agree in letter, and in capital too where the record keeps the
+        // previous word's capitals.
+        while (kept < limit && previous->lower[kept] == w.lower[kept] &&
+               (!per_letter || previous->caps.mask.Has(kept) == w.caps.mask.Has(kept)))
+            ++kept;
+        // A record that starts a run of first characters is where the index jumps to: the
+        // walk then knows only the run's first word, so such a record with per-letter capitals
+        // keeps nothing.
+        if (kept < kIndexDepth && per_letter) kept = 0;
+    }
+    const std::string& stored = per_letter ? w.engine : w.lower;
+    std::string r;
+    r.push_back(static_cast<char>(flags | (capped - kept)));
+    r.append(stored, static_cast<size_t>(kept), std::string::npos);
+    r.push_back('\x01');
+    r.push_back(static_cast<char>(variant));
+    *kept_out = kept;
+    return r;
+}
+
+struct Block {
+    std::vector<uint16_t> codes;
+    std::vector<uint16_t> run_starts;  // code positions (1-based) of the records starting a run
+    std::vector<uint8_t> run_kept;
+    std::string key;
+};
+
+// Bits a block may fill with codes: the in-block index (its depth byte, an entry for every
+// run but the first, a closing entry) and a code 0 after the data leave the rest.
+long CapacityBits(int block_size, size_t entries) {
+    return 8L * (block_size - 1 - 3 * static_cast<long>(entries + 1)) - kBitsPerCode;
+}
+
+void PackBlock(const Block& b, int block_size, std::string* out) {
+    std::string bytes(static_cast<size_t>(block_size), '\0');
+    uint32_t bit = 0;
+    for (uint16_t code : b.codes) {
+        for (int i = kBitsPerCode - 1; i >= 0; --i, ++bit)
+            if ((code >> i) & 1)
+                bytes[bit >> 3] = static_cast<char>(bytes[bit >> 3] | (0x80 >> (bit & 7)));
+    }
+    bytes[static_cast<size_t>(block_size) - 1] = static_cast<char>(kIndexDepth);
+    size_t at = static_cast<size_t>(block_size) - 2;
+    for (size_t i = 0; i < b.run_starts.size(); ++i, at -= 3) {
+        uint16_t position = b.run_starts[i];
+        bytes[at] = 1;  // records begin at a code: nothing to skip
+        bytes[at - 1] = static_cast<char>(position & 0xFF);
+        bytes[at - 2] = static_cast<char>((b.run_kept[i] << 2) | ((position >> 8) & 3));
+    }
+    out->append(bytes);
+}
+
+}  // namespace
+
+int DefaultVariants(int engine_code) {
+    switch (engine_code) {
+        case 16:
+            return 0xE0;
+        case 6:
+        case 11:
+        case 12:
+        case 13:
+            return 0xC0;
+        default:
+            return 0x80;
+    }
+}
+
+bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& options,
+                     std::string* file, CompileResult* result, std::string* error) {
+    const auto variant = static_cast<uint8_t>(
+        options.variants >= 0 ? options.variants : DefaultVariants(options.engine_code));
+    const int block_size = options.block_size;
+
+    // The codes, learnt from the records as they follow one another.
+    std::vector<std::string> samples;
+    samples.reserve(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        int kept;
+        samples.push_back(MakeRecord(words[i], i > 0 ? &words[i - 1] : nullptr, variant, &kept));
+    }
+    Codebook book;
+    book.Learn(samples);
+    samples.clear();
+
+    std::vector<Block> blocks;
+    size_t longest = 0;
+    const Word* previous = nullptr;
+    for (const Word& w : words) {
+        longest = std::max(longest, w.lower.size());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (blocks.empty() || attempt == 1) {
+                blocks.emplace_back();
+                blocks.back().key = w.lower.substr(0, kKeyLength);
+                blocks.back().key.resize(kKeyLength, ' ');
+                previous = nullptr;
+            }
+            Block& b = blocks.back();
+            int kept;
+            std::string record = MakeRecord(w, previous, variant, &kept);
+            std::vector<uint16_t> codes = book.Encode(record);
+            const bool starts_run = previous != nullptr && kept < kIndexDepth;
+            const size_t entries = b.run_starts.size() + (starts_run ? 1 : 0);
+            const long bits = static_cast<long>(b.codes.size() + codes.size()) * kBitsPerCode;
+            if (previous != nullptr && bits > CapacityBits(block_size, entries)) continue;
+            if (bits > CapacityBits(block_size, entries)) {
+                *error = "a word's record does not fit a block";
+                return false;
+            }
+            if (starts_run) {
+                b.run_starts.push_back(static_cast<uint16_t>(b.codes.size() + 1));
+                b.run_kept.push_back(static_cast<uint8_t>(kept));
+            }
+            b.codes.insert(b.codes.end(), codes.begin(), codes.end());
+            previous = &w;
+            break;
+        }
+    }
+    if (blocks.empty()) {
+        *error = "the list holds no word";
+        return false;
+    }
+    if (blocks.size() * 4 > 0xFFFF || blocks.size() > 0x7FFF) {
+        *error = "too many words for one dictionary: " + std::to_string(blocks.size()) +
+                 " blocks, the format's 16-bit fields allow 16383";
+        return false;
+    }
+
+    std::string code_table;
+    std::string code_lengths;
+    std::string pool;
+    book.Tables(&code_table, &code_lengths, &pool);
+    std::string keys;
+    for (const Block& b : blocks)
+        keys += b.key;
+
+    std::string header(1024, '\0');
+    header[0] = 0x43;
+    Put16(&header, 384, 6);
+    Put16(&header, 386, static_cast<uint32_t>(options.engine_code));
+    Put16(&header, 388, kVersion);
+    Put16(&header, 392, static_cast<uint32_t>(block_size));
+    // Tables follow the blocks: (table start + block count) x block size.
+    const uint32_t table_start =
+        (1024 + static_cast<uint32_t>(block_size) - 1) / static_cast<uint32_t>(block_size);
+    Put16(&header, 394, table_start);
+    Put16(&header, 478, variant);
+    Put16(&header, 490, static_cast<uint32_t>(keys.size()));
+    header[501] = static_cast<char>(kKeyLength);
+    Put16(&header, 502, static_cast<uint32_t>(blocks.size()));
+    Put16(&header, 504, static_cast<uint32_t>(longest));
+    Put16(&header, 518, static_cast<uint32_t>(pool.size()));
+    Put16(&header, 520, static_cast<uint32_t>(code_table.size()));
+    Put16(&header, 522, static_cast<uint32_t>(code_lengths.size()));
+    Put16(&header, 524, kBitsPerCode);
+    Put16(&header, 700, 146);  // the variant bits come from bytes 478-479
+
+    file->assign(header);
+    file->resize(1024, '\0');
+    for (const Block& b : blocks)
+        PackBlock(b, block_size, file);
+    file->resize(static_cast<size_t>(table_start + blocks.size()) * static_cast<size_t>(block_size),
+                 '\0');
+    // Tables in file order: table 492 (none), the pool, the code table, the code lengths, the
+    // key index; the others are absent.
+    *file += pool;
+    *file += code_table;
+    *file += code_lengths;
+    *file += keys;
+
+    result->words = words.size();
+    result->blocks = blocks.size();
+    result->bytes = file->size();
+    return true;
+}
+
+}  // namespace mkdict
