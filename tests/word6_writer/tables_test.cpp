@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cfb_support.h"
+#include "modifiers.h"
+#include "properties.h"
 #include "pvx/catalogue.h"
 #include "w6_harness.h"
 
@@ -205,6 +208,46 @@ TEST(Word6WriterTables, CellShading) {
         EXPECT_EQ(p.props.size(), 468u);
     }
     EXPECT_TRUE(found);
+}
+
+// The row-end paragraphs' properties through the Word 6 reader's own modifier walk: the
+// reader takes the row definition whole and the cell shading behind it.
+TEST(Word6WriterTables, RowsReadBackThroughOurReader) {
+    std::vector<std::string> shaded(32, w6test::Stream::Record(c::Shading, {"3", "50", "F0"}));
+    const struct {
+        int cells;
+        std::vector<std::string> codes;
+        std::vector<int> shading;  // per cell: the shading word, 0 for none
+    } cases[] = {
+        {2, {"", w6test::Stream::Record(c::Shading, {"3", "25", "40"})}, {0, 4 << 5 | 5 << 10}},
+        {3, {}, {}},
+        {32, shaded, std::vector<int>(32, 15 << 5 | 8 << 10)},
+    };
+    for (const auto& k : cases) {
+        auto w = w6test::Write(Table(k.cells, k.codes));
+        ASSERT_EQ(w.result, 0) << k.cells;
+        int rows = 0;
+        for (const w6test::Paragraph& p : w6test::Paragraphs(w.doc)) {
+            if (!w6test::FindSprm(p.props.substr(2), 190)) continue;
+            ++rows;
+            word6::reader::ParagraphProperties pap;
+            cfbtest::TempDir dir;
+            cfbtest::InFromRun(dir.File("none.doc"), dir.path(), [&] {
+                word6::reader::InitPap(pap);
+                word6::reader::ApplyParagraphModifierBytes(
+                    reinterpret_cast<const uint8_t*>(p.props.data()), p.props.size(), pap);
+            });
+            EXPECT_EQ(pap.itcMac.v, k.cells);
+            EXPECT_EQ(pap.fTtp.v, 1) << k.cells;
+            EXPECT_EQ(pap.cell_shadings_set, k.shading.empty() ? 0 : 1) << k.cells;
+            for (size_t i = 0; i < k.shading.size(); ++i) {
+                const word6::reader::Shading& got = pap.cell_shadings[i];
+                EXPECT_EQ(got.pattern << 10 | got.background << 5 | got.foreground, k.shading[i])
+                    << k.cells << " cells, cell " << i;
+            }
+        }
+        EXPECT_EQ(rows, 1) << k.cells;
+    }
 }
 
 // Rows the intermediate file gives beyond what a Word row holds.
