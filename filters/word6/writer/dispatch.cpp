@@ -132,6 +132,39 @@ bool IsPageCode(int code) {
     }
 }
 
+// The codes of the dispatcher's own switch, beside the paragraph, character and page codes.
+bool IsOtherHandledCode(int code) {
+    switch (code) {
+        case c::NumberingDefinition:
+        case c::ColumnDefinition:
+        case c::ColumnsBegin:
+        case c::TableRow:
+        case c::TableCell:
+        case c::TableRowEnd:
+        case c::ColumnsEnd:
+        case c::ColumnBreak:
+        case c::DocumentSummary:
+        case c::FontTable:
+        case c::HardReturn:
+        case c::HardPageBreak:
+        case c::LineBreak:
+        case c::AdvanceToNextStop:
+        case c::DecimalTab:
+        case c::CenterTabPrefix:
+        case c::FlushRightBegin:
+        case c::SoftReturn:
+        case c::HardSpace:
+        case c::HardHyphen:
+        case c::SoftHyphen:
+        case c::CodePageCharacter:
+        case c::ExtendedCharacter:
+        case c::ControlCharacter:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool IsTableFlagDigit(int b) {
     return b == '8' || b == '9' || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f');
 }
@@ -262,6 +295,11 @@ int LineBreak() {
 }
 
 }  // namespace
+
+bool HandlesCode(int code) {
+    return IsParagraphCode(code) || IsCharacterCode(code) || IsPageCode(code) ||
+           IsOtherHandledCode(code);
+}
 
 int DispatchIrCode(int code) {
     WriterState& w = W();

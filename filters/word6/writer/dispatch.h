@@ -8,6 +8,10 @@ namespace word6::writer {
 // character (0-255) it puts into the text, or -1. The rest of the record is consumed.
 int DispatchIrCode(int code);
 
+// Whether the dispatcher acts on a code (the codes of the parts not written yet are skipped
+// instead, with warning 12).
+bool HandlesCode(int code);
+
 // The parts of the dispatcher in files of their own.
 int TableStateCode(int code);
 int ExtendedCharacter();
