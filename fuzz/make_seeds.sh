@@ -8,6 +8,8 @@
 #   rtf_writer/  the intermediate streams PVX19F makes of those documents (with the object
 #                modes too), each behind the target's leading option byte;
 #   records/     the same streams as they are;
+#   w6_writer/   the same streams again, behind the option byte that takes them as they are
+#                (0x02, and 0x03 for the Macintosh variant of every other one);
 #   ole/         OLE 1.0 objects and picture files in binary;
 #   cfb/         compound files: those of ../shared/corpus up to 64 KB, and small ones made
 #                here by cfbwrite and (when it is installed) gsf.
@@ -44,6 +46,7 @@
 #   bin/records_fuzz -dict=fuzz/records.dict -max_len=4096 -timeout=10 OUT_DIR/records
 #   bin/ole_fuzz -max_len=4096 -timeout=10 OUT_DIR/ole
 #   bin/cfb_fuzz -max_len=65536 -timeout=10 OUT_DIR/cfb
+#   bin/w6_writer_fuzz -dict=fuzz/w6_writer.dict -max_len=16384 -timeout=10 OUT_DIR/w6_writer
 #   bin/tarnly_reader_fuzz -dict=fuzz/tarnly_reader.dict -max_len=16384 -timeout=10 \
 #       OUT_DIR/tarnly_reader
 #   bin/wp6_reader_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
@@ -68,7 +71,8 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer" "$out/excel_formula" "$out/excel_format"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer" "$out/excel_formula" "$out/excel_format" \
+    "$out/w6_writer"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -360,6 +364,10 @@ for doc in "$out"/rtf_reader/*; do
         cp "$scratch/s.int" "$out/records/$name.$mode"
         byte=$(((mode << 4) | (index & 15)))
         { printf "\\x$(printf %02x "$byte")"; cat "$scratch/s.int"; } >"$out/rtf_writer/$name.$mode"
+        if [ $mode -eq 0 ]; then
+            { printf "\\x$(printf %02x $((2 | (index & 1))))"; cat "$scratch/s.int"; } \
+                >"$out/w6_writer/$name"
+        fi
         index=$((index + 1))
     done
 done
@@ -600,6 +608,6 @@ for stream in "$out"/records/*; do
     index=$((index + 1))
 done
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done
