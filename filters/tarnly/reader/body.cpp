@@ -8,6 +8,7 @@
 #include "pvx/records.h"
 #include "pvx/warnings.h"
 #include "reader/attributes.h"
+#include "reader/frames.h"
 #include "reader/input.h"
 #include "reader/layouts.h"
 #include "reader/numbering.h"
@@ -135,6 +136,7 @@ void NextLine(TarnlyReader& r) {
         r.line_count = 1;
         ++r.page_number;
         CodeBare(codes::SoftPageBreak);
+        if (r.frames.page_frames > 0) EmitPageFrames(r, r.page_number);
     }
 }
 

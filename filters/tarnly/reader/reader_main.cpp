@@ -11,6 +11,7 @@
 #include "pvx/runtime.h"
 #include "reader/body.h"
 #include "reader/fonts.h"
+#include "reader/frames.h"
 #include "reader/input.h"
 #include "reader/layouts.h"
 #include "reader/sections.h"
@@ -32,6 +33,8 @@ constexpr int kHeaderLookahead = 17;
 // its own size.
 constexpr int64_t kHeaderBudgetBase = int64_t{4} << 20;
 constexpr int64_t kHeaderBudgetFactor = 16;
+// Empty table cells that table completion may write.
+constexpr int64_t kCellBudgetBase = 65536;
 
 // The first bytes of the input, given back exactly as they came.
 std::string LookAhead(TarnlyReader& r, int count) {
@@ -59,6 +62,7 @@ bool HeaderAccepted(TarnlyReader& r) {
 }
 
 void FreeRun(TarnlyReader& r) {
+    tarnly::FreeFrames(r);
     FreeLayoutQueues(r);
     if (r.main_queue != -1) QueueFree(r.main_queue);
     r.main_queue = -1;
@@ -76,6 +80,7 @@ int Convert(TarnlyReader& r) {
     if (result != 0) return result;
     tarnly::EmitStyles(r);
     tarnly::ApplyLayout(r);
+    if (r.frames.page_frames > 0) tarnly::EmitPageFrames(r, 1);
     r.current_style = r.default_style;
     int count = 0;
     result = tarnly::BodyLoop(r, count, true, false);
@@ -114,6 +119,9 @@ int TarnlyReaderMain(int argc, char** argv) {
     auto reader = std::make_unique<TarnlyReader>();
     TarnlyReader& r = *reader;
     r.source = source;
+    r.file = in;
+    r.source_size = size;
+    r.frames.cell_budget = kCellBudgetBase + size;
     r.block_streaming = StreamIsBlockRun();
     r.header_budget = kHeaderBudgetBase + kHeaderBudgetFactor * size;
     r.main_queue = QueueNew(kMainQueueSize);
