@@ -225,6 +225,14 @@ void WriteFrameBegin(const EmbeddedObject& o) {
     CodeEnd();
 }
 
+// The size at full scale; the size shown when the frame gives none.
+int32_t GoalWidth(const EmbeddedObject& o) {
+    return o.full_width != 0 ? o.full_width : o.width;
+}
+int32_t GoalHeight(const EmbeddedObject& o) {
+    return o.full_height != 0 ? o.full_height : o.height;
+}
+
 PictureInfo InfoOf(const EmbeddedObject& o, int kind, bool placeable) {
     PictureInfo info;
     info.kind = kind;
@@ -234,13 +242,14 @@ PictureInfo InfoOf(const EmbeddedObject& o, int kind, bool placeable) {
     info.value3 = o.y;
     info.width = o.width;
     info.height = o.height;
-    info.goal_width = o.full_width != 0 ? o.full_width : o.width;
-    info.goal_height = o.full_height != 0 ? o.full_height : o.height;
+    info.goal_width = GoalWidth(o);
+    info.goal_height = GoalHeight(o);
     return info;
 }
 
 void WriteRawPicture(const EmbeddedObject& o, DataSource& source, int64_t skip) {
-    DecRecord(codes::PictureHeader, {1, 1, o.x, o.y, o.width, o.height});
+    DecRecord(codes::PictureHeader,
+              {1, 1, o.x, o.y, o.width, o.height, GoalWidth(o), GoalHeight(o)});
     CodeBegin(codes::PictureData);
     ParamDecLong(static_cast<uint32_t>(o.size - skip));
     for (int64_t i = 0; i < skip; ++i)
@@ -388,7 +397,8 @@ void EmitObject(TarnlyReader& r, size_t index, bool in_cell) {
         }
         if (framed) CodeBare(codes::FrameEnd);
     } else {
-        DecRecord(codes::PictureHeader, {kUnknownPicture, 1, o.x, o.y, o.width, o.height});
+        DecRecord(codes::PictureHeader, {kUnknownPicture, 1, o.x, o.y, o.width, o.height,
+                                         GoalWidth(o), GoalHeight(o)});
         CodeBegin(codes::PictureData);
         ParamDecWord(0);
         OutByte(kUs);

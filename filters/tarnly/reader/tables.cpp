@@ -116,6 +116,7 @@ void WriteRowHead(const TableReading& t, const PendingRow* row) {
     }
     for (int32_t f : flags)
         ParamHexWord(BorderWordOfFlags(f));
+    ParamDecWord(0);  // the row's alignment: left
     CodeEnd();
 }
 
