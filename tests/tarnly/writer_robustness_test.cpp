@@ -27,9 +27,8 @@ bool Acceptable(int result) {
 void ExpectReadable(const std::string& stream, const std::string& what) {
     tnywtest::Written w = Write(stream);
     ASSERT_TRUE(Acceptable(w.result)) << what << ": " << w.result;
-    ASSERT_EQ(w.document.rfind("[ver]\r\n\t4\r\n", 0), 0u) << what;
-    ASSERT_GE(w.document.size(), 3u);
-    EXPECT_EQ(w.document.substr(w.document.size() - 3), "\r\n>") << what;
+    for (const std::string& problem : tnywtest::FormatProblems(w.document))
+        ADD_FAILURE() << what << ": " << problem;
     tnytest::Converted back = ReadBack(w);
     EXPECT_TRUE(Acceptable(back.result))
         << what << ": the reader ended with " << back.result << "\n"
