@@ -70,7 +70,7 @@ TEST(TarnlyFrames, TableWithoutCellsGivesRowsOfEmptyCells) {
     EXPECT_EQ(Skeleton(out.body), "a[RC|C|C|RC|C|C|]b");
     EXPECT_EQ(
         FirstRecord(out.body, "ColumnDefinition"),
-        "<ColumnDefinition 0E,3,10,20,0,21,30,0,31,40,0,1440,2880,0,3024,4320,0,4464,5760,0>");
+        "<ColumnDefinition 0E,3,10,20,0,21,31,0,32,42,0,1440,2880,0,3024,4464,0,4608,6048,0>");
     EXPECT_EQ(FirstRecord(out.body, "TableCell"), "<TableCell 1,1,1,0,0,2,0>");
     EXPECT_NE(out.body.find("a<HardReturn><ColumnDefinition"), std::string::npos);
 }

@@ -56,9 +56,8 @@ namespace {
 
 int SectionRank(const std::string& name) {
     static const char* const kOrder[][2] = {
-        {"ver", "0"}, {"sty", "1"}, {"fopts", "2"}, {"lnopts", "3"}, {"desc", "4"},
-        {"tag", "5"}, {"lay", "6"},  {"elay", "6"},  {"frm", "7"},    {"l1", "8"},
-        {"edoc", "9"}};
+        {"ver", "0"}, {"sty", "1"},  {"fopts", "2"}, {"lnopts", "3"}, {"desc", "4"}, {"tag", "5"},
+        {"lay", "6"}, {"elay", "6"}, {"frm", "7"},   {"l1", "8"},     {"edoc", "9"}};
     for (const auto& row : kOrder) {
         if (name == row[0]) return row[1][0] - '0';
     }

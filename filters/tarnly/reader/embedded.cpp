@@ -397,8 +397,8 @@ void EmitObject(TarnlyReader& r, size_t index, bool in_cell) {
         }
         if (framed) CodeBare(codes::FrameEnd);
     } else {
-        DecRecord(codes::PictureHeader, {kUnknownPicture, 1, o.x, o.y, o.width, o.height,
-                                         GoalWidth(o), GoalHeight(o)});
+        DecRecord(codes::PictureHeader,
+                  {kUnknownPicture, 1, o.x, o.y, o.width, o.height, GoalWidth(o), GoalHeight(o)});
         CodeBegin(codes::PictureData);
         ParamDecWord(0);
         OutByte(kUs);

@@ -307,18 +307,17 @@ void WriteColumnDefinition(const TableReading& t, int32_t x) {
     CodeBegin(codes::ColumnDefinition);
     ParamHexByteUs(0x0E);
     ParamDecWord(t.columns);
+    // Each column takes its width, and its gap lies between it and the next.
     for (int pass = 0; pass < 2; ++pass) {
-        int64_t sum = 0;
+        int64_t left = x;
         for (int i = 0; i < t.columns; ++i) {
             const auto c = static_cast<size_t>(i);
-            const int64_t left = x + sum + (i > 0 ? t.gaps[c - 1] : 0);
-            const int64_t right = x + sum + t.widths[c];
             const int32_t l = ClampTwips(left);
-            const int32_t rt = ClampTwips(right);
+            const int32_t rt = ClampTwips(left + t.widths[c]);
             ParamDecWord(pass == 0 ? Columns(l) : l);
             ParamDecWord(pass == 0 ? Columns(rt) : rt);
             ParamDecWord(0);
-            sum += t.widths[c];
+            left += int64_t{t.widths[c]} + t.gaps[c];
         }
     }
     CodeEnd();

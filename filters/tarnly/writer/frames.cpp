@@ -143,7 +143,9 @@ int HandleFrameEnd(TarnlyWriter& w) {
         case Context::FrameOpened:
         case Context::FrameFilling: {
             FrameRecord& f = fw.frame;
-            const bool nothing_written = fw.context == Context::FrameOpened;
+            // One line that never wrapped counts as nothing written: the frame keeps a size of
+            // its own rather than the text's.
+            const bool nothing_written = fw.height_so_far == 0;
             if (fw.needs_size) {
                 if (f.width == 0)
                     f.width =
