@@ -126,7 +126,7 @@ TEST(TarnlyWriterFrames, TablesBecomeFramesWithTheirHeadCellsAndTexts) {
         << head;
     EXPECT_EQ(Count(head.substr(data), " 512 1 1 11 "), 6);
     EXPECT_EQ(Count(head.substr(data), "\r\n>\r\n"), 6);
-    EXPECT_NE(w.body.find("before\r\n\r\n<:t0>\r\nafter"), std::string::npos) << w.body;
+    EXPECT_NE(w.body.find("before\r\n\r\n<:t0>after"), std::string::npos) << w.body;
 
     auto back = ReadBack(w);
     EXPECT_EQ(back.result, 0);
@@ -140,7 +140,7 @@ TEST(TarnlyWriterFrames, ColumnSpansWriteSpanLines) {
     auto w = Write(Table(1, 3, true).bytes());
     ExpectWellFormed(w);
     EXPECT_NE(w.head.find("\t\t\t0 0 896 1 3 11 1 1 0 16777215 0 0\r\nc01\r\n\r\n>\r\n"
-                          "\t\t\t0 0 128 0 1 0 0 0 0 0 0 0\r\n\t\t\t0 0 128 0 2 0 0 0 0 0 0 0\r\n"),
+                          "\t\t\t0 1 128 0 1 0 0 0 0 0 0 0\r\n\t\t\t0 2 128 0 2 0 0 0 0 0 0 0\r\n"),
               std::string::npos)
         << w.head;
     auto back = ReadBack(w);

@@ -53,6 +53,7 @@ void StateReset(TarnlyReader& r) {
     s.column_break_each = false;
     s.toc_open = -1;
     s.open_line = 0;
+    s.has_text = false;
 }
 
 bool StateStackFull(const TarnlyReader& r) {
@@ -183,11 +184,13 @@ int BodyLoop(TarnlyReader& r, int& count, bool count_lines, bool no_styles) {
                 StartParagraphStyle(r, no_styles);
                 WritePendingNumber(r);
                 PutChar(r, value, count_lines);
+                r.state.has_text = true;
                 ++count;
                 break;
             case Token::ParagraphEnd:
                 ParagraphEnd(r);
                 r.previous_char = 0;
+                r.state.has_text = false;
                 if (count_lines) NextLine(r);
                 break;
             case Token::Tab:

@@ -182,7 +182,9 @@ void EmitTable(TarnlyReader& r, size_t index) {
     TableFrame& t = r.frames.tables[index];
     if (t.written || t.queue == -1) return;
     t.written = true;
-    CodeBare(codes::HardReturn);
+    // The text before the table is a paragraph of its own; a table at the start of a
+    // paragraph adds no empty one.
+    if (r.state.has_text) CodeBare(codes::HardReturn);
     CopyQueue(t.queue);
 }
 

@@ -101,6 +101,8 @@ struct TextState {
     // The aligned line that is open: 1 flush right, 2 centred, 0 none. It is closed at the
     // paragraph's end, also when its toggle went off before.
     int open_line = 0;
+    // The paragraph has a character: a table anchored here ends it first.
+    bool has_text = false;
 };
 
 // Records a tag opens and a later tag or the end of the text closes.

@@ -1,5 +1,6 @@
 // The "[frm]" section of a frame, table or picture, its "[isd]" picture part, and the head,
 // column, cell and span lines of a table.
+#include <algorithm>
 #include <string>
 
 #include "writer/frames.h"
@@ -174,7 +175,10 @@ void WriteCellLine(TarnlyWriter& w, int queue) {
         line += NumberLine({spans ? 896 : 512, t.row_span, t.column_span});
     }
     const auto c = static_cast<size_t>(t.cell_number - 1);
-    const int32_t word = c < t.borders.size() ? t.borders[c] : 0;
+    int32_t word = c < t.borders.size() ? t.borders[c] : 0;
+    // A cell spanning columns has its right side where the last of them ends.
+    const size_t last = c + static_cast<size_t>(std::max(t.column_span, 1)) - 1;
+    if (t.column_span > 1 && last < t.borders.size()) word |= t.borders[last] & 0x000F;
     line += ' ' + NumberLine({11, CellBorderFlags(word)}) + ' ';
     if (t.cell_picture_frame < 0)
         line += "1 0 " + FullDecimal(kNoColour) + " 0 0";

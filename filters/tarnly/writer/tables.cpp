@@ -178,8 +178,9 @@ void FinishCell(TarnlyWriter& w) {
         QueueText(">\r\n", w.text.body);
         if (t.column_span > 1) {
             fw.span_counter = t.cell_continued != 0 ? fw.span_counter + 1 : 0;
+            // One line for each column the span covers, naming that column.
             for (int32_t part = 1; part < t.column_span && part < kMostColumns; ++part)
-                WriteSpanLine(w, t.row_number - 1, t.cell_number - 1, part, fw.span_counter,
+                WriteSpanLine(w, t.row_number - 1, t.cell_number - 1 + part, part, fw.span_counter,
                               w.text.body);
         }
     } else {
@@ -255,7 +256,9 @@ int HandleColumnsBegin(TarnlyWriter& w) {
         // The anchor goes into the paragraph around the table.
         fw.frame.anchor_tag = fw.anchor_count;
         const TextQueues& outer = w.diverted.back();
-        QueueText("<:t" + ShortDecimal(fw.anchor_count) + ">\r\n", outer.paragraph);
+        // Without a line end of its own: one behind it would give the paragraph around the
+        // table an empty one after it.
+        QueueText("<:t" + ShortDecimal(fw.anchor_count) + ">", outer.paragraph);
         ++fw.anchor_count;
     }
     fw.table_open = true;
