@@ -208,3 +208,26 @@ TEST(TarnlyWriterFrames, PageSetUpStartsLayoutsAndTextColumnsAreLayouts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TarnlyWriterFrames, StreamsEndingInsideFramesAndTablesKeepTheirText) {
+    Stream frame = FrameOf("0", "0", "0", "kept");
+    std::string open_frame = frame.bytes();
+    open_frame.resize(open_frame.find("kept") + 4);
+    std::string open_table = Table(1, 2).bytes();
+    open_table.resize(open_table.find("c02") + 3);
+    for (const std::string& stream : {open_frame, open_table}) {
+        auto w = Write(stream);
+        EXPECT_EQ(w.result, 5);
+        for (const std::string& problem : tnywtest::FormatProblems(w.document))
+            ADD_FAILURE() << problem;
+        auto back = ReadBack(w);
+        EXPECT_EQ(back.result, 0);
+        EXPECT_NE(tnytest::PlainText(back).find(stream == open_frame ? "kept" : "c02"),
+                  std::string::npos)
+            << back.body;
+    }
+}
+
+}  // namespace

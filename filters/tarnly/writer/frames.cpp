@@ -23,6 +23,8 @@ namespace {
 constexpr char kFrameKeptInText[] =
     "a frame was kept in the text around it: frames nest no deeper here";
 constexpr int32_t kDefaultFrameWidth = 1440;
+constexpr char kOpenAtEnd[] =
+    "the intermediate file ends inside a frame or table; it was closed there";
 
 bool AnchoredInText(int32_t anchor) {
     return anchor == 0 || anchor == 2;
@@ -177,6 +179,25 @@ int HandleFrameEnd(TarnlyWriter& w) {
     }
     fw.needs_size = false;
     return w.handler_status;
+}
+
+void CloseOpenFrames(TarnlyWriter& w) {
+    FrameWriting& fw = w.fw;
+    if (fw.context == Context::Body && !fw.table_open && fw.skipped == 0) return;
+    Warn(kExitWarningDamaged, kOpenAtEnd);
+    // The end of the input: the handlers' skips read nothing more.
+    for (int guard = 0; guard < 4 && (fw.table_open || fw.context != Context::Body); ++guard) {
+        if (fw.table_open) HandleColumnsEnd(w);
+        if (fw.context != Context::Body && !InTable(w)) HandleFrameEnd(w);
+        if (InTable(w) && !fw.table_open) {
+            // A table defined and never begun: its state and queues go.
+            PopFormat(w);
+            EndFrameDiversion(w);
+            fw.context = Context::Body;
+        }
+    }
+    fw.skipped = 0;
+    fw.in_table = false;
 }
 
 }  // namespace pvx::tarnly::writer

@@ -40,6 +40,9 @@ void GiveUpCellPicture(TarnlyWriter& w);
 void PlaceCellPicture(TarnlyWriter& w);
 void TableColumnBreak(TarnlyWriter& w);
 
+// A table or frame the intermediate file leaves open ends with it, its text kept.
+void CloseOpenFrames(TarnlyWriter& w);
+
 // The object data and the "[Embedded]" list, at the end of the document.
 void WriteEmbedded(TarnlyWriter& w);
 // Frees the picture queues and what frames and tables still hold.
