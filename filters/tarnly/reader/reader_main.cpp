@@ -27,7 +27,8 @@ using tarnly::TarnlyReader;
 
 constexpr char kFormatDescription[] = "Tarnly Professional 1.x, 2.0, 3.0";
 constexpr int32_t kStreamBuffer = 2048;
-constexpr int32_t kMainQueueSize = 2048;
+// Held in memory up to this much, spilled to its file beyond it in blocks of half the size.
+constexpr int32_t kMainQueueSize = 1 << 16;
 constexpr int kHeaderLookahead = 17;
 // Header and footer text written again at layout changes: what a document may cause beyond
 // its own size.
