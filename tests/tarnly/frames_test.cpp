@@ -347,3 +347,25 @@ TEST(TarnlyFrames, HugeTableLinesEndBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A count in a frame that runs past the end of the sections: the frame stops at "[edoc]"
+// (found by the fuzzer: the tab-stop count of a frame's column read on and on).
+TEST(TarnlyFrames, CountsThatRunIntoTheBodyEndAtTheSectionsEnd) {
+    tny::TextFrame f;
+    f.anchor = 0;
+    f.text = "text";
+    std::string document = tny::Document().AddTextFrame(f).WithBody("Body<:A0>\r\n\r\n");
+    const std::string stops = "\t\t4320\r\n\t\t0\r\n\t[txt]\r\ntext>\r\n";
+    ASSERT_NE(document.find(stops), std::string::npos);
+    document.replace(document.find(stops), stops.size(), "\t\t4320\r\n\t\t2000000000\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    auto out = ConvertTny(document);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(out.result, 12);
+    EXPECT_EQ(tnytest::PlainText(out), "Body\n");
+    EXPECT_LT(seconds.count(), 10.0);
+}
+
+}  // namespace
