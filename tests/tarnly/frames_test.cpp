@@ -53,6 +53,12 @@ tny::Cell TextCell(int row, int column, const std::string& text) {
     return c;
 }
 
+tnytest::RunSetup Options(const std::string& option) {
+    tnytest::RunSetup setup;
+    setup.options = {option};
+    return setup;
+}
+
 void ExpectClean(const tnytest::Converted& out) {
     EXPECT_TRUE(out.problems.empty()) << out.problems.front();
 }
@@ -186,11 +192,11 @@ TEST(TarnlyFrames, PicturesGoThroughThePictureRoutinesOrOutRaw) {
     p.scale = 50;
     const std::string document = tny::WithEmbedded(
         tny::Document().AddPicture(p).WithBody("x<:A0>y\r\n\r\n"), {{1, ".wmf", PlaceableWmf(26)}});
-    auto out = ConvertTny(document, {{"/GX"}});
+    auto out = ConvertTny(document, Options("/GX"));
     // "/GX" leaves pictures out: nothing but the text.
     EXPECT_EQ(Skeleton(out.body), "xy");
 
-    auto raw = ConvertTny(document, {{"/G1"}});
+    auto raw = ConvertTny(document, Options("/G1"));
     EXPECT_EQ(raw.result, 0);
     ExpectClean(raw);
     EXPECT_NE(raw.body.find("x<PictureHeader 1,1,1440,1440,1440,720,2880,1440>"), std::string::npos)
@@ -243,7 +249,7 @@ TEST(TarnlyFrames, PictureFilesObjectsInCellsAndEntriesWithoutData) {
                                                    {{7, ".wmf", "", "missing.wmf"},
                                                     {8, ".bmp", "BMdata"},
                                                     {9, ".wmf", "", "", "9 .wmf 5 0 0 0"}});
-    auto out = ConvertTny(document, {{"/G1"}});
+    auto out = ConvertTny(document, Options("/G1"));
     EXPECT_EQ(out.result, 0);
     ExpectClean(out);
     EXPECT_NE(out.body.find("<PictureFile missing.wmf,0>|"), std::string::npos) << out.body;
@@ -265,7 +271,7 @@ TEST(TarnlyFrames, PageAnchoredPicturesAreFramed) {
     p.kind = 2;
     const std::string document =
         tny::WithEmbedded(tny::Document().AddPicture(p).WithBody("t\r\n"), {{1, ".bmp", "BM"}});
-    auto out = ConvertTny(document, {{"/G1"}});
+    auto out = ConvertTny(document, Options("/G1"));
     EXPECT_EQ(out.result, 0);
     ExpectClean(out);
     EXPECT_EQ(FirstRecord(out.body, "FrameBegin"),
@@ -303,7 +309,7 @@ TEST(TarnlyFrames, DamagedListsAndEntriesLeaveTheTextConverted) {
         {"a line cut short", tny::WithEmbedded(doc, {{1, ".wmf", "", "", "1 .wmf 5"}}), 0, false},
     };
     for (const auto& c : cases) {
-        auto out = ConvertTny(c.bytes, {{"/G1"}});
+        auto out = ConvertTny(c.bytes, Options("/G1"));
         EXPECT_EQ(out.result, c.result) << c.what;
         ExpectClean(out);
         EXPECT_EQ(tnytest::PlainText(out).substr(0, 4), "text") << c.what;

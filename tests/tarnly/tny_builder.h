@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tny {
@@ -146,6 +147,13 @@ struct Picture {
 
 // An entry of the "[Embedded]" list: its data in the document, or a file of its own.
 struct Embedded {
+    Embedded(int object_number, std::string extension_text, std::string bytes,
+             std::string file = "", std::string entry_line = "")
+        : object(object_number),
+          extension(std::move(extension_text)),
+          data(std::move(bytes)),
+          file_name(std::move(file)),
+          line(std::move(entry_line)) {}
     int object = 1;
     std::string extension = ".wmf";
     std::string data;

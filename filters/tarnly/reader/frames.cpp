@@ -89,6 +89,7 @@ void ReadFrame(TarnlyReader& r) {
         ReadPictureFrame(r, flags, number);
     }
     r.frame_guard = false;
+    r.frame_cut = false;
 }
 
 void ReadTextFrame(TarnlyReader& r, int32_t flags, int32_t number) {

@@ -114,14 +114,14 @@ bool ReadColumns(TarnlyReader& r, ColumnSet& set, bool layout_rules) {
     set = ColumnSet{};
     set.count = count < 0 ? 0 : count > kMaxColumns ? kMaxColumns : count;
     if (count > kMaxColumns) Warn(kExitWarningPartial, kTooManyColumns);
-    for (int32_t c = 0; c < count && r.run_error == 0; ++c) {
+    for (int32_t c = 0; c < count && r.run_error == 0 && !r.frame_cut; ++c) {
         ColumnEntry dropped;
         ColumnEntry& column = c < kMaxColumns ? set.columns[static_cast<size_t>(c)] : dropped;
         column.left = ReadTwips(r);
         column.right = ReadTwips(r);
         int32_t stops = ReadNumber(r);
         int kept = 0;
-        for (int32_t i = 0; i < stops && r.run_error == 0; ++i) {
+        for (int32_t i = 0; i < stops && r.run_error == 0 && !r.frame_cut; ++i) {
             TabPair pair;
             pair.word = ReadNumber(r);
             pair.position = ReadTwips(r);

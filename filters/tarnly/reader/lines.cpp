@@ -22,6 +22,7 @@ constexpr char kFrameCut[] = "a frame cut short by the end of the sections was l
 bool FrameCutHere(TarnlyReader& r, const std::string& line) {
     if (!r.frame_guard || !r.line_is_header || line != "[edoc]") return false;
     UngetText(r, "[edoc]\n");
+    r.frame_cut = true;
     Warn(kExitWarningPartial, kFrameCut);
     return true;
 }

@@ -203,6 +203,7 @@ struct TarnlyReader {
     // While a "[frm]" section is read, its lines end at an "[edoc]" line: the frame is cut
     // there and the section part ends as it would have.
     bool frame_guard = false;
+    bool frame_cut = false;  // such a line was met: counted lists of the frame read no further
     TableReading table;
 };
 
