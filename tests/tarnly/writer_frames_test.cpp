@@ -231,3 +231,31 @@ TEST(TarnlyWriterFrames, StreamsEndingInsideFramesAndTablesKeepTheirText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Found by the fuzzer: a picture that comes after a cell's text (whose line has gone out
+// already), a table begun twice, and the stream ending inside the table.
+TEST(TarnlyWriterFrames, PicturesAfterACellsTextAndTablesBegunTwice) {
+    Stream s = Begin();
+    s.Rec(c::ColumnDefinition, {"0E", "2", "10", "20", "0", "21", "31", "0"});
+    s.Rec(c::ColumnsBegin);
+    s.Rec(c::ColumnsBegin);
+    s.Rec(c::TableRow, {"2", "0", "0", "0000", "0000", "0"});
+    s.Rec(c::TableCell, {"1", "1", "1", "0", "0", "2", "0"});
+    s.Text("text").Par();
+    Picture(s, "1", "0102");
+    s.Rec(c::TableCell, {"2", "1", "1", "0", "0", "2", "0"});
+    s.Text("open");
+    auto w = Write(s.bytes());
+    EXPECT_EQ(w.result, 5);
+    for (const std::string& problem : tnywtest::FormatProblems(w.document))
+        ADD_FAILURE() << problem;
+    EXPECT_EQ(Count(w.body, "<:t"), 1) << w.body;
+    auto back = ReadBack(w);
+    EXPECT_EQ(back.result, 0);
+    EXPECT_NE(tnytest::PlainText(back).find("text"), std::string::npos) << back.body;
+    EXPECT_NE(tnytest::PlainText(back).find("open"), std::string::npos) << back.body;
+}
+
+}  // namespace

@@ -171,6 +171,9 @@ void WritePendingCellLine(TarnlyWriter& w) {
 void FinishCell(TarnlyWriter& w) {
     FrameWriting& fw = w.fw;
     TableState& t = fw.table;
+    // A cell whose line went out with its text keeps the text; a picture placed after that
+    // stays out of the cell.
+    if (!fw.cell_line_pending) fw.cell_picture_source = -1;
     t.cell_picture_frame = fw.cell_picture_source;
     WritePendingCellLine(w);
     if (t.cell_picture_frame < 0) {
@@ -248,7 +251,7 @@ int HandleColumnsBegin(TarnlyWriter& w) {
         fw.table_open = true;
         return w.handler_status;
     }
-    if (!InTable(w)) return w.handler_status;
+    if (!InTable(w) || fw.table_open) return w.handler_status;
     fw.first_row = true;
     fw.first_cell = true;
     ResetSpans(w);
