@@ -128,10 +128,14 @@ measure() {
         END { printf "%.3f %d\n", ns / 1e9, kb }' "$report"
 }
 
+# A writer run deletes the intermediate file it read: each run gets a fresh copy of this one.
+fresh_intermediate=""
+
 best_of() {  # runs command...: "seconds kilobytes" of the best run, or "failed"
     local n="$1" best="" peak=0 result
     shift
     for ((i = 0; i < n; ++i)); do
+        [ -n "$fresh_intermediate" ] && cp "$fresh_intermediate" "$work/in.int"
         result=$(measure "$@")
         [ "$result" = failed ] && { echo failed; return; }
         read -r t kb <<<"$result"
@@ -158,8 +162,10 @@ for mb in "${sizes[@]}"; do
     real_mb=$(awk -v b="$(stat -c %s "$tny")" 'BEGIN { printf "%.2f", b / 1048576 }')
     echo "$real_mb MB Tarnly Pro document ($(stat -c %s "$rtf") bytes of RTF):"
     report "PVX33F (read)" "$real_mb" "$(best_of "$runs" "$pvxhost" from PVX33F "$tny" "$work/doc.int")"
+    fresh_intermediate="$work/doc.int"
     report "PVX33T (write its stream)" "$real_mb" \
-        "$(best_of "$runs" "$pvxhost" to PVX33T "$work/doc.int" "$work/back.tny")"
+        "$(best_of "$runs" "$pvxhost" to PVX33T "$work/in.int" "$work/back.tny")"
+    fresh_intermediate=""
     if [ "${mb%.*}" -gt "$peers_up_to" ]; then
         echo "  (pandoc and LibreOffice skipped above $peers_up_to MB)"
         continue
