@@ -35,7 +35,7 @@ constexpr int kHeaderLookahead = 17;
 constexpr int64_t kHeaderBudgetBase = int64_t{4} << 20;
 constexpr int64_t kHeaderBudgetFactor = 16;
 // Empty table cells that table completion may write.
-constexpr int64_t kCellBudgetBase = 65536;
+constexpr int64_t kCellBudgetBase = 8192;
 
 // The first bytes of the input, given back exactly as they came.
 std::string LookAhead(TarnlyReader& r, int count) {
