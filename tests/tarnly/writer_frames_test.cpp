@@ -181,6 +181,47 @@ TEST(TarnlyWriterFrames, FramesTakeTheirSizeAndAnchor) {
         << back.body;
 }
 
+// The reader keeps at most 200 tables and 100 text frames of a document: further ones keep
+// their text in the body, so that nothing is lost on the way back.
+TEST(TarnlyWriterFrames, TablesAndFramesBeyondWhatADocumentHoldsKeepTheirText) {
+    Stream tables = Begin();
+    for (int t = 0; t < 203; ++t) {
+        tables.Raw(c::ColumnDefinition, std::string("0E\x1F"
+                                                    "1\x1F"
+                                                    "10\x1F"
+                                                    "20\x1F"
+                                                    "0\x1F"));
+        tables.Rec(c::ColumnsBegin);
+        tables.Rec(c::TableRow, {"1", "0", "0", "0000", "0"});
+        tables.Rec(c::TableCell, {"1", "1", "1", "0", "0"});
+        tables.Text("cell" + std::to_string(t));
+        tables.Rec(c::ColumnBreak);
+        tables.Rec(c::ColumnsEnd);
+        tables.Text("p").Par();
+    }
+    auto w = Write(tables.bytes());
+    EXPECT_EQ(w.result, 12);
+    auto back = ReadBack(w);
+    EXPECT_EQ(back.result, 0);
+    for (int t : {0, 199, 200, 202})
+        EXPECT_NE(back.body.find("cell" + std::to_string(t)), std::string::npos) << t;
+    EXPECT_EQ(Count(back.body, "<TableRow"), 200);
+
+    Stream frames = Begin();
+    for (int f = 0; f < 102; ++f) {
+        frames.Rec(c::FrameBegin, {"00", "0", "4", "0", "2", "0", "7200", "720", "720", "360"});
+        frames.Text("frame" + std::to_string(f));
+        frames.Rec(c::FrameEnd);
+        frames.Text("q").Par();
+    }
+    auto fw = Write(frames.bytes());
+    EXPECT_EQ(fw.result, 12);
+    auto fback = ReadBack(fw);
+    EXPECT_EQ(fback.result, 0);
+    for (int f : {0, 99, 100, 101})
+        EXPECT_NE(fback.body.find("frame" + std::to_string(f)), std::string::npos) << f;
+}
+
 TEST(TarnlyWriterFrames, PageSetUpStartsLayoutsAndTextColumnsAreLayouts) {
     const struct {
         const char* twips;

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "reader/columns.h"
+#include "shared/tarnly_tables.h"
 
 namespace pvx::tarnly {
 
-inline constexpr int kMaxTextFrames = 100;
-inline constexpr int kMaxTables = 200;
+inline constexpr int kMaxTextFrames = kMostTextFrames;
+inline constexpr int kMaxTables = kMostTables;
 inline constexpr int kMaxObjects = 50;
 inline constexpr int kMaxTableColumns = 250;
 inline constexpr int kMaxTableRows = 32767;

@@ -6,6 +6,7 @@
 #include "pvx/queue.h"
 #include "pvx/records.h"
 #include "pvx/warnings.h"
+#include "shared/tarnly_tables.h"
 #include "writer/diversion.h"
 #include "writer/format_state.h"
 #include "writer/frames.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr char kFrameKeptInText[] =
     "a frame was kept in the text around it: frames nest no deeper here";
+constexpr char kTooManyFrames[] =
+    "frames beyond the 100 a document holds were kept in the text around them";
 constexpr int32_t kDefaultFrameWidth = 1440;
 constexpr char kOpenAtEnd[] =
     "the intermediate file ends inside a frame or table; it was closed there";
@@ -86,9 +89,10 @@ int HandleFrameBegin(TarnlyWriter& w) {
         CodeSkip();
         return w.handler_status;
     }
-    if (fw.context != Context::Body || w.in_table) {
+    if (fw.context != Context::Body || w.in_table || fw.text_frames >= kMostTextFrames) {
         ++fw.skipped;
-        Warn(kExitWarningPartial, kFrameKeptInText);
+        Warn(kExitWarningPartial,
+             fw.text_frames >= kMostTextFrames ? kTooManyFrames : kFrameKeptInText);
         CodeSkip();
         return w.handler_status;
     }
@@ -102,6 +106,7 @@ int HandleFrameBegin(TarnlyWriter& w) {
         CodeSkip();
         return w.handler_status;
     }
+    ++fw.text_frames;
     const int status = w.handler_status;
     FrameRecord f;
     f.kind = ParamHex(w);

@@ -10,6 +10,7 @@
 #include "pvx/records.h"
 #include "pvx/stream.h"
 #include "pvx/warnings.h"
+#include "shared/tarnly_tables.h"
 #include "writer/diversion.h"
 #include "writer/format_state.h"
 #include "writer/frames.h"
@@ -30,6 +31,8 @@ constexpr int32_t kMostColumns = 32767;
 constexpr char kTableKeptAsText[] =
     "a table inside a frame or another table was kept as paragraphs of the text around it";
 constexpr char kTableNoRoom[] = "a table was kept as paragraphs: there was no room to collect it";
+constexpr char kTooManyTables[] =
+    "tables beyond the 200 a document holds were kept as paragraphs of the text around them";
 
 int64_t ClampValue(int64_t v) {
     return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
@@ -210,9 +213,9 @@ int HandleColumnDefinition(TarnlyWriter& w) {
     }
     const bool from_body = fw.context == Context::Body && !w.in_table;
     const bool from_frame = fw.context == Context::FrameOpened;
-    if ((!from_body && !from_frame) || n > kMostColumns) {
+    if ((!from_body && !from_frame) || n > kMostColumns || fw.tables >= kMostTables) {
         // The cells' texts go on as paragraphs of the text around the table.
-        Warn(kExitWarningPartial, kTableKeptAsText);
+        Warn(kExitWarningPartial, fw.tables >= kMostTables ? kTooManyTables : kTableKeptAsText);
         w.in_table = true;
         CodeSkip();
         return w.handler_status;
@@ -231,6 +234,7 @@ int HandleColumnDefinition(TarnlyWriter& w) {
     } else {
         fw.context = Context::TableInFrame;
     }
+    ++fw.tables;
     fw.table = TableState{};
     fw.table.column_count = n;
     fw.table.row_number = 0;

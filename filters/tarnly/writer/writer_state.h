@@ -256,6 +256,8 @@ struct FrameWriting {
     Context context = Context::Body;
     int32_t anchor_count = 0;
     int32_t frame_count = 0;
+    int32_t text_frames = 0;  // frames begun in the body, tables among them
+    int32_t tables = 0;       // tables begun, in the body or in frames
     FrameRecord frame;
     bool needs_size = false;
     bool in_table = false;      // a FrameBegin inside a table: it and its end are skipped
