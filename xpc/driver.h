@@ -52,6 +52,12 @@ struct Process {
     void (*trace_sink)(const char* line) = nullptr;
 };
 Process& Proc();
+// Forgets the segment and pool of this process (its mappings go; what other processes share
+// stays): the next XPC_Init attaches afresh, under the namespace VLCORE_NS names then.
+void ResetProcess();
+// Ends this process's use of the driver: the last process of the machine to leave removes
+// the segment's and the pool's names, so that nothing is left behind.
+void DetachProcess();
 
 // The current tick (10 ms): the segment's tick, refreshed from the clock on every poll.
 uint32_t Now();

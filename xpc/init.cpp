@@ -422,6 +422,21 @@ uint16_t ProcessInit(uint32_t handle, uint16_t init) {
     return status;
 }
 
+void DetachProcess() {
+    Process& p = Proc();
+    if (p.sds == nullptr) return;
+    bool last = false;
+    LockGlobal();
+    if (p.init_count != 0 && p.sds->attached > 0) --p.sds->attached;
+    last = p.sds->attached == 0;
+    UnlockGlobal();
+    ResetProcess();
+    if (last) {
+        plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
+        plat::SharedBlock::Remove(plat::NamespacedName("XPC_POOL"));
+    }
+}
+
 uint16_t Poll(uint32_t handle) {
     uint16_t status = Enter_Port(handle, true);
     if (status == 0) {

@@ -43,6 +43,18 @@ Process& Proc() {
     return p;
 }
 
+void ResetProcess() {
+    Process& p = Proc();
+    p.port = nullptr;
+    p.line = nullptr;
+    p.port_handle = 0;
+    p.pool.reset();
+    p.sds = nullptr;
+    p.sds_block.reset();
+    p.init_count = 0;
+    p.created_sds = false;
+}
+
 uint32_t Now() {
     return Proc().sds != nullptr ? Proc().sds->tick : CoreTicks();
 }

@@ -75,7 +75,9 @@ void HexDump(const void* address, uint32_t length) {
             if (!all) break;
             zeros += 16;
         }
-        if (zeros >= 16 && at + zeros < length) {
+        bool rest_zero = true;  // the run reaches the end when all that follows is zero too
+        for (uint32_t i = at + zeros; i < length && rest_zero; ++i) rest_zero = p[i] == 0;
+        if (zeros >= 16 && !rest_zero) {
             Emit(("        ... " + std::to_string(zeros) + " zero bytes left out").c_str());
             at += zeros;
             continue;
