@@ -75,6 +75,7 @@ uint16_t AttachSegment() {
         plat::SharedBlock::Remove(pool_name);
         auto pool = Pool::Create(pool_name, static_cast<uint32_t>(size));
         if (pool == nullptr) return kErrNoPool;
+        pool->KeepName();
         sds->pool = 1;
         const uint32_t root = pool->Alloc(12);
         if (root == 0) return kErrNoPool;

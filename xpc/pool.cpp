@@ -65,6 +65,27 @@ std::unique_ptr<Pool> Pool::Attach(const std::string& name) {
     return std::unique_ptr<Pool>(new Pool(std::move(block)));
 }
 
+bool Pool::Check() const {
+    const Header* h = header();
+    const uint8_t* base = block_->data();
+    uint64_t at = Round8(sizeof(Header));
+    uint64_t live = 0;
+    while (at < h->top) {
+        BlockHead bh;
+        std::memcpy(&bh, base + at, sizeof bh);
+        if ((bh.tag != kLive && bh.tag != kDead) || bh.size == 0 ||
+            at + sizeof bh + Round8(bh.size) > h->top)
+            return false;
+        if (bh.tag == kLive) live += Round8(bh.size);
+        at += sizeof bh + Round8(bh.size);
+    }
+    return at == h->top && live == h->in_use;
+}
+
+void Pool::KeepName() {
+    block_->KeepName();
+}
+
 uint32_t Pool::size() const {
     return header()->size;
 }

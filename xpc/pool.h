@@ -46,6 +46,10 @@ class Pool {
     uint32_t Handle(const void* address) const;
     // The block's size as allocated (0 for no live block).
     uint32_t Size(uint32_t handle) const;
+    // Walks every block: false when a block's head was overwritten (a block overran).
+    bool Check() const;
+    // The pool's name outlives this process's mapping (it goes with the segment's).
+    void KeepName();
     uint32_t size() const;
     uint32_t in_use() const;
 

@@ -117,7 +117,10 @@ TEST_P(Transfer, FileArrivesByteExact) {
     // Nothing is left behind: the links, their side-band blocks and the shared objects go.
     EXPECT_FALSE(testfiles::Exists(dir.File("com/a/COM1")));
     EXPECT_FALSE(testfiles::Exists(dir.File("com/a/COM1.lines")));
-    EXPECT_FALSE(testfiles::Exists("/dev/shm/" + std::string("xpcx") + std::to_string(::getpid()) + "a:XPC_SDS"));
+    for (const char* side : {"a", "b"})
+        for (const char* object : {":XPC_SDS", ":XPC_POOL"})
+            EXPECT_FALSE(testfiles::Exists("/dev/shm/vorlin-xpcx" + std::to_string(::getpid()) +
+                                           side + object));
 }
 
 INSTANTIATE_TEST_SUITE_P(
