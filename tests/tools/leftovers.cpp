@@ -13,10 +13,12 @@ std::set<std::string> SharedObjects() {
     while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
         std::string name = e->d_name;
         // Named objects are files; a directory of that name is someone's scratch space. The
-        // core library's namespaces ("vorlin-vlcore.") are no run's: their tests clean them.
-        if (name.rfind("vorlin-", 0) == 0 && name.rfind("vorlin-vlcore.", 0) != 0 &&
-            e->d_type != DT_DIR)
-            names.insert(name);
+        // core library's namespaces ("vorlin-vlcore.") and the fixed names of a namespace
+        // ("vorlin-NS:Name", the SAP broadcaster's) are no conversion run's: the tests that
+        // make them, running alongside, clean them.
+        const bool ours = name.rfind("vorlin-", 0) == 0 && name.rfind("vorlin-vlcore.", 0) != 0 &&
+                          name.find(':') == std::string::npos;
+        if (ours && e->d_type != DT_DIR) names.insert(name);
     }
     if (d != nullptr) ::closedir(d);
     return names;

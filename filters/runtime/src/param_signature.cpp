@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string>
 
 namespace pvx {
 
@@ -364,6 +365,31 @@ const char* ParamKindName(ParamKind kind) {
 
 bool SignatureValid(std::string_view signature, std::string* message) {
     return ParseSignature(signature, message).has_value();
+}
+
+std::vector<SignatureParam> SignatureParams(std::string_view signature) {
+    std::vector<SignatureParam> params;
+    auto forms = ParseSignature(signature, nullptr);
+    if (!forms) return params;
+    for (const Form& form : *forms) {
+        for (const Element& e : form) {
+            std::string repeat;
+            if (e.type == ElementType::Star) repeat = "*";
+            if (e.type == ElementType::Group) {
+                repeat = e.count_ref >= 0
+                             ? std::string(form[static_cast<size_t>(e.count_ref)].items[0].name)
+                             : std::to_string(e.count);
+            }
+            for (const Item& item : e.items) {
+                bool known =
+                    std::any_of(params.begin(), params.end(),
+                                [&](const SignatureParam& p) { return p.name == item.name; });
+                if (known) continue;
+                params.push_back(SignatureParam{item.name, item.kind, e.optional, repeat});
+            }
+        }
+    }
+    return params;
 }
 
 ParamLayout LayOutParams(std::string_view signature, std::span<const ParamView> params) {

@@ -163,6 +163,16 @@ void ExceptionRoute(TarnlyWriter& w, char letters[3]) {
 
 }  // namespace
 
+bool HandlesCode(int code) {
+    for (const Attribute& a : Attributes()) {
+        if (a.begin == code || a.end == code) return true;
+    }
+    for (const HandlerRow& h : kHandlers) {
+        if (h.code == code) return true;
+    }
+    return false;
+}
+
 bool IsLayoutCode(int code) {
     for (int layout : kLayoutCodes) {
         if (layout == code) return true;

@@ -13,6 +13,10 @@ int TextLoop(TarnlyWriter& w);
 // handler's result.
 int DispatchCode(TarnlyWriter& w);
 
+// Whether the writer acts on a code: its handler table or its attribute table holds it. Any
+// other code goes to the exception list.
+bool HandlesCode(int code);
+
 // Whether a code is one of the layout codes a style carries (TarnlyLayoutCodes).
 bool IsLayoutCode(int code);
 

@@ -6,7 +6,9 @@
 //   signature  the parameters in order (grammar below);
 //   from       the readers that write the code: W Word 6, R RTF, P WordPerfect, T Tarnly Pro,
 //              X Excel, S the runtime's shared writers; "-" none;
-//   to         the writers that act on it: r RTF, w Word 6, p WordPerfect, t Tarnly Pro; "-".
+//   to         the writers that act on it, through their dispatch or inside other records:
+//              r RTF, w Word 6, p WordPerfect, t Tarnly Pro; "-". A built writer's dispatch
+//              has no handler for a code without its letter (the catalogue page's test).
 //
 // Signature grammar, items separated by blanks:
 //   k:name          one parameter of kind k
@@ -54,7 +56,7 @@
     X(VerticalCentering, "CPG", "| d:mode", "RP", "p")                                          \
     X(PageSuppress, "SPC", "h:mask", "P", "p")                                                  \
     X(PageNumberStart, "SPN", "d:prev_high d:prev_low d:high d:low | d:style", "WRP", "rwp")    \
-    X(PageNumberStyle, "PNT", "d:prev_style d:style", "RP", "wp")                               \
+    X(PageNumberStyle, "PNT", "d:prev_style d:style", "RP", "rwp")                               \
     X(PageNumberPosition, "SPP", "d:prev_position d:position h:zero d:value", "P", "rp")        \
     X(LineNumbering, "SLN", "h:value1 h:value2 h:flags h:distance | d:extra", "RPT", "rpt")     \
     /* Line, paragraph, column and page ends */                                                 \
@@ -69,10 +71,10 @@
     X(LineBreakFormatBegin, "BSI", "", "W", "w")                                                \
     X(LineBreakFormatEnd, "ESI", "", "W", "w")                                                  \
     /* Paragraph format */                                                                      \
-    X(JustifyFull, "BRJ", "| d:last_line", "WRP", "rwp")                                        \
+    X(JustifyFull, "BRJ", "| d:last_line", "WRP", "rwpt")                                        \
     X(JustifyLeft, "ERJ", "", "WRPX", "rwpt")                                                   \
-    X(JustifyCenter, "BCA", "", "WPX", "rwp")                                                   \
-    X(JustifyRight, "BRA", "", "WPX", "rwp")                                                    \
+    X(JustifyCenter, "BCA", "", "WPX", "rwpt")                                                   \
+    X(JustifyRight, "BRA", "", "WPX", "rwpt")                                                    \
     X(CenterBegin, "CTX", "d:kind d:centre d:start | d:twips", "WRPTXS", "rwpt")                \
     X(CenterEnd, "ECT", "", "WRPTXS", "rwpt")                                                   \
     X(FlushRightBegin, "AFR", "d:kind d:right d:start | d:right_twips d:start_twips",           \
@@ -112,13 +114,13 @@
     X(TabStopScale, "RUL", "h:kind d:count (d:position)#count | (t:align)#count "               \
       "(t:leader)#count", "PS", "rwpt")                                                         \
     /* Character attributes */                                                                  \
-    X(BoldOn, "BBT", "| d:weight", "WRPX", "rwp")                                               \
-    X(ItalicOn, "ITO", "| d:value", "WRPX", "rwp")                                              \
-    X(UnderlineOn, "BUL", "| d:words_only d:line", "WRPT", "rwp")                               \
+    X(BoldOn, "BBT", "| d:weight", "WRPX", "rwpt")                                               \
+    X(ItalicOn, "ITO", "| d:value", "WRPX", "rwpt")                                              \
+    X(UnderlineOn, "BUL", "| d:words_only d:line", "WRPT", "rwpt")                               \
     X(UnderlineMode, "SUM", "n:prev_mode n:mode", "WRPT", "rwpt")                               \
     X(StrikeoutOn, "BSO", "| t:character", "WRPT", "rwpt")                                      \
-    X(SuperscriptOn, "SPS", "| d:raise", "WRP", "rwp")                                          \
-    X(SubscriptOn, "SBS", "| d:lower", "WRP", "rwp")                                            \
+    X(SuperscriptOn, "SPS", "| d:raise", "WRP", "rwpt")                                          \
+    X(SubscriptOn, "SBS", "| d:lower", "WRP", "rwpt")                                            \
     X(ColorOn, "BCL", "d:index d:red d:green d:blue | d:extra1 d:extra2 d:extra3", "WRPTX",     \
       "rwpt")                                                                                   \
     X(LetterSpacingOn, "KER", "d:direction d:twips", "WP", "rwp")                               \
@@ -132,26 +134,26 @@
     X(OutlineToggle, "OPP", "", "-", "r")                                                       \
     X(HiddenAttrOn, "BHT", "", "P", "wp")                                                       \
     X(HiddenAttrOff, "EHT", "", "P", "wp")                                                      \
-    X(ItalicOff, "ITF", "", "WRPX", "rwp")                                                      \
+    X(ItalicOff, "ITF", "", "WRPX", "rwpt")                                                      \
     X(ColorOff, "ECL", "", "WRT", "rwpt")                                                       \
     X(OutlineOn, "BOL", "", "WRP", "rwp")                                                       \
     X(OutlineOff, "EOL", "", "WRP", "rwp")                                                      \
     X(RedlineOn, "BRL", "", "WRPT", "rwpt")                                                     \
     X(RedlineOff, "ERL", "", "WRPT", "rwpt")                                                    \
-    X(UnderlineOff, "EUL", "", "WRPT", "rwp")                                                   \
+    X(UnderlineOff, "EUL", "", "WRPT", "rwpt")                                                   \
     X(StrikeoutOff, "ESO", "", "WRPT", "rwpt")                                                  \
     X(ShadowOn, "BSP", "", "WRP", "rwp")                                                        \
     X(ShadowOff, "ESP", "", "WRP", "rwp")                                                       \
     X(LetterSpacingOff, "EKR", "", "WP", "rwp")                                                 \
-    X(SubscriptOff, "EBS", "", "WRP", "rwp")                                                    \
-    X(SmallCapsOn, "BCS", "", "WRP", "rwp")                                                     \
-    X(SmallCapsOff, "ECS", "", "WRP", "rwp")                                                    \
-    X(SuperscriptOff, "EPS", "", "WRP", "rwp")                                                  \
-    X(BoldOff, "EBT", "", "WRPX", "rwp")                                                        \
-    X(AllCapsOn, "BCU", "", "WR", "rwp")                                                        \
-    X(AllCapsOff, "ECU", "", "WR", "rwp")                                                       \
-    X(DoubleUnderlineOn, "BDU", "", "RPX", "rwp")                                               \
-    X(DoubleUnderlineOff, "EDU", "", "RPX", "rwp")                                              \
+    X(SubscriptOff, "EBS", "", "WRP", "rwpt")                                                    \
+    X(SmallCapsOn, "BCS", "", "WRP", "rwpt")                                                     \
+    X(SmallCapsOff, "ECS", "", "WRP", "rwpt")                                                    \
+    X(SuperscriptOff, "EPS", "", "WRP", "rwpt")                                                  \
+    X(BoldOff, "EBT", "", "WRPX", "rwpt")                                                        \
+    X(AllCapsOn, "BCU", "", "WR", "rwpt")                                                        \
+    X(AllCapsOff, "ECU", "", "WR", "rwpt")                                                       \
+    X(DoubleUnderlineOn, "BDU", "", "RPX", "rwpt")                                               \
+    X(DoubleUnderlineOff, "EDU", "", "RPX", "rwpt")                                              \
     /* Fonts and languages */                                                                   \
     X(FontChange, "SPF", "d:old_pitch d:old_font d:pitch d:font d:size_twips t:face | "         \
       "d:roman_swiss d:roman_modern", "WRPTX", "rwpt")                                          \

@@ -66,4 +66,18 @@ bool ParamFitsKind(ParamKind kind, const ParamView& param, bool optional);
 
 const char* ParamKindName(ParamKind kind);
 
+// One named parameter of a signature, for documentation: a name met in several alternative
+// forms is listed once, at its first place.
+struct SignatureParam {
+    std::string_view name;  // "more" for "..."
+    ParamKind kind = ParamKind::Any;
+    bool optional = false;  // after "|"
+    // How often it stands: empty for once, "*" any number to the end, else the group's count
+    // (a number or the name of the parameter that holds it).
+    std::string repeat;
+};
+
+// The parameters of a signature in order; empty when the signature is not valid.
+std::vector<SignatureParam> SignatureParams(std::string_view signature);
+
 }  // namespace pvx
