@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "driver.h"
+#include "link/crc.h"
 #include "include/vlxpc.h"
 #include "line/line.h"
 #include "link/link.h"
@@ -35,6 +37,49 @@ void DrainOutput() {
     if (r == nullptr) return;
     r->used = r->take = r->put = 0;
     r->free = r->size;
+}
+
+// Frame descriptors made into frames with good checks, so that the link sees valid frames of
+// every kind: a kind or type, the channel, N(R), N(S), the code, a length and the data.
+std::vector<uint8_t> Frames(const uint8_t* data, size_t size, bool enhanced) {
+    std::vector<uint8_t> out;
+    size_t at = 0;
+    while (at + 6 <= size) {
+        const uint8_t kind = data[at], lci = data[at + 1], nr = data[at + 2], ns = data[at + 3],
+                      code = data[at + 4];
+        size_t n = data[at + 5];
+        at += 6;
+        if (n > size - at) n = size - at;
+        const uint8_t* d = data + at;
+        at += n;
+        std::vector<uint8_t> f;
+        if (enhanced) {
+            f = {2, kind, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), lci,
+                 static_cast<uint8_t>(lci & 3), nr, 0, ns, 0};
+            const uint16_t h = Crc16X25(f.data() + 1, 9);
+            f.push_back(static_cast<uint8_t>(h));
+            f.push_back(static_cast<uint8_t>(h >> 8));
+            if (n > 0) {
+                f.insert(f.end(), d, d + n);
+                const uint32_t c = Crc32(d, static_cast<uint32_t>(n));
+                for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(c >> (8 * i)));
+            }
+        } else {
+            f = {2, static_cast<uint8_t>(n), static_cast<uint8_t>(kind << 4 | (lci & 15)),
+                 static_cast<uint8_t>(nr << 4 | (ns & 15)), code};
+            const uint16_t h = Crc16X25(f.data() + 1, 4);
+            f.push_back(static_cast<uint8_t>(h));
+            f.push_back(static_cast<uint8_t>(h >> 8));
+            if (n > 0) {
+                f.insert(f.end(), d, d + n);
+                const uint16_t c = Crc16X25(d, static_cast<uint32_t>(n));
+                f.push_back(static_cast<uint8_t>(c));
+                f.push_back(static_cast<uint8_t>(c >> 8));
+            }
+        }
+        out.insert(out.end(), f.begin(), f.end());
+    }
+    return out;
 }
 
 }  // namespace
@@ -74,13 +119,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         l->user_state[1] = 3;
         c->max_data = 255;
     }
-    size_t at = 1;
+    // Bit 0x20: the rest describes frames, which go on the line with good checks.
+    std::vector<uint8_t> made;
+    if ((data[0] & 0x20) != 0) {
+        made = Frames(data + 1, size - 1, Enhanced());
+        data = made.data();
+        size = made.size();
+    }
+    const bool described = (data == made.data());
+    size_t at = described ? 0 : 1;
     Ring* in = InRing();
     while (at < size) {
         // A control byte: piece length in the low 6 bits, format switch in the high two.
-        const uint8_t ctl = data[at++];
-        if ((ctl & 0xC0) == 0xC0) l->format ^= kFmtEnhanced;
-        size_t n = (ctl & 0x3F) + 1;
+        size_t n = 64;
+        if (!described) {
+            const uint8_t ctl = data[at++];
+            if ((ctl & 0xC0) == 0xC0) l->format ^= kFmtEnhanced;
+            n = (ctl & 0x3F) + 1;
+        }
         if (n > size - at) n = size - at;
         for (size_t i = 0; i < n && in->free > 0; ++i) {
             in->data[in->put] = data[at + i];

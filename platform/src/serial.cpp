@@ -36,6 +36,7 @@ struct Port {
     Timeouts timeouts;
     uint32_t cable_lines = kLineDtr | kLineRts;  // what a null-modem cable's user set
     uint32_t event_mask = 0;
+    uint32_t output_queue = 0;  // most bytes waiting in the device's output (0: no limit)
     serial_icounter_struct counts{};  // a tty's error counters as last seen
 };
 
@@ -225,9 +226,13 @@ bool Close(PortHandle handle) {
 }
 
 bool SetQueueSizes(PortHandle handle, uint32_t input, uint32_t output) {
-    (void)input;
-    (void)output;
-    return Find(handle) != nullptr;  // the terminal's own queues serve
+    (void)input;  // the terminal's own input queue serves
+    auto p = Find(handle);
+    if (p == nullptr) return false;
+    // A pseudo-terminal buffers far more than a serial port's output queue: writes wait while
+    // this many bytes are still on their way, as they would on a port.
+    p->output_queue = output;
+    return true;
 }
 
 bool SetTimeouts(PortHandle handle, const Timeouts& timeouts) {
@@ -405,7 +410,19 @@ bool Write(PortHandle handle, const void* buffer, uint32_t count, uint32_t* writ
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(p->fd, bytes + done, count - done);
+        uint32_t room = count - done;
+        if (p->output_queue != 0) {
+            int queued = 0;
+            if (p->lines == Lines::Simulated) {
+                queued = static_cast<int>(p->signals->pending() & 0x7FFFFFFF);
+            } else if (::ioctl(p->fd, TIOCOUTQ, &queued) != 0) {
+                queued = 0;
+            }
+            const uint32_t q = queued < 0 ? 0u : static_cast<uint32_t>(queued);
+            room = q >= p->output_queue ? 0 : p->output_queue - q;
+            if (room > count - done) room = count - done;
+        }
+        ssize_t n = room == 0 ? (errno = EAGAIN, -1) : ::write(p->fd, bytes + done, room);
         if (n > 0) {
             done += static_cast<uint32_t>(n);
             continue;
@@ -420,6 +437,12 @@ bool Write(PortHandle handle, const void* buffer, uint32_t count, uint32_t* writ
             int64_t left = deadline - MonotonicMilliseconds();
             if (left <= 0) break;
             wait = static_cast<int>(left > 1000 ? 1000 : left);
+        }
+        if (room == 0) {
+            // The output queue is full: wait for the line to take some of it.
+            ::usleep(2000);
+            if (!unlimited && MonotonicMilliseconds() >= deadline) break;
+            continue;
         }
         pollfd fds{p->fd, POLLOUT, 0};
         int r = ::poll(&fds, 1, wait);

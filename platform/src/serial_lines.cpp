@@ -17,7 +17,8 @@ struct LineSignals::Block {
     std::atomic<uint32_t> speed;
     std::atomic<uint32_t> errors;
     std::atomic<uint32_t> changes;
-    uint32_t reserved[9];
+    std::atomic<uint32_t> pending;
+    uint32_t reserved[8];
 };
 static_assert(sizeof(LineSignals::Block) == 64);
 
@@ -118,6 +119,14 @@ void LineSignals::PostErrors(uint32_t errors) {
 
 uint32_t LineSignals::TakeErrors() {
     return block_->errors.exchange(0);
+}
+
+uint32_t LineSignals::pending() const {
+    return block_->pending.load(std::memory_order_acquire);
+}
+
+void LineSignals::SetPending(uint32_t bytes) {
+    block_->pending.store(bytes, std::memory_order_release);
 }
 
 uint32_t LineSignals::changes() const {

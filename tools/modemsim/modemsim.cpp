@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -157,11 +158,19 @@ int main(int argc, char** argv) {
         const double elapsed = static_cast<double>(now - last) / 1e9;
         last = now;
         for (Direction& d : dirs) {
-            // Read what the sender wrote (bounded, so a sender cannot outrun the line by far).
-            if (d.queue.size() < 65536) {
-                const ssize_t n = read(d.from->master, buf, sizeof buf);
+            // Take only what the line carries in the next 20 ms: the rest waits in the sender's
+            // output, as it waits in a serial port's output queue.
+            const size_t hold = rate * 0.02 > 64 ? static_cast<size_t>(rate * 0.02) : 64;
+            if (d.queue.size() < hold) {
+                const size_t want = hold - d.queue.size() < sizeof buf ? hold - d.queue.size() : sizeof buf;
+                const ssize_t n = read(d.from->master, buf, want);
                 for (ssize_t i = 0; i < n; ++i) d.queue.push_back(buf[i]);
             }
+            // What the sender's port would still hold in its output queue.
+            int waiting = 0;
+            if (ioctl(d.from->master, FIONREAD, &waiting) != 0 || waiting < 0) waiting = 0;
+            d.from->signals->SetPending(static_cast<uint32_t>(waiting) +
+                                        static_cast<uint32_t>(d.queue.size()));
             d.budget += elapsed * rate;
             const double cap = rate * 0.02 > 4 ? rate * 0.02 : 4;
             if (d.budget > cap) d.budget = cap;

@@ -78,7 +78,7 @@ struct Host {
     // Polls once and sleeps to the next tick.
     bool Poll() {
         XPC_Poll(port);
-        ::usleep(2000);
+        ::usleep(10000);
         return Seconds() < deadline;
     }
 

@@ -42,6 +42,10 @@ class LineSignals {
     // Line errors posted by the far end, taken (and cleared) by the user.
     void PostErrors(uint32_t errors);
     uint32_t TakeErrors();
+    // Bytes the user wrote that the far end has not taken yet (the far end keeps it up to
+    // date): what a port's output queue would still hold.
+    uint32_t pending() const;
+    void SetPending(uint32_t bytes);
     // Counts every change of the user's lines or speed, for the far end's polling.
     uint32_t changes() const;
 
