@@ -23,7 +23,7 @@ TEST(XpcInit, PacketSizeTable) {
         uint32_t h = 0;
         ASSERT_EQ(env.InitPort("X", {std::to_string(c.port), "0", c.size, "0"}, &h), 0) << c.size;
         ASSERT_NE(PortOf(c.port), nullptr);
-        EXPECT_EQ(PortOf(c.port)->packet_size, c.expected) << c.size;
+        EXPECT_EQ(Val(PortOf(c.port)->packet_size), c.expected) << c.size;
     }
 }
 
@@ -36,7 +36,7 @@ TEST(XpcInit, SlotCountFromMaxPorts) {
         XpcEnv env({{"XPC_MAX_PORTS", c.max_ports}});
         uint32_t h = 0;
         ASSERT_EQ(env.InitPort("X", {"1", "0", "0", "0"}, &h), 0);
-        EXPECT_EQ(xpc::Proc().sds->port_slots, c.slots) << c.max_ports;
+        EXPECT_EQ(Val(xpc::Proc().sds->port_slots), c.slots) << c.max_ports;
         EXPECT_EQ(env.InitPort("X", {std::to_string(c.slots + 1), "0", "0", "0"}, &h), 0x1444);
         EXPECT_EQ(env.InitPort("X", {std::to_string(c.slots), "0", "0", "0"}, &h), 0);
     }
@@ -94,10 +94,10 @@ TEST(XpcInit, DialWaitHangupAndSpeed) {
                   0);
         xpc::Port* p = PortOf(c.port);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->dial_wait_cfg, c.wait_ticks) << c.port;
-        EXPECT_EQ(p->idle_hangup_cfg, c.hangup_ticks) << c.port;
-        EXPECT_EQ(p->last_hangup_cfg, c.hangup_ticks) << c.port;
-        EXPECT_EQ(p->speed, c.expected_speed) << c.port;
+        EXPECT_EQ(Val(p->dial_wait_cfg), c.wait_ticks) << c.port;
+        EXPECT_EQ(Val(p->idle_hangup_cfg), c.hangup_ticks) << c.port;
+        EXPECT_EQ(Val(p->last_hangup_cfg), c.hangup_ticks) << c.port;
+        EXPECT_EQ(Val(p->speed), c.expected_speed) << c.port;
     }
 }
 

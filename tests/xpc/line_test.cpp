@@ -26,7 +26,7 @@ class LineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         env_ = std::make_unique<XpcEnv>();
-        ASSERT_EQ(env_->InitPort("COM1", {"1", "0", "0", "0", "4096", "19200"}, &h_), 0);
+        ASSERT_EQ(Val(env_->InitPort("COM1", {"1", "0", "0", "0", "4096", "19200"}, &h_)), 0);
         ASSERT_EQ(XPC_ProcessInit(h_, 1), 0);
         ASSERT_EQ(Enter_Port(h_, true), 0);
     }
@@ -61,9 +61,9 @@ TEST_F(LineTest, OutputRingIsAllOrNothing) {
     std::string big(4096, 'x');
     EXPECT_EQ(Write_OutRing(reinterpret_cast<const uint8_t*>(big.data()), 4000), 4000);
     EXPECT_EQ(Write_OutRing(reinterpret_cast<const uint8_t*>(big.data()), 97), 0);  // one more
-    EXPECT_EQ(r->used, 4000);
+    EXPECT_EQ(Val(r->used), 4000);
     EXPECT_EQ(Write_OutRing(reinterpret_cast<const uint8_t*>(big.data()), 96), 96);  // exactly
-    EXPECT_EQ(r->free, 0);
+    EXPECT_EQ(Val(r->free), 0);
 }
 
 TEST_F(LineTest, InputRingWrapsInOrder) {
@@ -74,7 +74,7 @@ TEST_F(LineTest, InputRingWrapsInOrder) {
     uint8_t out[32] = {};
     EXPECT_EQ(Read_InRing(out, 32), text.size());
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), text.size()), text);
-    EXPECT_EQ(r->used, 0);
+    EXPECT_EQ(Val(r->used), 0);
 }
 
 TEST(XpcDevice, DeviceNames) {
@@ -98,7 +98,7 @@ TEST_F(LineTest, ReadDevIsAllOrNothingAndUnReadKeepsOrder) {
 
 TEST_F(LineTest, DispatcherStatuses) {
     Line* l = Proc().line;
-    ASSERT_EQ(l->io_mode, 1);
+    ASSERT_EQ(Val(l->io_mode), 1);
     uint8_t buf[8];
     EXPECT_EQ(Fn(31), 1);
     EXPECT_EQ(Fn(16, 0, 8, buf), 4);  // read in command mode
@@ -109,7 +109,7 @@ TEST_F(LineTest, DispatcherStatuses) {
     EXPECT_EQ(Fn(6), 0);
     EXPECT_EQ(Fn(13), 0);
     EXPECT_EQ(Fn(3), 0);
-    EXPECT_EQ(Req().param1, 1);
+    EXPECT_EQ(Val(Req().param1), 1);
     EXPECT_EQ(Fn(15, 1), 4);
     Req().user = 1024;
     EXPECT_EQ(Do_DevFct(15), 3);
@@ -162,24 +162,24 @@ TEST_F(LineTest, KeepDtrAndCarrierLoss) {
     Set_IO_Mode(2, 0);
     Line* l = Proc().line;
     EXPECT_EQ(Fn(8), 0);
-    EXPECT_NE(lines->user_lines() & plat::serial::kLineDtr, 0u);
+    EXPECT_NE(Val(lines->user_lines() & plat::serial::kLineDtr), 0u);
     l->modem_lines |= kKeepDtr;
     EXPECT_EQ(Fn(9), 0);
-    EXPECT_NE(l->modem_lines & kDtrDropped, 0u);
-    EXPECT_NE(lines->user_lines() & plat::serial::kLineDtr, 0u);  // the device untouched
+    EXPECT_NE(Val(l->modem_lines & kDtrDropped), 0u);
+    EXPECT_NE(Val(lines->user_lines() & plat::serial::kLineDtr), 0u);  // the device untouched
     l->modem_lines &= ~(kKeepDtr | kDtrDropped);
     EXPECT_EQ(Fn(13), 0);
-    EXPECT_EQ(Req().param1, 1);
+    EXPECT_EQ(Val(Req().param1), 1);
     l->flags |= kLnCarrierLoss;
     EXPECT_EQ(Fn(13), 0);
-    EXPECT_EQ(Req().param1, 0);  // reported once
+    EXPECT_EQ(Val(Req().param1), 0);  // reported once
     EXPECT_EQ(Fn(13), 0);
-    EXPECT_EQ(Req().param1, 1);
+    EXPECT_EQ(Val(Req().param1), 1);
     lines->SetFarLines(0, plat::serial::kCarrierOn);
     EXPECT_EQ(Fn(13), 0);
-    EXPECT_EQ(Req().param1, 0);
+    EXPECT_EQ(Val(Req().param1), 0);
     EXPECT_EQ(Fn(9), 0);
-    EXPECT_EQ(lines->user_lines() & plat::serial::kLineDtr, 0u);
+    EXPECT_EQ(Val(lines->user_lines() & plat::serial::kLineDtr), 0u);
     Comm_Close();
     ::close(master);
     ::close(slave);

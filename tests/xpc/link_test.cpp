@@ -24,7 +24,7 @@ class LinkTest : public ::testing::Test {
   protected:
     void Start(std::map<std::string, int32_t> settings = {}) {
         env_ = std::make_unique<XpcEnv>(std::move(settings));
-        ASSERT_EQ(env_->InitPort("COM1", {"1", "0", "0", "0", "4096", "19200"}, &h_), 0);
+        ASSERT_EQ(Val(env_->InitPort("COM1", {"1", "0", "0", "0", "4096", "19200"}, &h_)), 0);
         ASSERT_EQ(XPC_ProcessInit(h_, 1), 0);
         ASSERT_EQ(Enter_Port(h_, true), 0);
         entered_ = true;
@@ -134,32 +134,32 @@ TEST_F(LinkTest, AcknowledgementWrapsAround) {
     c->max_pkts = 15;
     for (int i = 0; i < 4; ++i) QueueData(c, 10);
     Transmit();  // N(S) 14, 15, 0, 1
-    EXPECT_EQ(c->x_hi, 2);
-    EXPECT_EQ(c->cur_pkts, 4);
+    EXPECT_EQ(Val(c->x_hi), 2);
+    EXPECT_EQ(Val(c->cur_pkts), 4);
     const uint32_t due = c->response_due;
     Receive(8, 1, 14, 0, 1);  // N(R) equal to x_lo: nothing
-    EXPECT_EQ(c->cur_pkts, 4);
-    EXPECT_EQ(c->response_due, due);
+    EXPECT_EQ(Val(c->cur_pkts), 4);
+    EXPECT_EQ(Val(c->response_due), due);
     Receive(8, 1, 1, 0, 1);  // N(R) 1 releases 14, 15 and 0
-    EXPECT_EQ(c->cur_pkts, 1);
-    EXPECT_EQ(c->x_lo, 1);
+    EXPECT_EQ(Val(c->cur_pkts), 1);
+    EXPECT_EQ(Val(c->x_lo), 1);
     EXPECT_EQ(Ns(FrameBytes(c->xmt.first), false), 1);
 }
 
 TEST_F(LinkTest, RejectsShrinkTheFrameSize) {
     Start();
     Connected();
-    ASSERT_EQ(L()->cur_xmt, 128);
-    ASSERT_EQ(L()->increment, 64);
+    ASSERT_EQ(Val(L()->cur_xmt), 128);
+    ASSERT_EQ(Val(L()->increment), 64);
     const uint16_t sizes[] = {96, 64, 32, 20, 20};
     const uint16_t incs[] = {33, 17, 9, 5, 5};
     for (int i = 0; i < 5; ++i) {
         Receive(8, 1, 0, 0, 9);  // a reject
-        EXPECT_EQ(L()->cur_xmt, sizes[i]) << i;
-        EXPECT_EQ(L()->increment, incs[i]) << i;
+        EXPECT_EQ(Val(L()->cur_xmt), sizes[i]) << i;
+        EXPECT_EQ(Val(L()->increment), incs[i]) << i;
     }
     Increase_FrameSize();
-    EXPECT_EQ(L()->cur_xmt, 25);
+    EXPECT_EQ(Val(L()->cur_xmt), 25);
 }
 
 TEST_F(LinkTest, RetransmissionTimerAndGivingUp) {
@@ -168,12 +168,12 @@ TEST_F(LinkTest, RetransmissionTimerAndGivingUp) {
     QueueData(c, 10);
     Transmit();
     Output();
-    EXPECT_EQ(c->response_due - Now(), 1000u);  // 10 s for the first
+    EXPECT_EQ(Val(c->response_due - Now()), 1000u);  // 10 s for the first
     Proc().sds->tick = c->response_due;
     Check_RexmtTimers(c);
     Transmit();
-    EXPECT_EQ(L()->retransmissions, 1);
-    EXPECT_EQ(c->response_due - Now(), 1200u);  // 12 s for every later one
+    EXPECT_EQ(Val(L()->retransmissions), 1);
+    EXPECT_EQ(Val(c->response_due - Now()), 1200u);  // 12 s for every later one
     // The retransmitted frame comes after a spacer.
     const std::string out = Output();
     ASSERT_GE(out.size(), 8u);
@@ -183,7 +183,7 @@ TEST_F(LinkTest, RetransmissionTimerAndGivingUp) {
         Check_RexmtTimers(c);
         Transmit();
     }
-    EXPECT_EQ(c->state, 8);  // reset sent
+    EXPECT_EQ(Val(c->state), 8);  // reset sent
     EXPECT_EQ(UserStatus(1), 8);  // reported once
     EXPECT_EQ(UserStatus(1), 0);
 }
@@ -199,19 +199,19 @@ TEST_F(LinkTest, EnhancedFormatAgreement) {
                          : std::map<std::string, int32_t>{});
         Proc().port->calling_end = 0;
         ASSERT_EQ(Fn(2), 0);  // the answering end waits for the link start
-        EXPECT_EQ(L()->flags, kLnWaitPeerStart);
+        EXPECT_EQ(Val(L()->flags), kLnWaitPeerStart);
         if (k.offered) {
             Receive(8, 0, 0, 0, 0xFB, {0, 0, 1, 0});
         } else {
             Receive(8, 0, 0, 0, 0xFB, {0, 0});
         }
-        EXPECT_EQ(L()->flags & kLnLinkStarting, 0);
+        EXPECT_EQ(Val(L()->flags & kLnLinkStarting), 0);
         Transmit();
         const std::string out = Output();
         ASSERT_GE(out.size(), 7u);
         EXPECT_EQ(static_cast<uint8_t>(out[4]), 0xFF);  // the answer, in the normal format
         EXPECT_EQ(static_cast<uint8_t>(out[1]), k.off_here ? 0 : 2);
-        EXPECT_EQ(L()->format, k.format_after_answer);
+        EXPECT_EQ(Val(L()->format), k.format_after_answer);
         Leave_Port();
         entered_ = false;
         env_.reset();
@@ -231,8 +231,8 @@ TEST_F(LinkTest, OriginatorOffersUnlessSwitchedOff) {
         EXPECT_EQ(static_cast<uint8_t>(out[1]), off ? 2 : 4);
         // The answer, offering the enhanced format back.
         Receive(8, 0, 0, 0, 0xFF, {1, 0});
-        EXPECT_EQ(L()->flags & kLnLinkStarting, 0);
-        EXPECT_EQ(L()->format, off ? 0u : kFmtAgreed);
+        EXPECT_EQ(Val(L()->flags & kLnLinkStarting), 0);
+        EXPECT_EQ(Val(L()->format), off ? 0u : kFmtAgreed);
         Leave_Port();
         entered_ = false;
         env_.reset();
@@ -243,10 +243,10 @@ TEST_F(LinkTest, LinkStartMidLinkRestarts) {
     Start();
     Channel* c = Connected();
     QueueData(c, 10);
-    ASSERT_NE(L()->by_lci[1], 0u);
+    ASSERT_NE(Val(L()->by_lci[1]), 0u);
     Receive(8, 0, 0, 0, 0xFB, {0, 0});
-    EXPECT_EQ(L()->by_lci[1], 0u);  // every channel released
-    EXPECT_EQ(L()->user_state[1], 0);
+    EXPECT_EQ(Val(L()->by_lci[1]), 0u);  // every channel released
+    EXPECT_EQ(Val(L()->user_state[1]), 0);
     Transmit();
     const std::string out = Output();
     ASSERT_GE(out.size(), 7u);
@@ -262,14 +262,14 @@ TEST_F(LinkTest, ReaderSkipsGarbageAndRejectsBadData) {
     // Garbage with a false STX, a good frame split over two polls, then a damaged one.
     Incoming(std::string("3D", 4) + good.substr(0, 9));
     FRM_Receive();
-    EXPECT_EQ(c->rcv_count, 0);
+    EXPECT_EQ(Val(c->rcv_count), 0);
     Incoming(good.substr(9) + bad);
     FRM_Receive();
-    EXPECT_EQ(c->rcv_count, 1);
-    EXPECT_EQ(L()->crc_errors, 2);  // the false start and the damaged data
+    EXPECT_EQ(Val(c->rcv_count), 1);
+    EXPECT_EQ(Val(L()->crc_errors), 2);  // the false start and the damaged data
     uint8_t buf[16] = {};
     EXPECT_EQ(Fn(16, 1, sizeof buf, buf), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), Proc().port->request.count), "Hello");
+    EXPECT_EQ(Val(std::string(reinterpret_cast<char*>(buf), Proc().port->request.count)), "Hello");
     // The damaged frame was answered with a reject on its own channel.
     const std::string out = Output();
     bool reject = false;
@@ -290,7 +290,7 @@ TEST_F(LinkTest, EnhancedChannelNumbersAreChecked) {
     Put16(b, kELci, 1024);
     const uint32_t before = Proc().pool->in_use();
     ProcessIncomingFrame(h);  // dropped, its block given back
-    EXPECT_LT(Proc().pool->in_use(), before);
+    EXPECT_LT(Val(Proc().pool->in_use()), before);
 }
 
 }  // namespace

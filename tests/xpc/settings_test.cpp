@@ -41,9 +41,9 @@ TEST(XpcSettings, ModemTraceOptionIsNeverCleared) {
     uint32_t h = 0;
     ASSERT_EQ(env.InitPort("COM1", {"1", "0", "0", "0"}, &h), 0);
     xpc::Port* p = xpc::Find_PortByNumber(1);
-    EXPECT_NE(p->modem_options & 0x80, 0u);
+    EXPECT_NE(Val(p->modem_options & 0x80), 0u);
     xpctest::SetSetting("XPC_MODEM_IO", 0);
-    EXPECT_NE(p->modem_options & 0x80, 0u);
+    EXPECT_NE(Val(p->modem_options & 0x80), 0u);
 }
 
 TEST(XpcSettings, HexDumpFoldsZeroRuns) {

@@ -9,6 +9,13 @@
 #include "driver.h"
 #include "test_files.h"
 
+// A copy of a field of a packed block: the test macros bind references, which a packed field
+// cannot give.
+template <class T>
+T Val(T value) {
+    return value;
+}
+
 namespace xpctest {
 
 class XpcEnv {

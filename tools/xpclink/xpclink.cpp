@@ -2,7 +2,7 @@
 // poller.
 //
 //   xpclink --port COM1 (--originate|--answer) (--send FILE|--receive FILE) [--enh-off]
-//           [--timeout SECONDS]
+//           [--timeout SECONDS] [--idle SECONDS]
 //
 // The port's parameters come from vorlin.ini: "XPC_PORTS=COM1" and "XPC_PORT_COM1=" the port
 // parameters 1 to 11 as comma-separated decimal texts. The link comes up through device
@@ -10,7 +10,10 @@
 // data from the originator, a listen, the call data read and an accept; the file goes over,
 // and the sender clears the channel once every frame is acknowledged. The last line printed
 // is "bytes=N seconds=S retransmissions=R crc=C" (the receiver times its first to its last
-// data byte). Exit status 0 when the file went over, 1 on a failure, 2 on bad usage.
+// data byte). With --idle, the link stays up and idle for that long once the channel is
+// connected, and "idle cpu=P%" tells the processor time this process took meanwhile. Exit
+// status 0 when the file went over, 1 on a failure, 2 on bad usage.
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -114,7 +117,7 @@ bool SetOptions(Host& h) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: xpclink --port COMn (--originate|--answer) (--send FILE|--receive FILE) "
-                 "[--enh-off] [--timeout SECONDS]\n");
+                 "[--enh-off] [--timeout SECONDS] [--idle SECONDS]\n");
     return 2;
 }
 
@@ -136,6 +139,7 @@ int main(int argc, char** argv) {
     std::string port_name, send_file, receive_file;
     int originate = -1;
     double timeout = 900;
+    double idle = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has = i + 1 < argc;
@@ -146,6 +150,7 @@ int main(int argc, char** argv) {
         else if (arg == "--receive" && has) receive_file = argv[++i];
         else if (arg == "--enh-off") g_enh_off = true;
         else if (arg == "--timeout" && has) timeout = std::atof(argv[++i]);
+        else if (arg == "--idle" && has) idle = std::atof(argv[++i]);
         else return Usage();
     }
     if (port_name.empty() || originate < 0 || send_file.empty() == receive_file.empty()) return Usage();
@@ -243,6 +248,20 @@ int main(int argc, char** argv) {
     }
     while (failure == nullptr && h.UserState() != 3) {
         if (!h.Poll()) failure = "the channel does not connect";
+    }
+    // An idle link, measured.
+    if (failure == nullptr && idle > 0) {
+        auto cpu = [] {
+            rusage u{};
+            getrusage(RUSAGE_SELF, &u);
+            return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                   static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        const double start = Seconds(), start_cpu = cpu();
+        while (Seconds() - start < idle && h.Poll()) {
+        }
+        std::printf("idle cpu=%.2f%%\n", 100.0 * (cpu() - start_cpu) / (Seconds() - start));
+        std::fflush(stdout);
     }
     // The file.
     std::vector<uint8_t> buf(8192);
