@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "driver.h"
-#include "link/crc.h"
 #include "include/vlxpc.h"
 #include "line/line.h"
+#include "link/crc.h"
 #include "link/link.h"
 #include "platform/object_namespace.h"
 #include "platform/shared_block.h"
@@ -54,15 +54,24 @@ std::vector<uint8_t> Frames(const uint8_t* data, size_t size, bool enhanced) {
         at += n;
         std::vector<uint8_t> f;
         if (enhanced) {
-            f = {2, kind, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), lci,
-                 static_cast<uint8_t>(lci & 3), nr, 0, ns, 0};
+            f = {2,
+                 kind,
+                 static_cast<uint8_t>(n),
+                 static_cast<uint8_t>(n >> 8),
+                 lci,
+                 static_cast<uint8_t>(lci & 3),
+                 nr,
+                 0,
+                 ns,
+                 0};
             const uint16_t h = Crc16X25(f.data() + 1, 9);
             f.push_back(static_cast<uint8_t>(h));
             f.push_back(static_cast<uint8_t>(h >> 8));
             if (n > 0) {
                 f.insert(f.end(), d, d + n);
                 const uint32_t c = Crc32(d, static_cast<uint32_t>(n));
-                for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(c >> (8 * i)));
+                for (int i = 0; i < 4; ++i)
+                    f.push_back(static_cast<uint8_t>(c >> (8 * i)));
             }
         } else {
             f = {2, static_cast<uint8_t>(n), static_cast<uint8_t>(kind << 4 | (lci & 15)),

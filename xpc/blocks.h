@@ -35,14 +35,14 @@ struct Sds {
     uint32_t no_process;     // 180
     uint32_t pulse_owner;    // 184
     uint8_t reserved188[62];
-    uint32_t daemon;          // 250
-    uint16_t clients;         // 254
-    uint32_t daemon_started;  // 256
-    uint32_t pulse_created;   // 260
-    uint32_t log_daemon;      // 264
-    uint32_t daemon_arg;      // 268
-    uint32_t pulse_root;      // 272
-    char probe_text[276];     // 276
+    uint32_t daemon;               // 250
+    uint16_t clients;              // 254
+    uint32_t daemon_started;       // 256
+    uint32_t pulse_created;        // 260
+    uint32_t log_daemon;           // 264
+    uint32_t daemon_arg;           // 268
+    uint32_t pulse_root;           // 272
+    char probe_text[276];          // 276
     uint16_t modem_refs[1028];     // 552
     uint32_t modem_handles[1028];  // 2608
     uint32_t slots[513];           // 6720
@@ -128,20 +128,28 @@ static_assert(offsetof(Sds, tick) == 8983 && offsetof(Sds, pool_bytes) == 9009);
 static_assert(offsetof(Sds, port_slots) == 9049 && offsetof(Sds, flags) == 9077);
 
 // Kinds of pool block in the statistics of XPC_SDS.
-enum PoolKind { kPoolFrame, kPoolChannel, kPoolPort, kPoolResponse, kPoolRequest, kPoolPulse,
-                kPoolExposed, kPoolSignal };
+enum PoolKind {
+    kPoolFrame,
+    kPoolChannel,
+    kPoolPort,
+    kPoolResponse,
+    kPoolRequest,
+    kPoolPulse,
+    kPoolExposed,
+    kPoolSignal
+};
 
 // Bits of the flag word at 9077.
 constexpr uint32_t kForceRej = 0x1, kDisplayLci = 0x2, kNoMaxDelay = 0x4, kLogListen = 0x8,
                    kLogInitTerm = 0x10, kLogSessions = 0x20, kLogSignalChanges = 0x40,
-                   kFilterLci1 = 0x80, kShowTime = 0x100, kTossOutgoing = 0x200,
-                   kLoopback = 0x400, kSlowHangup = 0x800, kSlowReceiver = 0x1000,
-                   kVcIo = 0x2000, kFrameData = 0x4000, kRcvList = 0x8000, kXmtList = 0x10000,
-                   kNccNetio = 0x20000, kDisplayHangup = 0x40000, kLogWorkPending = 0x80000,
-                   kLowPoolLogic = 0x100000, kNoLookAheadReads = 0x200000,
-                   kCheckPool = 0x400000, kDisplayFrameSizes = 0x800000,
-                   kEnhFormatOff = 0x1000000, kSignalMsgs = 0x2000000, kDaemonDebug = 0x4000000,
-                   kConsole = 0x8000000, kConsoleOpened = 0x10000000;
+                   kFilterLci1 = 0x80, kShowTime = 0x100, kTossOutgoing = 0x200, kLoopback = 0x400,
+                   kSlowHangup = 0x800, kSlowReceiver = 0x1000, kVcIo = 0x2000, kFrameData = 0x4000,
+                   kRcvList = 0x8000, kXmtList = 0x10000, kNccNetio = 0x20000,
+                   kDisplayHangup = 0x40000, kLogWorkPending = 0x80000, kLowPoolLogic = 0x100000,
+                   kNoLookAheadReads = 0x200000, kCheckPool = 0x400000,
+                   kDisplayFrameSizes = 0x800000, kEnhFormatOff = 0x1000000,
+                   kSignalMsgs = 0x2000000, kDaemonDebug = 0x4000000, kConsole = 0x8000000,
+                   kConsoleOpened = 0x10000000;
 
 // Frame block: 14 bytes of links and flags, then the frame as it goes on the wire.
 constexpr uint32_t kNormalFrameBlock = 278;     // 14 + 7 + 255 + 2
@@ -157,30 +165,30 @@ constexpr uint16_t kFrmOwnControl = 0x01, kFrmUnsequenced = 0x02, kFrmSent = 0x0
 
 // Channel block (LCI_BLK), 181 bytes.
 struct Channel {
-    PoolLinks links;      // 0: entry of the transmit-ready list
-    uint16_t state;       // 12
-    uint16_t fl;          // 14
-    uint16_t user;        // 16
-    uint16_t lci;         // 18
-    uint16_t max_data;    // 20
-    PoolList rcv;         // 22
-    uint16_t r_next;      // 34
-    uint16_t r_limit;     // 36
-    uint16_t reserved38;  // 38
-    uint16_t nr_send;     // 40
-    uint16_t rcv_count;   // 42
-    uint8_t since_ack;    // 44
-    uint32_t ack_due;     // 45
-    uint32_t rej_due;     // 49
-    uint16_t x_lo;        // 53
-    uint16_t x_hi;        // 55
-    uint16_t max_pkts;    // 57
-    uint16_t cur_pkts;    // 59
-    PoolList xmt;         // 61
-    uint32_t x_next;      // 73
-    uint32_t response_due;  // 77
-    uint16_t retries;       // 81
-    uint32_t control;       // 83
+    PoolLinks links;            // 0: entry of the transmit-ready list
+    uint16_t state;             // 12
+    uint16_t fl;                // 14
+    uint16_t user;              // 16
+    uint16_t lci;               // 18
+    uint16_t max_data;          // 20
+    PoolList rcv;               // 22
+    uint16_t r_next;            // 34
+    uint16_t r_limit;           // 36
+    uint16_t reserved38;        // 38
+    uint16_t nr_send;           // 40
+    uint16_t rcv_count;         // 42
+    uint8_t since_ack;          // 44
+    uint32_t ack_due;           // 45
+    uint32_t rej_due;           // 49
+    uint16_t x_lo;              // 53
+    uint16_t x_hi;              // 55
+    uint16_t max_pkts;          // 57
+    uint16_t cur_pkts;          // 59
+    PoolList xmt;               // 61
+    uint32_t x_next;            // 73
+    uint32_t response_due;      // 77
+    uint16_t retries;           // 81
+    uint32_t control;           // 83
     uint8_t control_block[94];  // 87
 };
 static_assert(sizeof(Channel) == 181 && offsetof(Channel, xmt) == 61);
@@ -194,25 +202,25 @@ constexpr uint16_t kFlRejToSend = 0x0001, kFlAckDue = 0x0008, kFlNothingToSend =
 
 // Line part (XPC_LINE), at the end of the port block.
 struct Line {
-    PoolList ready;             // 0
-    uint16_t port_number;       // 12
-    uint16_t generation;        // 14
-    uint16_t io_mode;           // 16
-    uint16_t flags;             // 18
-    uint32_t set_up;            // 20
-    uint16_t out_ring_size;     // 24
-    uint16_t in_ring_size;      // 26
-    uint16_t reader_state;      // 28
-    uint16_t max_rcv;           // 30
-    uint16_t max_xmt;           // 32
-    uint16_t cur_xmt;           // 34
-    uint16_t increment;         // 36
-    uint32_t reader_frame;      // 38
-    uint16_t poll_value;        // 42
-    uint16_t bound;             // 44
-    uint32_t by_lci[1024];      // 46
-    uint32_t by_user[1024];     // 4142
-    uint16_t user_state[1024];  // 8238
+    PoolList ready;                // 0
+    uint16_t port_number;          // 12
+    uint16_t generation;           // 14
+    uint16_t io_mode;              // 16
+    uint16_t flags;                // 18
+    uint32_t set_up;               // 20
+    uint16_t out_ring_size;        // 24
+    uint16_t in_ring_size;         // 26
+    uint16_t reader_state;         // 28
+    uint16_t max_rcv;              // 30
+    uint16_t max_xmt;              // 32
+    uint16_t cur_xmt;              // 34
+    uint16_t increment;            // 36
+    uint32_t reader_frame;         // 38
+    uint16_t poll_value;           // 42
+    uint16_t bound;                // 44
+    uint32_t by_lci[1024];         // 46
+    uint32_t by_user[1024];        // 4142
+    uint16_t user_state[1024];     // 8238
     uint16_t user_reserved[1024];  // 10286
     uint16_t retransmissions;      // 12334
     uint16_t crc_errors;           // 12336
@@ -244,9 +252,9 @@ constexpr uint16_t kPreReadSize = 2078;
 
 // Line flags.
 constexpr uint16_t kLnStartToSend = 0x0001, kLnWaitPeerStart = 0x0002, kLnStartSent = 0x0004,
-                   kLnLinkStarting = 0x0007, kLnInputPending = 0x0010,
-                   kLnOutputPending = 0x0020, kLnCarrierLoss = 0x0040, kLnDcbRefused = 0x0080,
-                   kLnMode4Flag = 0x0100, kLnCrcRun = 0x8000;
+                   kLnLinkStarting = 0x0007, kLnInputPending = 0x0010, kLnOutputPending = 0x0020,
+                   kLnCarrierLoss = 0x0040, kLnDcbRefused = 0x0080, kLnMode4Flag = 0x0100,
+                   kLnCrcRun = 0x8000;
 // Format flags.
 constexpr uint32_t kFmtEnhanced = 0x1, kFmtAgreed = 0x2;
 // Modem line bits.
@@ -298,8 +306,7 @@ struct Port {
     uint16_t port_errors, crc_errors, retransmissions;
     // Poll fields.
     uint16_t poll_interval, poll_lateness;
-    uint32_t throughput_due, last_sample, next_due, pkt_due, hangup_due, answer_hold,
-        release_due;
+    uint32_t throughput_due, last_sample, next_due, pkt_due, hangup_due, answer_hold, release_due;
     DeviceRequest request;
     uint16_t link_options[3];
     // Site, connect script, negotiation and name blocks (filled by the session layer).
@@ -361,8 +368,8 @@ struct ProcEntry {
     uint32_t device2;
 };
 static_assert(sizeof(ProcEntry) == 20);
-constexpr uint16_t kPeService = 0x01, kPePulse = 0x02, kPeWriteThread = 0x10,
-                   kPeTerminating = 0x20, kPeCounted = 0x80;
+constexpr uint16_t kPeService = 0x01, kPePulse = 0x02, kPeWriteThread = 0x10, kPeTerminating = 0x20,
+                   kPeCounted = 0x80;
 
 // Ring block: 76 bytes of header and 4096 data bytes.
 struct Ring {
@@ -390,7 +397,7 @@ static_assert(sizeof(SavedRead) == 288);
 
 #pragma pack(pop)
 
-constexpr uint32_t kDeviceClosed = 0xFFFFFFFFu;  // -1
+constexpr uint32_t kDeviceClosed = 0xFFFFFFFFu;   // -1
 constexpr uint32_t kDeviceInOwner = 0xFFFFFFFEu;  // -2
 
 }  // namespace xpc

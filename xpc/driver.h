@@ -13,10 +13,10 @@
 namespace xpc {
 
 // Status codes of the driver (texts in the core's string table).
-constexpr uint16_t kErrBufferClosed = 0xA08;    // buffer completed because the port closes
-constexpr uint16_t kErrNoDevice = 0xA1E;        // no such device
-constexpr uint16_t kErrPortInUse = 0xA1F;       // port set up already, or device busy
-constexpr uint16_t kErrDeviceOpen = 0xA24;      // any other device failure
+constexpr uint16_t kErrBufferClosed = 0xA08;  // buffer completed because the port closes
+constexpr uint16_t kErrNoDevice = 0xA1E;      // no such device
+constexpr uint16_t kErrPortInUse = 0xA1F;     // port set up already, or device busy
+constexpr uint16_t kErrDeviceOpen = 0xA24;    // any other device failure
 constexpr uint16_t kErrNoSuchPort = 0xA25;
 constexpr uint16_t kErrFewParams = 0xA2B;
 constexpr uint16_t kErrPortChanged = 0xA45;
@@ -72,8 +72,12 @@ uint32_t CurrentProcess();
 bool IsDeviceOwner();
 
 // Settings (from the segment).
-inline const Sds& Settings() { return *Proc().sds; }
-inline bool Flag(uint32_t bit) { return Proc().sds != nullptr && (Proc().sds->flags & bit) != 0; }
+inline const Sds& Settings() {
+    return *Proc().sds;
+}
+inline bool Flag(uint32_t bit) {
+    return Proc().sds != nullptr && (Proc().sds->flags & bit) != 0;
+}
 int32_t IniNumber(const char* name);
 void GetDebugVariables(bool only_if_changed);
 

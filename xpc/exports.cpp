@@ -21,7 +21,8 @@ using namespace xpc;
 uint16_t XPC_Init(uint16_t a, uint16_t b, const char* portName, uint32_t tableValue,
                   uint32_t portHandle, const char* driverPath, uint16_t paramCount,
                   const char* const* params, uint32_t* portHandleOut) {
-    return Init(a, b, portName, tableValue, portHandle, driverPath, paramCount, params, portHandleOut);
+    return Init(a, b, portName, tableValue, portHandle, driverPath, paramCount, params,
+                portHandleOut);
 }
 
 uint16_t XPC_Terminate(uint32_t portHandle) {
@@ -96,7 +97,8 @@ uint16_t XPC_StatUpdate(uint32_t portHandle) {
     }
     Port* port = Proc().port;
     char name[64];
-    const uint32_t retrans = port->retransmissions, crc = port->crc_errors, errs = port->port_errors;
+    const uint32_t retrans = port->retransmissions, crc = port->crc_errors,
+                   errs = port->port_errors;
     const uint32_t sent = port->device_written, rcvd = port->device_read;
     const uint16_t number = port->port_number;
     Leave_Port();

@@ -37,7 +37,9 @@ uint16_t Number(const char* const* params, uint16_t count, uint16_t index, int32
     const char* t = params[index];
     char* end = nullptr;
     const long v = std::strtol(t, &end, 10);
-    *out = end == t ? 0 : static_cast<int32_t>(v < -2147483647L ? 0 : (v > 2147483647L ? 2147483647L : v));
+    *out = end == t
+               ? 0
+               : static_cast<int32_t>(v < -2147483647L ? 0 : (v > 2147483647L ? 2147483647L : v));
     return 1;
 }
 
@@ -84,7 +86,8 @@ uint16_t AttachSegment() {
         p.pool = std::move(pool);
         ReadyWord(sds)->store(1);
     } else {
-        for (int i = 0; i < 500 && ReadyWord(sds)->load() == 0; ++i) ::usleep(10000);
+        for (int i = 0; i < 500 && ReadyWord(sds)->load() == 0; ++i)
+            ::usleep(10000);
         if (ReadyWord(sds)->load() == 0) return kErrNoSds;
     }
     p.sds_block = std::move(block);
@@ -121,10 +124,12 @@ void InitCorePortBlock(uint32_t core_port) {
     std::memcpy(b + 104, &state, 2);
     const uint16_t one = 1;
     std::memcpy(b + 106, &one, 2);
-    for (uint32_t at : {616u, 628u, 640u, 652u}) std::memset(b + at, 0, 12);
+    for (uint32_t at : {616u, 628u, 640u, 652u})
+        std::memset(b + at, 0, 12);
 }
 
-uint16_t Set_PortParams(uint16_t count, const char* const* params, uint16_t* flags_out, bool new_port) {
+uint16_t Set_PortParams(uint16_t count, const char* const* params, uint16_t* flags_out,
+                        bool new_port) {
     Port* port = Proc().port;
     *flags_out = 0;
     if (new_port) {
@@ -233,7 +238,8 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
                 if (uint16_t* f = CoreFlags(handle); f != nullptr) *f = flags;
             }
             Init_Line(Proc().line->port_number);
-            if (status == 0 && (number != Proc().port->port_number || packet != Proc().port->packet_size))
+            if (status == 0 &&
+                (number != Proc().port->port_number || packet != Proc().port->packet_size))
                 status = kErrPortChanged;
             if (out != nullptr) *out = handle;
         }
@@ -369,7 +375,8 @@ uint16_t Terminate(uint32_t handle) {
     LockGlobal();
     if (p.sds->daemon == CurrentProcess()) {
         bool any = false;
-        for (uint16_t i = 1; i <= p.sds->port_slots && i < 513; ++i) any = any || Find_PortByNumber(i) != nullptr;
+        for (uint16_t i = 1; i <= p.sds->port_slots && i < 513; ++i)
+            any = any || Find_PortByNumber(i) != nullptr;
         if (!any) p.sds->daemon = p.sds->no_process;
     }
     UnlockGlobal();
@@ -411,7 +418,8 @@ uint16_t ProcessInit(uint32_t handle, uint16_t init) {
         LockGlobal();
         if ((e->flags & kPeCounted) != 0) {
             if (Proc().sds->clients > 0) --Proc().sds->clients;
-            if (Flag(kLogInitTerm)) Trace("XPC_ProcessInit(term): RefCount=%d", Proc().sds->clients);
+            if (Flag(kLogInitTerm))
+                Trace("XPC_ProcessInit(term): RefCount=%d", Proc().sds->clients);
             e->flags &= static_cast<uint16_t>(~kPeCounted);
         }
         UnlockGlobal();

@@ -30,7 +30,8 @@ ProcEntry* Find_ProcEntry() {
     ProcEntry* table = Entries();
     if (table == nullptr) return nullptr;
     const uint32_t me = CurrentProcess();
-    const uint16_t count = Proc().port->entry_count < kEntryCapacity ? Proc().port->entry_count : kEntryCapacity;
+    const uint16_t count =
+        Proc().port->entry_count < kEntryCapacity ? Proc().port->entry_count : kEntryCapacity;
     for (uint16_t i = 0; i < count; ++i)
         if (table[i].process == me) return &table[i];
     return nullptr;

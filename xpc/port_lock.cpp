@@ -81,14 +81,30 @@ bool InitSemaphores(Sds* sds) {
            plat::InitSharedMutex(MutexIn(sds->in_ring_sem), false);
 }
 
-void LockOutRing() { Take(Proc().sds->out_ring_sem, "XPC output ring"); }
-void UnlockOutRing() { Give(Proc().sds->out_ring_sem); }
-void LockInRing() { Take(Proc().sds->in_ring_sem, "XPC input ring"); }
-void UnlockInRing() { Give(Proc().sds->in_ring_sem); }
-void LockEntries() { Take(Proc().sds->entry_sem, "XPC process entries"); }
-void UnlockEntries() { Give(Proc().sds->entry_sem); }
-void LockGlobal() { Take(Proc().sds->global_sem, "XPC global semaphore"); }
-void UnlockGlobal() { Give(Proc().sds->global_sem); }
+void LockOutRing() {
+    Take(Proc().sds->out_ring_sem, "XPC output ring");
+}
+void UnlockOutRing() {
+    Give(Proc().sds->out_ring_sem);
+}
+void LockInRing() {
+    Take(Proc().sds->in_ring_sem, "XPC input ring");
+}
+void UnlockInRing() {
+    Give(Proc().sds->in_ring_sem);
+}
+void LockEntries() {
+    Take(Proc().sds->entry_sem, "XPC process entries");
+}
+void UnlockEntries() {
+    Give(Proc().sds->entry_sem);
+}
+void LockGlobal() {
+    Take(Proc().sds->global_sem, "XPC global semaphore");
+}
+void UnlockGlobal() {
+    Give(Proc().sds->global_sem);
+}
 
 void CountBlock(PoolKind kind, int32_t blocks, int64_t bytes) {
     Sds* sds = Proc().sds;
@@ -134,7 +150,8 @@ uint16_t Enter_Port(uint32_t core_port, bool need_entry) {
         return kErrNoSuchPort;
     }
     const uint16_t number = CorePortNumber(core_port);
-    if (number == 0 || number > Proc().sds->port_slots || !Select_Port(number)) return kErrNoSuchPort;
+    if (number == 0 || number > Proc().sds->port_slots || !Select_Port(number))
+        return kErrNoSuchPort;
     if (need_entry && Find_ProcEntry() == nullptr) return kErrNoEntry;
     return 0;
 }
@@ -142,7 +159,8 @@ uint16_t Enter_Port(uint32_t core_port, bool need_entry) {
 void Leave_Port() {
     if (Proc().sds == nullptr || t_port_depth == 0) return;
     if (Proc().port != nullptr && (Proc().port->line_state & kLsDeferredLineCall) != 0)
-        Proc().port->line_state &= static_cast<uint16_t>(~kLsDeferredLineCall);  // the call does nothing
+        Proc().port->line_state &=
+            static_cast<uint16_t>(~kLsDeferredLineCall);  // the call does nothing
     --t_port_depth;
     Give(Proc().sds->port_lock);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "driver.h"
 #include "vlcore/task.h"
@@ -38,8 +39,8 @@ void Emit(const char* text) {
     tm parts{};
     const time_t secs = tv.tv_sec;
     localtime_r(&secs, &parts);
-    std::fprintf(stderr, "%02u:%02u:%02u.%03lu %s: %s\n", parts.tm_hour, parts.tm_min,
-                 parts.tm_sec, static_cast<unsigned long>(tv.tv_usec / 1000), PortText(), text);
+    std::fprintf(stderr, "%02u:%02u:%02u.%03lu %s: %s\n", parts.tm_hour, parts.tm_min, parts.tm_sec,
+                 static_cast<unsigned long>(tv.tv_usec / 1000), PortText(), text);
 }
 
 }  // namespace
@@ -62,23 +63,36 @@ void LogLine(const char* format, ...) {
     ToLog(text);
 }
 
+// A text of the core's string table, or the given one when the table has none.
+std::string CoreText(uint16_t id, const char* otherwise) {
+    char text[256] = {};
+    return CoreLoadString(nullptr, id, text, sizeof text) != 0 ? std::string(text) : otherwise;
+}
+
 void HexDump(const void* address, uint32_t length) {
     const auto* p = static_cast<const uint8_t*>(address);
     if (p == nullptr) return;
+    static const std::string kLine =
+        CoreText(0x1424, "%04x %04x %04x %04x %04x %04x %04x %04x  %06x  %s");
+    static const std::string kFolded = CoreText(0x1425, "        ... %d zero bytes left out");
     uint32_t at = 0;
     while (at < length) {
         // A run of all-zero lines that does not reach the end is folded into one line.
         uint32_t zeros = 0;
         while (at + zeros + 16 <= length) {
             bool all = true;
-            for (uint32_t i = 0; i < 16; ++i) all = all && p[at + zeros + i] == 0;
+            for (uint32_t i = 0; i < 16; ++i)
+                all = all && p[at + zeros + i] == 0;
             if (!all) break;
             zeros += 16;
         }
         bool rest_zero = true;  // the run reaches the end when all that follows is zero too
-        for (uint32_t i = at + zeros; i < length && rest_zero; ++i) rest_zero = p[i] == 0;
+        for (uint32_t i = at + zeros; i < length && rest_zero; ++i)
+            rest_zero = p[i] == 0;
         if (zeros >= 16 && !rest_zero) {
-            Emit(("        ... " + std::to_string(zeros) + " zero bytes left out").c_str());
+            char folded[96];
+            std::snprintf(folded, sizeof folded, kFolded.c_str(), static_cast<int>(zeros));
+            Emit(folded);
             at += zeros;
             continue;
         }
@@ -92,10 +106,9 @@ void HexDump(const void* address, uint32_t length) {
         }
         chars[16] = '\0';
         char line[120];
-        std::snprintf(line, sizeof line, "%04x %04x %04x %04x %04x %04x %04x %04x  %06x  %s",
-                      b[0] << 8 | b[1], b[2] << 8 | b[3], b[4] << 8 | b[5], b[6] << 8 | b[7],
-                      b[8] << 8 | b[9], b[10] << 8 | b[11], b[12] << 8 | b[13], b[14] << 8 | b[15],
-                      at, chars);
+        std::snprintf(line, sizeof line, kLine.c_str(), b[0] << 8 | b[1], b[2] << 8 | b[3],
+                      b[4] << 8 | b[5], b[6] << 8 | b[7], b[8] << 8 | b[9], b[10] << 8 | b[11],
+                      b[12] << 8 | b[13], b[14] << 8 | b[15], at, chars);
         Emit(line);
         at += n;
     }

@@ -36,7 +36,7 @@ struct Port {
     Timeouts timeouts;
     uint32_t cable_lines = kLineDtr | kLineRts;  // what a null-modem cable's user set
     uint32_t event_mask = 0;
-    uint32_t output_queue = 0;  // most bytes waiting in the device's output (0: no limit)
+    uint32_t output_queue = 0;        // most bytes waiting in the device's output (0: no limit)
     serial_icounter_struct counts{};  // a tty's error counters as last seen
 };
 

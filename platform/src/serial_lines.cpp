@@ -27,8 +27,8 @@ namespace {
 constexpr char kMagic[8] = {'V', 'L', 'L', 'I', 'N', 'E', 'S', '1'};
 
 void* MapBlock(int fd) {
-    void* map = ::mmap(nullptr, sizeof(LineSignals::Block), PROT_READ | PROT_WRITE, MAP_SHARED,
-                       fd, 0);
+    void* map =
+        ::mmap(nullptr, sizeof(LineSignals::Block), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     return map == MAP_FAILED ? nullptr : map;
 }
 

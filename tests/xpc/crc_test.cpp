@@ -30,7 +30,8 @@ std::vector<std::vector<uint8_t>> RandomBuffers() {
     std::vector<std::vector<uint8_t>> out;
     for (size_t n : {1u, 2u, 7u, 255u, 256u, 1000u, 2048u, 4099u}) {
         std::vector<uint8_t> b(n);
-        for (auto& c : b) c = static_cast<uint8_t>(rng());
+        for (auto& c : b)
+            c = static_cast<uint8_t>(rng());
         out.push_back(b);
     }
     return out;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "include/vlxpc.h"
+#include "vlcore/task.h"
 #include "xpc_env.h"
 
 namespace {
@@ -88,8 +89,9 @@ TEST(XpcInit, DialWaitHangupAndSpeed) {
     };
     for (const Case& c : cases) {
         uint32_t h = 0;
-        ASSERT_EQ(env.InitPort("X", {std::to_string(c.port), "0", "0", "0", c.flags, c.speed, "0",
-                                     "", c.wait, c.hangup, ""},
+        ASSERT_EQ(env.InitPort("X",
+                               {std::to_string(c.port), "0", "0", "0", c.flags, c.speed, "0", "",
+                                c.wait, c.hangup, ""},
                                &h),
                   0);
         xpc::Port* p = PortOf(c.port);
@@ -98,6 +100,13 @@ TEST(XpcInit, DialWaitHangupAndSpeed) {
         EXPECT_EQ(Val(p->idle_hangup_cfg), c.hangup_ticks) << c.port;
         EXPECT_EQ(Val(p->last_hangup_cfg), c.hangup_ticks) << c.port;
         EXPECT_EQ(Val(p->speed), c.expected_speed) << c.port;
+    }
+}
+
+TEST(XpcInit, StatusesHaveTexts) {
+    for (uint16_t id : {0xA08, 0xA1E, 0xA1F, 0xA24, 0xA25, 0xA2B, 0xA45, 0xA5A, 0x1433, 0x1444}) {
+        char text[256] = {};
+        EXPECT_GT(CoreLoadString(nullptr, id, text, sizeof text), 0) << std::hex << id;
     }
 }
 

@@ -83,7 +83,8 @@ class LinkTest : public ::testing::Test {
     }
     void Transmit() {
         L()->flags |= kLnOutputPending;
-        for (int i = 0; i < 100 && (L()->flags & kLnOutputPending) != 0; ++i) FRM_Transmit();
+        for (int i = 0; i < 100 && (L()->flags & kLnOutputPending) != 0; ++i)
+            FRM_Transmit();
     }
     void Incoming(const std::string& bytes) {
         Ring* r = InRing();
@@ -132,7 +133,8 @@ TEST_F(LinkTest, AcknowledgementWrapsAround) {
     c->x_lo = 14;
     c->x_hi = 14;
     c->max_pkts = 15;
-    for (int i = 0; i < 4; ++i) QueueData(c, 10);
+    for (int i = 0; i < 4; ++i)
+        QueueData(c, 10);
     Transmit();  // N(S) 14, 15, 0, 1
     EXPECT_EQ(Val(c->x_hi), 2);
     EXPECT_EQ(Val(c->cur_pkts), 4);

@@ -51,7 +51,8 @@ TEST(XpcSettings, HexDumpFoldsZeroRuns) {
     uint32_t h = 0;
     ASSERT_EQ(env.InitPort("COM1", {"1", "0", "0", "0"}, &h), 0);
     uint8_t bytes[80] = {};
-    for (int i = 64; i < 80; ++i) bytes[i] = static_cast<uint8_t>('A' + i - 64);
+    for (int i = 64; i < 80; ++i)
+        bytes[i] = static_cast<uint8_t>('A' + i - 64);
     env.ClearTrace();
     xpc::HexDump(bytes, sizeof bytes);
     auto lines = env.TraceLines();

@@ -1,9 +1,9 @@
 // Two xpclink, each with its own namespace and data directory, over modemsim: a file goes
 // over the noisy, paced line byte-exact in both frame formats, and with the test settings that
 // toss frames.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,7 +29,8 @@ std::string Bin(const std::string& name) {
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             const std::string& out) {
     std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> all;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -38,12 +39,14 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     }
     all.insert(all.end(), env.begin(), env.end());
     std::vector<char*> envp;
-    for (auto& e : all) envp.push_back(const_cast<char*>(e.c_str()));
+    for (auto& e : all)
+        envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, (out + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, (out + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
@@ -69,34 +72,42 @@ class Transfer : public ::testing::TestWithParam<Case> {};
 TEST_P(Transfer, FileArrivesByteExact) {
     const Case& c = GetParam();
     testfiles::TempDir dir;
-    for (const char* d : {"a", "b", "com"}) ASSERT_EQ(::mkdir(dir.File(d).c_str(), 0700), 0);
+    for (const char* d : {"a", "b", "com"})
+        ASSERT_EQ(::mkdir(dir.File(d).c_str(), 0700), 0);
     std::string data(c.size, '\0');
     std::mt19937 rng(7);
-    for (auto& ch : data) ch = static_cast<char>(rng());
+    for (auto& ch : data)
+        ch = static_cast<char>(rng());
     testfiles::WriteFile(dir.File("in.bin"), data);
-    const std::string ini = std::string("XPC_PORTS=COM1\nXPC_PORT_COM1=1,0,0,0,4096,115200,0,,0,0,\n") + c.settings;
+    const std::string ini =
+        std::string("XPC_PORTS=COM1\nXPC_PORT_COM1=1,0,0,0,4096,115200,0,,0,0,\n") + c.settings;
     testfiles::WriteFile(dir.File("a/vorlin.ini"), ini);
     testfiles::WriteFile(dir.File("b/vorlin.ini"), ini);
     ASSERT_EQ(::mkdir(dir.File("com/a").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(dir.File("com/b").c_str(), 0700), 0);
-    const pid_t sim = Spawn({Bin("modemsim"), "--null", "--line", "a=" + dir.File("com/a/COM1"),
-                             "--line", "b=" + dir.File("com/b/COM1"), "--bps", "115200", "--ber",
-                             c.ber, "--seed", "3"},
-                            {}, dir.File("sim.out"));
+    const pid_t sim =
+        Spawn({Bin("modemsim"), "--null", "--line", "a=" + dir.File("com/a/COM1"), "--line",
+               "b=" + dir.File("com/b/COM1"), "--bps", "115200", "--ber", c.ber, "--seed", "3"},
+              {}, dir.File("sim.out"));
     ASSERT_GT(sim, 0);
-    for (int i = 0; i < 200 && testfiles::ReadFile(dir.File("sim.out")).find("ready") == std::string::npos; ++i)
+    for (int i = 0;
+         i < 200 && testfiles::ReadFile(dir.File("sim.out")).find("ready") == std::string::npos;
+         ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     auto env = [&](const std::string& side) {
         const std::string ns = "xpcx" + std::to_string(::getpid()) + side;
-        return std::vector<std::string>{"VLCORE_NS=" + ns, "VLCORE_DATA=" + dir.File(side),
-                                        "VLCORE_LOG=" + dir.File(side), "VLCORE_HOME=" + dir.File(side),
+        return std::vector<std::string>{"VLCORE_NS=" + ns,
+                                        "VLCORE_DATA=" + dir.File(side),
+                                        "VLCORE_LOG=" + dir.File(side),
+                                        "VLCORE_HOME=" + dir.File(side),
                                         "VORLIN_INI=" + dir.File(side + "/vorlin.ini"),
                                         "VLCORE_COMDIR=" + dir.File("com/" + side)};
     };
-    std::vector<std::string> answer = {Bin("xpclink"), "--port", "COM1", "--answer", "--receive",
-                                       dir.File("out.bin"), "--timeout", "240"};
-    std::vector<std::string> call = {Bin("xpclink"), "--port", "COM1", "--originate", "--send",
-                                     dir.File("in.bin"), "--timeout", "240"};
+    std::vector<std::string> answer = {Bin("xpclink"), "--port",    "COM1",
+                                       "--answer",     "--receive", dir.File("out.bin"),
+                                       "--timeout",    "240"};
+    std::vector<std::string> call = {Bin("xpclink"), "--port",           "COM1",      "--originate",
+                                     "--send",       dir.File("in.bin"), "--timeout", "240"};
     if (c.enh_off) {
         answer.push_back("--enh-off");
         call.push_back("--enh-off");
@@ -123,12 +134,13 @@ TEST_P(Transfer, FileArrivesByteExact) {
                                            side + object));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Xpc, Transfer,
-    ::testing::Values(Case{"Enhanced", false, "8e-7", 160 * 1024, ""},
-                      Case{"Normal", true, "6e-6", 96 * 1024, ""},
-                      Case{"Tossed", false, "0", 24 * 1024,
-                           "XPC_TOSS_INCOMING=12\nXPC_TOSS_OUTGOING=1\n"}),
-    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Xpc, Transfer,
+                         ::testing::Values(Case{"Enhanced", false, "8e-7", 160 * 1024, ""},
+                                           Case{"Normal", true, "6e-6", 96 * 1024, ""},
+                                           Case{"Tossed", false, "0", 24 * 1024,
+                                                "XPC_TOSS_INCOMING=12\nXPC_TOSS_OUTGOING=1\n"}),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

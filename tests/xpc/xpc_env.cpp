@@ -64,7 +64,8 @@ XpcEnv::~XpcEnv() {
 uint16_t XpcEnv::InitPort(const std::string& name, const std::vector<std::string>& params,
                           uint32_t* handle, uint32_t existing) {
     std::vector<const char*> texts = {name.c_str()};
-    for (const std::string& p : params) texts.push_back(p.c_str());
+    for (const std::string& p : params)
+        texts.push_back(p.c_str());
     *handle = 0;
     return XPC_Init(0, 0, name.c_str(), 0, existing, "vlxpc.so",
                     static_cast<uint16_t>(texts.size()), texts.data(), handle);

@@ -20,9 +20,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -67,7 +67,8 @@ bool MakeLine(Line& l) {
         tcsetattr(l.slave, TCSANOW, &t);
     }
     if (symlink(name, l.path.c_str()) != 0) {
-        std::fprintf(stderr, "modemsim: cannot link %s: %s\n", l.path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "modemsim: cannot link %s: %s\n", l.path.c_str(),
+                     std::strerror(errno));
         return false;
     }
     l.linked = true;
@@ -113,9 +114,12 @@ int main(int argc, char** argv) {
             null_modem = true;
         } else if (arg == "--line" && next != nullptr) {
             const std::string v = argv[++i];
-            if (v.rfind("a=", 0) == 0) a.path = v.substr(2);
-            else if (v.rfind("b=", 0) == 0) b.path = v.substr(2);
-            else return Usage();
+            if (v.rfind("a=", 0) == 0)
+                a.path = v.substr(2);
+            else if (v.rfind("b=", 0) == 0)
+                b.path = v.substr(2);
+            else
+                return Usage();
         } else if (arg == "--bps" && next != nullptr) {
             bps = std::atof(argv[++i]);
         } else if (arg == "--ber" && next != nullptr) {
@@ -128,8 +132,8 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (!null_modem || a.path.empty() || b.path.empty() || bps < 300 || bps > 10000000 ||
-        ber < 0 || ber >= 1 || loss < 0 || loss >= 1)
+    if (!null_modem || a.path.empty() || b.path.empty() || bps < 300 || bps > 10000000 || ber < 0 ||
+        ber >= 1 || loss < 0 || loss >= 1)
         return Usage();
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
@@ -162,9 +166,11 @@ int main(int argc, char** argv) {
             // output, as it waits in a serial port's output queue.
             const size_t hold = rate * 0.02 > 64 ? static_cast<size_t>(rate * 0.02) : 64;
             if (d.queue.size() < hold) {
-                const size_t want = hold - d.queue.size() < sizeof buf ? hold - d.queue.size() : sizeof buf;
+                const size_t want =
+                    hold - d.queue.size() < sizeof buf ? hold - d.queue.size() : sizeof buf;
                 const ssize_t n = read(d.from->master, buf, want);
-                for (ssize_t i = 0; i < n; ++i) d.queue.push_back(buf[i]);
+                for (ssize_t i = 0; i < n; ++i)
+                    d.queue.push_back(buf[i]);
             }
             // What the sender's port would still hold in its output queue.
             int waiting = 0;
@@ -199,17 +205,23 @@ int main(int argc, char** argv) {
                     continue;
                 } else {
                     // The far side's input is full (its reader is slow): the rest waits.
-                    for (size_t i = out; i > done; --i) d.queue.push_front(buf[i - 1]);
+                    for (size_t i = out; i > done; --i)
+                        d.queue.push_front(buf[i - 1]);
                     break;
                 }
             }
             d.carried += done;
         }
     }
-    std::fprintf(stderr, "modemsim: a->b %llu bytes (%llu damaged, %llu lost), b->a %llu bytes (%llu damaged, %llu lost)\n",
-                 static_cast<unsigned long long>(dirs[0].carried), static_cast<unsigned long long>(dirs[0].flipped),
-                 static_cast<unsigned long long>(dirs[0].lost), static_cast<unsigned long long>(dirs[1].carried),
-                 static_cast<unsigned long long>(dirs[1].flipped), static_cast<unsigned long long>(dirs[1].lost));
+    std::fprintf(stderr,
+                 "modemsim: a->b %llu bytes (%llu damaged, %llu lost), b->a %llu bytes (%llu "
+                 "damaged, %llu lost)\n",
+                 static_cast<unsigned long long>(dirs[0].carried),
+                 static_cast<unsigned long long>(dirs[0].flipped),
+                 static_cast<unsigned long long>(dirs[0].lost),
+                 static_cast<unsigned long long>(dirs[1].carried),
+                 static_cast<unsigned long long>(dirs[1].flipped),
+                 static_cast<unsigned long long>(dirs[1].lost));
     DropLine(a);
     DropLine(b);
     return 0;

@@ -143,23 +143,34 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has = i + 1 < argc;
-        if (arg == "--port" && has) port_name = argv[++i];
-        else if (arg == "--originate") originate = 1;
-        else if (arg == "--answer") originate = 0;
-        else if (arg == "--send" && has) send_file = argv[++i];
-        else if (arg == "--receive" && has) receive_file = argv[++i];
-        else if (arg == "--enh-off") g_enh_off = true;
-        else if (arg == "--timeout" && has) timeout = std::atof(argv[++i]);
-        else if (arg == "--idle" && has) idle = std::atof(argv[++i]);
-        else return Usage();
+        if (arg == "--port" && has)
+            port_name = argv[++i];
+        else if (arg == "--originate")
+            originate = 1;
+        else if (arg == "--answer")
+            originate = 0;
+        else if (arg == "--send" && has)
+            send_file = argv[++i];
+        else if (arg == "--receive" && has)
+            receive_file = argv[++i];
+        else if (arg == "--enh-off")
+            g_enh_off = true;
+        else if (arg == "--timeout" && has)
+            timeout = std::atof(argv[++i]);
+        else if (arg == "--idle" && has)
+            idle = std::atof(argv[++i]);
+        else
+            return Usage();
     }
-    if (port_name.empty() || originate < 0 || send_file.empty() == receive_file.empty()) return Usage();
+    if (port_name.empty() || originate < 0 || send_file.empty() == receive_file.empty())
+        return Usage();
 
     // The port must be configured.
     char ports[256] = {};
     CoreIniText("XPC_PORTS", ports, sizeof ports - 1);
     bool listed = false;
-    for (const std::string& p : Split(ports)) listed = listed || p == port_name;
+    for (const std::string& p : Split(ports))
+        listed = listed || p == port_name;
     char key[64];
     std::snprintf(key, sizeof key, "XPC_PORT_%s", port_name.c_str());
     char value[512] = {};
@@ -172,7 +183,8 @@ int main(int argc, char** argv) {
     texts.insert(texts.begin(), port_name);
     if (texts.size() > 64) texts.resize(64);
     std::vector<const char*> params;
-    for (const std::string& t : texts) params.push_back(t.c_str());
+    for (const std::string& t : texts)
+        params.push_back(t.c_str());
 
     FILE* in = nullptr;
     FILE* out = nullptr;
@@ -286,8 +298,10 @@ int main(int argc, char** argv) {
                 h.Fn(15, kUser, 0, nullptr, 0, &r);
                 if (r.count == 0) break;  // every frame acknowledged
             }
-            if (h.UserState() != 3) failure = "the channel was reset";
-            else if (!h.Poll()) failure = "timed out sending";
+            if (h.UserState() != 3)
+                failure = "the channel was reset";
+            else if (!h.Poll())
+                failure = "timed out sending";
         }
         last = Seconds();
         if (failure == nullptr) {
@@ -303,17 +317,21 @@ int main(int argc, char** argv) {
         bool cleared = false;
         while (failure == nullptr && !cleared) {
             DeviceRequest r{};
-            const uint16_t s = h.Fn(16, kUser, static_cast<uint16_t>(buf.size()), buf.data(), 0, &r);
+            const uint16_t s =
+                h.Fn(16, kUser, static_cast<uint16_t>(buf.size()), buf.data(), 0, &r);
             if (s == 0 && r.count > 0) {
                 if (bytes == 0) first = Seconds();
                 last = Seconds();
                 bytes += r.count;
-                if (std::fwrite(buf.data(), 1, r.count, out) != r.count) failure = "cannot write the file";
+                if (std::fwrite(buf.data(), 1, r.count, out) != r.count)
+                    failure = "cannot write the file";
                 continue;
             }
             const uint16_t state = h.UserState();
-            if (state == 8 || state == 0) cleared = true;
-            else if (!h.Poll()) failure = "timed out receiving";
+            if (state == 8 || state == 0)
+                cleared = true;
+            else if (!h.Poll())
+                failure = "timed out receiving";
         }
         // Answer the clear and see the confirmation acknowledged.
         const double grace = Seconds() + 5;
@@ -324,7 +342,8 @@ int main(int argc, char** argv) {
         }
     }
     // Let the last acknowledgements go out.
-    for (int i = 0; i < 50; ++i) h.Poll();
+    for (int i = 0; i < 50; ++i)
+        h.Poll();
     uint8_t record[54] = {};
     uint16_t number = 0;
     if (Enter_Port(h.port, true) == 0) number = Proc().port->port_number;
@@ -337,7 +356,8 @@ int main(int argc, char** argv) {
     XPC_Terminate(h.port);
     DetachProcess();
     if (in != nullptr) std::fclose(in);
-    if (out != nullptr && std::fclose(out) != 0 && failure == nullptr) failure = "cannot write the file";
+    if (out != nullptr && std::fclose(out) != 0 && failure == nullptr)
+        failure = "cannot write the file";
     if (failure != nullptr) {
         std::fprintf(stderr, "xpclink: %s\n", failure);
     } else {

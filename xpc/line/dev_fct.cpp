@@ -41,11 +41,13 @@ void Watch_LinkStart() {
             if (b == 0x02) buf[l->watch_count++] = b;
             continue;
         }
-        const uint16_t got = Char_Read(buf + l->watch_count, static_cast<uint16_t>(frame_len - l->watch_count), 1);
+        const uint16_t got =
+            Char_Read(buf + l->watch_count, static_cast<uint16_t>(frame_len - l->watch_count), 1);
         l->watch_count = static_cast<uint16_t>(l->watch_count + got);
         if (l->watch_count < frame_len) return;
-        const bool shape = enh ? (buf[1] == 0x84 && buf[6] == 0 && buf[7] == 0 && buf[8] == 0 && buf[9] == 0)
-                               : (buf[2] == 0x80 && buf[3] == 0 && buf[4] == 0xFB);
+        const bool shape =
+            enh ? (buf[1] == 0x84 && buf[6] == 0 && buf[7] == 0 && buf[8] == 0 && buf[9] == 0)
+                : (buf[2] == 0x80 && buf[3] == 0 && buf[4] == 0xFB);
         if (shape && Check_CRC(buf + 1, static_cast<uint16_t>(frame_len - 1), 0)) {
             UnRead(buf, frame_len);
             l->watch_count = 0;
@@ -54,7 +56,8 @@ void Watch_LinkStart() {
         }
         // Drop the leading STX and go on from the next one inside the candidate.
         uint16_t next = 1;
-        while (next < frame_len && buf[next] != 0x02) ++next;
+        while (next < frame_len && buf[next] != 0x02)
+            ++next;
         const uint16_t keep = static_cast<uint16_t>(frame_len - next);
         std::memmove(buf, buf + next, keep);
         l->watch_count = keep;
@@ -135,7 +138,8 @@ void Proc_CharMode_Fct(uint16_t function) {
                 r.status = kDfCommandMode;
                 break;
             }
-            r.count = Proc().request_data != nullptr ? Write_Device(Proc().request_data, r.length) : 0;
+            r.count =
+                Proc().request_data != nullptr ? Write_Device(Proc().request_data, r.length) : 0;
             break;
         case 25:
             Watch_LinkStart();
@@ -200,8 +204,10 @@ void Dev_Fct(uint16_t function) {
         return;
     }
     const uint16_t before = l->io_mode;
-    const bool pkt = function == 1 || function == 2 || (function >= 15 && function <= 24) || function == 28;
-    const bool modem = function == 1 || function == 8 || function == 9 || (function >= 15 && function <= 24);
+    const bool pkt =
+        function == 1 || function == 2 || (function >= 15 && function <= 24) || function == 28;
+    const bool modem =
+        function == 1 || function == 8 || function == 9 || (function >= 15 && function <= 24);
     if (l->io_mode == 5 && pkt) {
         Proc_PktMode_Fct(function, r.user);
     } else if (l->io_mode == 1 && modem) {

@@ -149,7 +149,8 @@ uint16_t CommNTOpen(uint32_t* handle, uint32_t* handle2) {
             Comm_Error(dev, 5, nullptr);
         ser::Timeouts t;
         t.write_multiplier = Settings().write_timeout_mult != 0 ? Settings().write_timeout_mult : 1;
-        t.write_constant = Settings().write_timeout_const != 0 ? Settings().write_timeout_const : 500;
+        t.write_constant =
+            Settings().write_timeout_const != 0 ? Settings().write_timeout_const : 500;
         if (!ser::SetTimeouts(dev, t)) Comm_Error(dev, 6, nullptr);
         port->device = dev;
         Set_DCB_1200();

@@ -50,7 +50,8 @@ void UnRead(const uint8_t* buffer, uint16_t count) {
         l->pre[l->pre_take] = buffer[i - 1];
     }
     l->pre_count = static_cast<uint16_t>(l->pre_count + count);
-    if (l->pre_count == count) l->pre_put = static_cast<uint16_t>((l->pre_take + count) % kPreReadSize);
+    if (l->pre_count == count)
+        l->pre_put = static_cast<uint16_t>((l->pre_take + count) % kPreReadSize);
     TracePreRead("UnRead");
 }
 
@@ -81,7 +82,9 @@ uint16_t Read_Dev(uint8_t* buffer, uint16_t count) {
     for (;;) {
         if (uint32_t{InRingUsed()} + l->pre_count < count) return 0;
         uint16_t got = PreRead(buffer, count, true);
-        if (got < count) got = static_cast<uint16_t>(got + Read_InRing(buffer + got, static_cast<uint16_t>(count - got)));
+        if (got < count)
+            got = static_cast<uint16_t>(
+                got + Read_InRing(buffer + got, static_cast<uint16_t>(count - got)));
         if (got == count) {
             l->in_ring_seen = InRingUsed();
             if (Settings().comm_io > 1) {
@@ -104,7 +107,8 @@ uint16_t Read_Dev(uint8_t* buffer, uint16_t count) {
 uint16_t Write_Device(const uint8_t* buffer, uint16_t count) {
     Line* l = Proc().line;
     const uint16_t taken = Write_OutRing(buffer, count);
-    l->out_free_seen = static_cast<uint16_t>(l->out_free_seen > taken ? l->out_free_seen - taken : 0);
+    l->out_free_seen =
+        static_cast<uint16_t>(l->out_free_seen > taken ? l->out_free_seen - taken : 0);
     if (taken == 0 && l->io_mode == 5 && (Settings().comm_io != 0 || Settings().log_port > 1))
         Trace("Write_Device:  Comm_Write ret %d (%d req), OutRing=%d", taken, count, OutRingFree());
     if (Settings().comm_io > 1 && taken != 0) {

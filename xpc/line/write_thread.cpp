@@ -77,7 +77,8 @@ void WriteLoop(uint32_t handle, uint32_t handle2, Port* port, Ring* ring) {
             Leave_Port();
         }
         LockOutRing();
-        ring->used = static_cast<uint16_t>(ring->used - (written < ring->used ? written : ring->used));
+        ring->used =
+            static_cast<uint16_t>(ring->used - (written < ring->used ? written : ring->used));
         ring->take = static_cast<uint16_t>((ring->take + written) % ring->size);
         if (ring->used == 0) ring->take = ring->put = 0;
         ring->free = static_cast<uint16_t>(ring->size - ring->used);
@@ -108,8 +109,9 @@ void WriteThread(void* argument) {
             IsDeviceNeeded();
             stop = Stopping(port) && (port->state_flags & kPsReleasePending) == 0;
             if (Settings().show_threads > 1)
-                Trace("WriteThread: byteCnt=%d, openCnt=%d, hDev=%ld", ring != nullptr ? ring->used : 0,
-                      Proc().line->open_count, static_cast<long>(static_cast<int32_t>(handle)));
+                Trace("WriteThread: byteCnt=%d, openCnt=%d, hDev=%ld",
+                      ring != nullptr ? ring->used : 0, Proc().line->open_count,
+                      static_cast<long>(static_cast<int32_t>(handle)));
             if (stop || (port->state_flags & kPsReleasePending) != 0) {
                 CommNTClose(&handle, &handle2);
             } else if (handle == kDeviceClosed && ring != nullptr && ring->used != 0) {
@@ -144,7 +146,8 @@ void WriteThread(void* argument) {
         }
     }
     if (Enter_Port(core_port, false) == 0) {
-        if (ProcEntry* e = EntryOn(port); e != nullptr) e->flags &= static_cast<uint16_t>(~kPeWriteThread);
+        if (ProcEntry* e = EntryOn(port); e != nullptr)
+            e->flags &= static_cast<uint16_t>(~kPeWriteThread);
         if (Settings().show_threads != 0) Trace("WriteThread: exit\n");
         port->state_flags &= static_cast<uint16_t>(~kPsWriteThread);
     } else {
@@ -172,8 +175,8 @@ uint16_t Comm_ProcInit(ProcEntry* entry, bool init) {
     entry->flags |= kPeWriteThread;
     port->state_flags |= kPsWriteThread;
     if (Settings().show_threads != 0) Trace("Comm_ProcInit: Creating write thread");
-    const uint16_t status =
-        CoreThreadCreate(WriteThread, 16000, reinterpret_cast<void*>(static_cast<uintptr_t>(Proc().port_handle)), 0);
+    const uint16_t status = CoreThreadCreate(
+        WriteThread, 16000, reinterpret_cast<void*>(static_cast<uintptr_t>(Proc().port_handle)), 0);
     if (status != 0) {
         entry->flags &= static_cast<uint16_t>(~kPeWriteThread);
         port->state_flags &= static_cast<uint16_t>(~kPsWriteThread);

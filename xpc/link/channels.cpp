@@ -43,17 +43,18 @@ uint32_t Get_Free_FRM() {
         if (Settings().frame_io != 0 || Settings().show_flags != 0) {
             Trace("Get_Free_FRM: Cannot allocate frame - no pool left");
             const Sds& s = Settings();
-            Trace("XPC POOL (%ld out of %ld used)\n  Frame     %5u - %lu\n  LCI       %5u - %lu\n"
-                  "  Root      %5u - %lu\n  Response  %5u - %lu\n  Request   %5u - %lu\n"
-                  "  Pulse     %5u - %lu\n  Exposed   %5u - %lu\n",
-                  static_cast<long>(Proc().pool->in_use()), static_cast<long>(Proc().pool->size()),
-                  s.pool_count[0], static_cast<unsigned long>(s.pool_bytes[0]), s.pool_count[1],
-                  static_cast<unsigned long>(s.pool_bytes[1]), s.pool_count[2],
-                  static_cast<unsigned long>(s.pool_bytes[2]), s.pool_count[3],
-                  static_cast<unsigned long>(s.pool_bytes[3]), s.pool_count[4],
-                  static_cast<unsigned long>(s.pool_bytes[4]), s.pool_count[5],
-                  static_cast<unsigned long>(s.pool_bytes[5]), s.pool_count[6],
-                  static_cast<unsigned long>(s.pool_bytes[6]));
+            Trace(
+                "XPC POOL (%ld out of %ld used)\n  Frame     %5u - %lu\n  LCI       %5u - %lu\n"
+                "  Root      %5u - %lu\n  Response  %5u - %lu\n  Request   %5u - %lu\n"
+                "  Pulse     %5u - %lu\n  Exposed   %5u - %lu\n",
+                static_cast<long>(Proc().pool->in_use()), static_cast<long>(Proc().pool->size()),
+                s.pool_count[0], static_cast<unsigned long>(s.pool_bytes[0]), s.pool_count[1],
+                static_cast<unsigned long>(s.pool_bytes[1]), s.pool_count[2],
+                static_cast<unsigned long>(s.pool_bytes[2]), s.pool_count[3],
+                static_cast<unsigned long>(s.pool_bytes[3]), s.pool_count[4],
+                static_cast<unsigned long>(s.pool_bytes[4]), s.pool_count[5],
+                static_cast<unsigned long>(s.pool_bytes[5]), s.pool_count[6],
+                static_cast<unsigned long>(s.pool_bytes[6]));
         }
         return 0;
     }
@@ -144,7 +145,8 @@ void Reset_LCI(uint16_t lci) {
         Trace("LCI %x: state=%x, fl=%x, r_next=%x, r_limit=%x", c->lci, c->state, c->fl, c->r_next,
               c->r_limit);
         Trace("LCI ResponseDue = %8lx,  DueTicks = %8lx, retries=%x",
-              static_cast<unsigned long>(c->response_due), static_cast<unsigned long>(Now()), c->retries);
+              static_cast<unsigned long>(c->response_due), static_cast<unsigned long>(Now()),
+              c->retries);
         Trace("LCI x_lo=%x, x_hi=%x, cur_pkts=%x, max_pkts=%x", c->x_lo, c->x_hi, c->cur_pkts,
               c->max_pkts);
         Trace("LCI x_first=%x, x_last=%x, x_next=%x", c->xmt.first, c->xmt.last, c->x_next);
@@ -191,7 +193,8 @@ void Release_AllLCIs() {
             l->by_lci[i] = 0;
         }
     }
-    for (uint16_t u = 1; u < 1024; ++u) l->by_user[u] = 0;
+    for (uint16_t u = 1; u < 1024; ++u)
+        l->by_user[u] = 0;
     l->bound = 0;
 }
 

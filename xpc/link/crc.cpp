@@ -13,7 +13,8 @@ constexpr std::array<T, 256> ReflectedTable() {
     std::array<T, 256> t{};
     for (uint32_t i = 0; i < 256; ++i) {
         T c = static_cast<T>(i);
-        for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? static_cast<T>((c >> 1) ^ kPoly) : static_cast<T>(c >> 1);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) != 0 ? static_cast<T>((c >> 1) ^ kPoly) : static_cast<T>(c >> 1);
         t[i] = c;
     }
     return t;
@@ -36,7 +37,8 @@ uint16_t Crc16X25(const uint8_t* buffer, uint32_t length) {
 uint32_t Crc32(const uint8_t* buffer, uint32_t length) {
     if (buffer == nullptr || length == 0) return 0;
     uint32_t c = 0xFFFFFFFFu;
-    for (uint32_t i = 0; i < length; ++i) c = (c >> 8) ^ kTable32[(c ^ buffer[i]) & 0xFF];
+    for (uint32_t i = 0; i < length; ++i)
+        c = (c >> 8) ^ kTable32[(c ^ buffer[i]) & 0xFF];
     return c ^ 0xFFFFFFFFu;
 }
 

@@ -160,9 +160,12 @@ void Read_Frame() {
             const uint16_t hlen = enh ? 11 : 6;
             // A failure leaves the state at 1 (wait for more) or 0 (bad header: hunt again).
             if (!Read_Exact(b + kNLen, hlen, 0)) break;
-            if (enh) Put16(b, kELen, static_cast<uint16_t>(CoreWireToHost(CORE_WIRE_16, Get16(b, kELen))));
+            if (enh)
+                Put16(b, kELen,
+                      static_cast<uint16_t>(CoreWireToHost(CORE_WIRE_16, Get16(b, kELen))));
             const uint16_t n = DataLength(b, enh);
-            const uint32_t max = l->max_rcv < capacity - (enh ? 16u : 9u) ? l->max_rcv : capacity - (enh ? 16u : 9u);
+            const uint32_t max =
+                l->max_rcv < capacity - (enh ? 16u : 9u) ? l->max_rcv : capacity - (enh ? 16u : 9u);
             if (n == 0) {
                 l->reader_state = 0;
                 const uint32_t f = l->reader_frame;
@@ -207,7 +210,8 @@ void Queue_Frame(Channel* channel, uint32_t frame) {
     uint8_t* b = FrameBytes(frame);
     if (b == nullptr) return;
     const bool enh = Enhanced();
-    Head(b)->flags = static_cast<uint16_t>((Head(b)->flags | kFrmUnsequenced) & ~(kFrmSent | kFrmWritten));
+    Head(b)->flags =
+        static_cast<uint16_t>((Head(b)->flags | kFrmUnsequenced) & ~(kFrmSent | kFrmWritten));
     Proc().pool->ListAppend(&channel->xmt, frame);
     if (channel->x_next == 0) channel->x_next = frame;
     const uint16_t n = DataLength(b, enh);
@@ -242,11 +246,13 @@ bool Encode_And_Write(Channel* channel, uint8_t* b, bool queued) {
         Put16(b, kENs, static_cast<uint16_t>(CoreHostToWire(CORE_WIRE_16, ns)));
         Put16(b, kELci, static_cast<uint16_t>(CoreHostToWire(CORE_WIRE_16, channel->lci)));
         Put16(b, kENr, static_cast<uint16_t>(CoreHostToWire(CORE_WIRE_16, channel->nr_send)));
-        Put16(b, kEHcrc, static_cast<uint16_t>(CoreHostToWire(CORE_WIRE_16, CalculateCrc(0, b + 15, 9))));
+        Put16(b, kEHcrc,
+              static_cast<uint16_t>(CoreHostToWire(CORE_WIRE_16, CalculateCrc(0, b + 15, 9))));
     } else {
         b[kNKind] = static_cast<uint8_t>((b[kNKind] & 0xF0) | (channel->lci & 0x0F));
         b[kNSeq] = static_cast<uint8_t>(((channel->nr_send & 0x0F) << 4) | (b[kNSeq] & 0x0F));
-        Put16(b, kNHcrc, static_cast<uint16_t>(CoreHostToWire(CORE_WIRE_16, CalculateCrc(0, b + 15, 4))));
+        Put16(b, kNHcrc,
+              static_cast<uint16_t>(CoreHostToWire(CORE_WIRE_16, CalculateCrc(0, b + 15, 4))));
     }
     const uint32_t len = WireLength(n, enh);
     if (Settings().noisy_output != 0 && --Proc().noisy_output_count == 0) {
@@ -254,7 +260,8 @@ bool Encode_And_Write(Channel* channel, uint8_t* b, bool queued) {
         b[kFrameWire + (enh ? 10 : 5)] = static_cast<uint8_t>(b[kFrameWire + (enh ? 10 : 5)] - 1);
         Trace("FRM_Transmit: introducing noise for testing");
     }
-    const bool traced = Settings().frame_io != 0 || (Proc().line->trace_mask & (1u << (channel->lci & 15))) != 0;
+    const bool traced =
+        Settings().frame_io != 0 || (Proc().line->trace_mask & (1u << (channel->lci & 15))) != 0;
     if (traced && !(Flag(kFilterLci1) && channel->lci == 1)) {
         if (enh) {
             Trace("Frm Out-%x(%04x,%2x %2x %2x): %4x %4x %4x %4x %2x %04x", channel->lci,

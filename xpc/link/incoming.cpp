@@ -19,62 +19,96 @@ int EventOfNormal(uint8_t kind, uint8_t code) {
     if (kind == 15) return kEvBad;
     if (kind == 2) {
         switch (code) {
-            case 9: return kEvCall;
-            case 10: return kEvAccept;
-            case 11: return kEvClear;
-            case 12: return kEvClearConf;
-            default: return kEvNone;
+            case 9:
+                return kEvCall;
+            case 10:
+                return kEvAccept;
+            case 11:
+                return kEvClear;
+            case 12:
+                return kEvClearConf;
+            default:
+                return kEvNone;
         }
     }
     if (kind != 8) return kEvNone;
     switch (code) {
-        case 1: return kEvRR;
-        case 9: return kEvRej;
-        case 5: return kEvRnr;
-        case 0x0B: return kEvCall;
-        case 0x0F: return kEvAccept;
-        case 0x13: return kEvClear;
-        case 0x17: return kEvClearConf;
-        case 0x1B: return kEvReset;
-        case 0x1F: return kEvResetConf;
-        case 0xF1: return kEvNoAction;
-        case 0xFB: return kEvStart;
-        case 0xFF: return kEvStartAnswer;
-        default: return kEvNone;
+        case 1:
+            return kEvRR;
+        case 9:
+            return kEvRej;
+        case 5:
+            return kEvRnr;
+        case 0x0B:
+            return kEvCall;
+        case 0x0F:
+            return kEvAccept;
+        case 0x13:
+            return kEvClear;
+        case 0x17:
+            return kEvClearConf;
+        case 0x1B:
+            return kEvReset;
+        case 0x1F:
+            return kEvResetConf;
+        case 0xF1:
+            return kEvNoAction;
+        case 0xFB:
+            return kEvStart;
+        case 0xFF:
+            return kEvStartAnswer;
+        default:
+            return kEvNone;
     }
 }
 
 int EventOfEnhanced(uint8_t type) {
     switch (type) {
-        case 0x00: return kEvData;
-        case 0x81: return kEvRR;
-        case 0x83: return kEvRej;
-        case 0x82: return kEvRnr;
-        case 0x88: return kEvCall;
-        case 0x89: return kEvAccept;
-        case 0x8A: return kEvClear;
-        case 0x8B: return kEvClearConf;
-        case 0x86: return kEvReset;
-        case 0x87: return kEvResetConf;
-        case 0x8C: return kEvNoAction;
-        case 0x84: return kEvStart;
-        case 0x85: return kEvStartAnswer;
-        case 0xFF: return kEvBad;
-        default: return kEvNone;
+        case 0x00:
+            return kEvData;
+        case 0x81:
+            return kEvRR;
+        case 0x83:
+            return kEvRej;
+        case 0x82:
+            return kEvRnr;
+        case 0x88:
+            return kEvCall;
+        case 0x89:
+            return kEvAccept;
+        case 0x8A:
+            return kEvClear;
+        case 0x8B:
+            return kEvClearConf;
+        case 0x86:
+            return kEvReset;
+        case 0x87:
+            return kEvResetConf;
+        case 0x8C:
+            return kEvNoAction;
+        case 0x84:
+            return kEvStart;
+        case 0x85:
+            return kEvStartAnswer;
+        case 0xFF:
+            return kEvBad;
+        default:
+            return kEvNone;
     }
 }
 
 // Events allowed per packet machine state (bit per event).
 constexpr uint16_t Bits(std::initializer_list<int> events) {
     uint16_t m = 0;
-    for (int e : events) m = static_cast<uint16_t>(m | (1u << e));
+    for (int e : events)
+        m = static_cast<uint16_t>(m | (1u << e));
     return m;
 }
-constexpr uint16_t kAllowed[10] = {
-    Bits({1, 2, 3, 5, 7, 9, 11}), Bits({1, 2, 3, 6, 7, 9, 11}), Bits({0, 1, 2, 3, 7, 9, 11}),
-    Bits({0, 1, 2, 3, 9, 11}),    Bits({1, 2, 3, 7, 8, 9, 11}), Bits({1, 2, 3, 7, 9, 11}),
-    Bits({1, 2, 3, 7, 9, 11}),    Bits({1, 2, 3, 7, 9, 11}),    Bits({1, 2, 3, 9, 10, 11}),
-    0};
+constexpr uint16_t kAllowed[10] = {Bits({1, 2, 3, 5, 7, 9, 11}), Bits({1, 2, 3, 6, 7, 9, 11}),
+                                   Bits({0, 1, 2, 3, 7, 9, 11}), Bits({0, 1, 2, 3, 9, 11}),
+                                   Bits({1, 2, 3, 7, 8, 9, 11}), Bits({1, 2, 3, 7, 9, 11}),
+                                   Bits({1, 2, 3, 7, 9, 11}),    Bits({1, 2, 3, 7, 9, 11}),
+                                   Bits({1, 2, 3, 9, 10, 11}),   0};
 
 bool Allowed(uint16_t state, int event) {
     return state < 10 && event >= 0 && (kAllowed[state] & (1u << event)) != 0;
@@ -96,14 +130,16 @@ void Set_EnhFormat(const uint8_t* b, bool answer) {
     Line* l = Proc().line;
     const uint16_t n = b[kNLen];
     bool agreed = false;
-    if (!Flag(kEnhFormatOff)) agreed = answer ? (n >= 1 && b[kNData] == 1) : (n > 2 && b[kNData + 2] == 1);
+    if (!Flag(kEnhFormatOff))
+        agreed = answer ? (n >= 1 && b[kNData] == 1) : (n > 2 && b[kNData + 2] == 1);
     l->format = agreed ? kFmtAgreed : 0;
     if (Flag(kDisplayFrameSizes)) Trace("Enhanced frame format: %sABLED", agreed ? "EN" : "DIS");
 }
 
 // The reject logic: a sequence gap, bad data, or a forced reject.
 void AskReject(Channel* c, bool sequenced_or_bad) {
-    const uint16_t quota = Settings().max_rcv_frms != 0 ? Settings().max_rcv_frms : (Enhanced() ? 511 : 15);
+    const uint16_t quota =
+        Settings().max_rcv_frms != 0 ? Settings().max_rcv_frms : (Enhanced() ? 511 : 15);
     if (c->rej_due == 0 && sequenced_or_bad && c->rcv_count < quota) {
         const uint32_t probe = Get_Free_FRM();
         if (probe != 0) {
@@ -121,8 +157,10 @@ void AskReject(Channel* c, bool sequenced_or_bad) {
 void LinkStartReceived(uint8_t* b) {
     Line* l = Proc().line;
     const bool enh_frame = Enhanced();
-    if (!enh_frame) Set_EnhFormat(b, false);
-    else l->format = Flag(kEnhFormatOff) ? 0 : kFmtAgreed;
+    if (!enh_frame)
+        Set_EnhFormat(b, false);
+    else
+        l->format = Flag(kEnhFormatOff) ? 0 : kFmtAgreed;
     Enter_PKT_mode();
     Channel* c0 = &l->lci0;
     uint8_t* a = FrameBytes(c0->control);
@@ -247,13 +285,16 @@ void ProcessIncomingFrame(uint32_t frame) {
                     uint8_t* f = FrameBytes(c->xmt.first);
                     if (f == nullptr || (Head(f)->flags & kFrmUnsequenced) != 0 || Ns(f, enh) == nr)
                         break;
-                    if (DataLength(f, enh) >= l->cur_xmt && l->cur_xmt < l->max_xmt) Increase_FrameSize();
+                    if (DataLength(f, enh) >= l->cur_xmt && l->cur_xmt < l->max_xmt)
+                        Increase_FrameSize();
                     Release_AckedFrame(c);
                 }
-                if (Settings().netbfr_error > 1) l->trace_mask &= static_cast<uint16_t>(~(1u << (lci & 15)));
+                if (Settings().netbfr_error > 1)
+                    l->trace_mask &= static_cast<uint16_t>(~(1u << (lci & 15)));
                 c->retries = 12;
                 c->fl &= static_cast<uint16_t>(~kFlRexmtTimer);
-                c->response_due = Now() + (Settings().rexmt_timer != 0 ? Settings().rexmt_timer : 1000u);
+                c->response_due =
+                    Now() + (Settings().rexmt_timer != 0 ? Settings().rexmt_timer : 1000u);
                 uint8_t* head = FrameBytes(c->xmt.first);
                 if (head != nullptr && (Head(head)->flags & kFrmSent) != 0) c->fl |= kFlRexmtTimer;
                 if (c->xmt.first == 0) c->fl |= kFlIdle;
@@ -299,18 +340,22 @@ void ProcessIncomingFrame(uint32_t frame) {
             drop();
             return;
         }
-        const bool listed = event == kEvData || event == kEvCall || event == kEvAccept || event == kEvClear;
+        const bool listed =
+            event == kEvData || event == kEvCall || event == kEvAccept || event == kEvClear;
         if (!listed && c->rcv.first != 0) {
             Note_Received(c);
             drop();
             return;
         }
         if (listed) {
-            const uint16_t quota = Settings().max_rcv_frms != 0 ? Settings().max_rcv_frms : (enh ? 511 : 15);
+            const uint16_t quota =
+                Settings().max_rcv_frms != 0 ? Settings().max_rcv_frms : (enh ? 511 : 15);
             if (c->rcv_count > quota) {
                 if (Settings().frame_io != 0 || l->trace_mask != 0)
-                    Trace("ProcessIncomingFrame: LCI Frame quota (%d) exceeded, currently have queued %d frames - cannot accept frame",
-                          quota, c->rcv_count);
+                    Trace(
+                        "ProcessIncomingFrame: LCI Frame quota (%d) exceeded, currently have "
+                        "queued %d frames - cannot accept frame",
+                        quota, c->rcv_count);
                 drop();
                 return;
             }
@@ -339,7 +384,8 @@ void ProcessIncomingFrame(uint32_t frame) {
         }
         c->r_next = static_cast<uint16_t>(enh ? c->r_next + 1 : (c->r_next + 1) & 0x0F);
         c->rej_due = 0;
-        const uint16_t buffering = Settings().rcvpkt_buffering != 0 ? Settings().rcvpkt_buffering : 8;
+        const uint16_t buffering =
+            Settings().rcvpkt_buffering != 0 ? Settings().rcvpkt_buffering : 8;
         if (!(event == kEvData && c->rcv_count >= buffering)) {
             if (kept) b[enh ? 21 : kNSeq] |= 0x80;
             c->nr_send = c->r_next;

@@ -14,10 +14,23 @@ constexpr uint16_t kPfNotOnZero = 6, kPfTooLong = 17, kPfBadState = 19, kPfNoCha
                    kPfRefused = 22, kPfNoControl = 25, kPfNotHere = 27, kPfZeroLength = 32;
 
 // Frame events.
-enum FrameEvent { kEvData = 0, kEvRR = 1, kEvRej = 2, kEvRnr = 3, kEvCall = 5, kEvAccept = 6,
-                  kEvClear = 7, kEvClearConf = 8, kEvReset = 9, kEvResetConf = 10,
-                  kEvNoAction = 11, kEvStartAnswer = 13, kEvNone = -1, kEvBad = -2,
-                  kEvStart = -3 };
+enum FrameEvent {
+    kEvData = 0,
+    kEvRR = 1,
+    kEvRej = 2,
+    kEvRnr = 3,
+    kEvCall = 5,
+    kEvAccept = 6,
+    kEvClear = 7,
+    kEvClearConf = 8,
+    kEvReset = 9,
+    kEvResetConf = 10,
+    kEvNoAction = 11,
+    kEvStartAnswer = 13,
+    kEvNone = -1,
+    kEvBad = -2,
+    kEvStart = -3
+};
 
 // Whether the line uses the enhanced format now.
 bool Enhanced();

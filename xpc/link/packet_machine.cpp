@@ -60,8 +60,8 @@ bool IsData(const uint8_t* b, bool enh) {
     return enh ? b[kEType] == 0x00 : (b[kNKind] >> 4) == 0;
 }
 bool IsClear(const uint8_t* b, bool enh) {
-    return enh ? b[kEType] == 0x8A : ((b[kNKind] >> 4) == 2 && b[20] == 11) ||
-                                         ((b[kNKind] >> 4) == 8 && b[20] == 0x13);
+    return enh ? b[kEType] == 0x8A
+               : ((b[kNKind] >> 4) == 2 && b[20] == 11) || ((b[kNKind] >> 4) == 8 && b[20] == 0x13);
 }
 
 bool ListsEmpty(const Channel* c) {
@@ -170,7 +170,8 @@ void Pkt_st(uint16_t event, Channel* c, uint32_t frame) {
                 }
                 break;
             default:
-                LogLine("PKT_ST: st=%2d, ev=%2d, act=%2d, lci#: %4x", state, ev, cell.action, c->lci);
+                LogLine("PKT_ST: st=%2d, ev=%2d, act=%2d, lci#: %4x", state, ev, cell.action,
+                        c->lci);
                 event = 0;
                 next = -1;
                 break;
@@ -245,7 +246,9 @@ void Proc_PktMode_Fct(uint16_t function, uint16_t user) {
                     unread += Unread(b, enh);
                 }
                 r.param1 = static_cast<uint16_t>(unread > 0xFFFF ? 0xFFFF : unread);
-                r.count = c->xmt.first == 0 ? 0 : ((c->fl & kFlPeerNotReady) == 0 && c->state == 3 ? 1 : 2);
+                r.count = c->xmt.first == 0
+                              ? 0
+                              : ((c->fl & kFlPeerNotReady) == 0 && c->state == 3 ? 1 : 2);
             }
             if (user != 0 && l->user_state[user] == 8) l->user_state[user] = 0;
             break;
@@ -264,7 +267,8 @@ void Proc_PktMode_Fct(uint16_t function, uint16_t user) {
                 if (b == nullptr || !IsData(b, enh)) break;
                 uint16_t n = Unread(b, enh);
                 if (n > r.length - done) n = static_cast<uint16_t>(r.length - done);
-                if (Proc().request_data != nullptr) std::memcpy(Proc().request_data + done, ReadStart(b, enh), n);
+                if (Proc().request_data != nullptr)
+                    std::memcpy(Proc().request_data + done, ReadStart(b, enh), n);
                 Consume(b, enh, n);
                 done = static_cast<uint16_t>(done + n);
                 if (Unread(b, enh) == 0) {
@@ -286,7 +290,8 @@ void Proc_PktMode_Fct(uint16_t function, uint16_t user) {
                     Pkt_st(7, c, c->rcv.first);
             }
             if (Settings().frame_io > 1)
-                Trace("Read Request: Ptr=%8lx Size=%x (%x), Status=%x", 0ul, r.length, done, r.status);
+                Trace("Read Request: Ptr=%8lx Size=%x (%x), Status=%x", 0ul, r.length, done,
+                      r.status);
             break;
         }
         case 17: {
@@ -430,12 +435,14 @@ void Proc_PktMode_Fct(uint16_t function, uint16_t user) {
             if (opt == nullptr) break;
             uint16_t max_data;
             std::memcpy(&max_data, opt + 2, 2);
-            if (max_data != 0) c->max_data = max_data < (enh ? 2048 : 255) ? max_data : (enh ? 2048 : 255);
+            if (max_data != 0)
+                c->max_data = max_data < (enh ? 2048 : 255) ? max_data : (enh ? 2048 : 255);
             if ((opt[4] & 0x01) != 0) c->max_pkts = 15;
             Sds* sds = Proc().sds;
             const uint16_t cap = enh ? 511 : 15;
             if (sds->max_pipeline > cap) sds->max_pipeline = cap;
-            if (sds->max_pipeline != 0 && sds->max_pipeline < c->max_pkts) c->max_pkts = sds->max_pipeline;
+            if (sds->max_pipeline != 0 && sds->max_pipeline < c->max_pkts)
+                c->max_pkts = sds->max_pipeline;
             break;
         }
         default:

@@ -70,7 +70,8 @@ void FRM_Transmit() {
     const uint16_t hsize = enh ? 12 : 7;
     Channel* c = nullptr;
     if (l->ready.first != 0) {
-        c = l->ready.first == pool.RawHandle(&l->lci0) ? &l->lci0 : pool.As<Channel>(l->ready.first);
+        c = l->ready.first == pool.RawHandle(&l->lci0) ? &l->lci0
+                                                       : pool.As<Channel>(l->ready.first);
     }
     if (c == nullptr) {
         if (l->ready.first != 0) Pool::ListInit(&l->ready);
@@ -88,7 +89,8 @@ void FRM_Transmit() {
     for (int round = 0; round < 2 && send == nullptr; ++round) {
         if ((c->fl & kFlRejToSend) != 0) {
             c->fl &= static_cast<uint16_t>(~kFlRejToSend);
-            std::memset(tmpl, 0, enh ? sizeof Proc().enhanced_template : sizeof Proc().normal_template);
+            std::memset(tmpl, 0,
+                        enh ? sizeof Proc().enhanced_template : sizeof Proc().normal_template);
             if (enh) {
                 tmpl[kEType] = 0x83;
             } else {
@@ -98,7 +100,8 @@ void FRM_Transmit() {
             send = tmpl;
         } else if ((c->fl & kFlBlocked) != 0) {
             if ((c->fl & kFlAckDue) != 0) {
-                std::memset(tmpl, 0, enh ? sizeof Proc().enhanced_template : sizeof Proc().normal_template);
+                std::memset(tmpl, 0,
+                            enh ? sizeof Proc().enhanced_template : sizeof Proc().normal_template);
                 if (enh) {
                     tmpl[kEType] = 0x81;
                 } else {
@@ -143,10 +146,11 @@ void FRM_Transmit() {
         if ((c->fl & kFlRexmtTimer) == 0) {
             c->fl |= kFlRexmtTimer;
             c->response_due = Now() + (Settings().rexmt_timer != 0 ? Settings().rexmt_timer
-                                                                    : RexmtSeconds(c) * 100u);
+                                                                   : RexmtSeconds(c) * 100u);
         }
         c->x_next = pool.ListNext(frame);
-        Head(send)->flags = static_cast<uint16_t>((Head(send)->flags | kFrmSent) & ~kFrmUnsequenced);
+        Head(send)->flags =
+            static_cast<uint16_t>((Head(send)->flags | kFrmSent) & ~kFrmUnsequenced);
     }
     if (send != nullptr) {
         c->fl &= static_cast<uint16_t>(~(kFlAckTimer | kFlAckDue));
@@ -189,11 +193,13 @@ void Check_RexmtTimers(Channel* c) {
         ++l->retransmissions;
         ++Proc().port->retransmissions;
         c->x_next = c->xmt.first;
-        if (Settings().netbfr_error > 1) l->trace_mask |= static_cast<uint16_t>(1u << (c->lci & 15));
+        if (Settings().netbfr_error > 1)
+            l->trace_mask |= static_cast<uint16_t>(1u << (c->lci & 15));
         c->fl &= static_cast<uint16_t>(~kFlRexmtTimer);
         if (c->retries > 0) --c->retries;
         if (c->retries == 0) {
-            if (Settings().netbfr_error != 0) Trace("Session closed: retransmission threshold exceeded");
+            if (Settings().netbfr_error != 0)
+                Trace("Session closed: retransmission threshold exceeded");
             Pkt_st(5, c, 0);
             return;
         }
@@ -208,7 +214,8 @@ void Check_RexmtTimers(Channel* c) {
         c->fl &= static_cast<uint16_t>(~kFlRexmtTimer);
         Schedule_LCI(c);
     }
-    if ((c->fl & kFlAckTimer) != 0 && TickReached(now, c->ack_due) && (c->fl & kFlOnReadyList) == 0) {
+    if ((c->fl & kFlAckTimer) != 0 && TickReached(now, c->ack_due) &&
+        (c->fl & kFlOnReadyList) == 0) {
         c->since_ack = 0;
         c->fl |= kFlAckDue;
         c->fl &= static_cast<uint16_t>(~kFlAckTimer);
@@ -251,7 +258,8 @@ void FRM_Receive() {
     }
     if (owner) {
         l->flags |= kLnOutputPending;
-        for (int guard = 0; guard < 4096 && (l->flags & kLnOutputPending) != 0; ++guard) FRM_Transmit();
+        for (int guard = 0; guard < 4096 && (l->flags & kLnOutputPending) != 0; ++guard)
+            FRM_Transmit();
         l->flags &= static_cast<uint16_t>(~kLnOutputPending);
     }
 }
