@@ -30,6 +30,7 @@ int32_t NoSettings(const char*) {
 void RemoveObjects() {
     plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
     plat::SharedBlock::Remove(plat::NamespacedName("XPC_POOL"));
+    plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
 }
 
 void DrainOutput() {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "driver.h"
@@ -188,6 +189,23 @@ uint16_t PortNumberOf(const char* name, const char* const* params, uint16_t coun
     return number;
 }
 
+// The driver entry table: a 108-byte shared block named by the file name of the driver's path.
+// The core takes the entry points in each process (an address means nothing in another one),
+// so the table keeps only the value the core handed over, at offset 52.
+void Write_EntryTable(const char* driver_path, uint32_t table_value) {
+    static std::unique_ptr<plat::SharedBlock> table;
+    if (table != nullptr || driver_path == nullptr) return;
+    const char* slash = std::strrchr(driver_path, '/');
+    const std::string file = slash != nullptr ? slash + 1 : driver_path;
+    if (file.empty()) return;
+    const std::string name = plat::NamespacedName(file);
+    table = plat::SharedBlock::Create(name, 108);
+    if (table == nullptr) table = plat::SharedBlock::Open(name, 108);
+    if (table == nullptr) return;
+    table->KeepName();
+    std::memcpy(table->data() + 52, &table_value, 4);
+}
+
 void Init_Line(uint16_t number) {
     Init_LineBlock(number);
 }
@@ -211,8 +229,6 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
               const char* driver_path, uint16_t count, const char* const* params, uint32_t* out) {
     (void)a;
     (void)b;
-    (void)table_value;
-    (void)driver_path;
     Process& p = Proc();
     uint16_t status = AttachSegment();
     if (status != 0) return status;
@@ -226,6 +242,7 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
         UnlockGlobal();
     }
     ++p.init_count;
+    Write_EntryTable(driver_path, table_value);
     if (count < 4) return kErrFewParams;
     const uint16_t number = PortNumberOf(name, params, count);
     const uint16_t packet = Packet_Size(params, count);
@@ -443,6 +460,7 @@ void DetachProcess() {
     if (last) {
         plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
         plat::SharedBlock::Remove(plat::NamespacedName("XPC_POOL"));
+        plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
     }
 }
 

@@ -129,7 +129,7 @@ TEST_P(Transfer, FileArrivesByteExact) {
     EXPECT_FALSE(testfiles::Exists(dir.File("com/a/COM1")));
     EXPECT_FALSE(testfiles::Exists(dir.File("com/a/COM1.lines")));
     for (const char* side : {"a", "b"})
-        for (const char* object : {":XPC_SDS", ":XPC_POOL"})
+        for (const char* object : {":XPC_SDS", ":XPC_POOL", ":vlxpc.so"})
             EXPECT_FALSE(testfiles::Exists("/dev/shm/vorlin-xpcx" + std::to_string(::getpid()) +
                                            side + object));
 }

@@ -56,6 +56,7 @@ XpcEnv::~XpcEnv() {
     xpc::ResetProcess();
     plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
     plat::SharedBlock::Remove(plat::NamespacedName("XPC_POOL"));
+    plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
     xpc::Proc().ini_number = nullptr;
     xpc::Proc().trace_sink = nullptr;
     g_settings.clear();
