@@ -18,6 +18,8 @@
 #   spell_dict/  main dictionaries compiled by vlspell-mkdict from small word lists (when the
 #                build has it), in the general, Czech and Russian codes;
 #   spell_userdict/ a few command sequences.
+#   spell_verify/ token sequences for every language: short and empty tokens, tokens over 64
+#                bytes, ligature and ß runs, apostrophes, hyphens, periods, soft hyphens.
 #   w6_reader/   "WordDocument" streams: of the documents tests/word6/make_doc.py generates
 #                (gsf needed) and of the corpus's Word documents up to 64 KB;
 #   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
@@ -42,6 +44,7 @@
 #   bin/wp6_reader_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
 #   bin/spell_dict_fuzz -max_len=32768 -timeout=10 OUT_DIR/spell_dict
 #   bin/spell_userdict_fuzz -max_len=4096 -timeout=10 OUT_DIR/spell_userdict
+#   bin/spell_verify_fuzz -max_len=2048 -timeout=10 OUT_DIR/spell_verify
 #   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
 #   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
 #   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
@@ -218,8 +221,8 @@ for name, data in {'embedded': O, 'linked': linked(), 'small': embedded(b'a'), '
 
 # WordPerfect 6: a document is a header, an index of packets, the packets and the document
 # area; the target supplies the header but its document-area offset.
-def wp6_function(code, sub, data, ids=()):
-    inner = (bytes([len(ids)]) + b''.join(le16(i) for i in ids) if ids else b'') + le16(0) + data
+def wp6_function(code, sub, data, ids=(), kept=0):
+    inner = (bytes([len(ids)]) + b''.join(le16(i) for i in ids) if ids else b'') + le16(kept) + data
     size = len(inner) + 8
     return bytes([code, sub]) + le16(size) + bytes([0x80 if ids else 0]) + inner + le16(size) \
         + bytes([code])
@@ -229,8 +232,10 @@ def wp6_seed(packets, text):
     data_at = index_at + 14 * (len(packets) + 2)
     index = bytes([2, 0]) + le16(len(packets) + 1) + bytes(10)
     data = b''
-    for kind, body in packets:
-        index += bytes([0, kind]) + le16(1) + le16(0) + le32(len(body)) + le32(data_at + len(data))
+    for packet in packets:
+        kind, body, flags = packet if len(packet) == 3 else packet + (0,)
+        index += bytes([flags, kind]) + le16(1) + le16(0) + le32(len(body)) \
+            + le32(data_at + len(data))
         data += body
     index += bytes(14)
     return le32(data_at + len(data)) + index + data + text
@@ -260,6 +265,52 @@ wp6_seeds = {
                                                                         bytes(3) + le16(9000)
                                                                         + le16(11000) + b'\0\1')),
 }
+# Headers, notes, tables, boxes, styles in use and references: packets 1 a header's text, 2 a
+# note's, 3 a box, 4 the box's text, 5 a line style, 6 a border style, 7 a fill style, 8 a
+# graphics list naming 9, a small metafile, 10 a bookmark, 11 an included file's name, 12 an
+# image box.
+def wp6_text(text): return le16(1) + le32(10) + le32(len(text)) + text
+def wp6_box(content):
+    block = lambda b: le16(len(b)) + b
+    place = bytes(3) + le16(0) + bytes(2) + b'\x05' + le16(100) + b'\0' + le16(2400) + b'\0' \
+        + le16(1200)
+    return le16(0) + le16(0) + block(b'') + block(b'') + block(place) + block(bytes([0, content])) \
+        + b''.join(block(b'') for _ in range(5))
+parts = [(0x08, wp6_text(b'Head\x80' + wp6_function(0xD4, 0x1A, bytes(10), [1])), 2),
+         (0x08, wp6_text(b'Note'), 2), (0x41, wp6_box(4)), (0x08, wp6_text(b'Boxed\xccx'), 2),
+         (0x42, bytes(8) + le16(16) + b'H\0a\0i\0r\0l\0i\0n\0e\0'),
+         (0x44, le16(1) + le16(5) + le16(16) + le16(4) + bytes(4) + le16(10)
+          + b'\x0f\x02' + bytes(2) + le16(100) * 8),
+         (0x43, bytes(8) + le16(0xFFF7)), (0x40, le16(1) + le16(9) + le16(0) + wide('P.WMF'), 1),
+         (0x6F, W), (0x09, le16(0) + b'\x10\0' + wide('bm')), (0x0C, wide('inc.wpd')),
+         (0x41, wp6_box(3))]
+box_data = bytes(18) + le16(0x2000) + le16(3) + le16(0x4000) + b'\x01'
+column = wp6_function(0xD4, 0x2C, b'\0' + le16(1200) + bytes(9))
+row = lambda sub, records=b'', ids=(): wp6_function(0xD0, sub, le16(0) + records, ids,
+                                                     kept=2 + len(records))
+wp6_seeds.update({
+    'header_note': wp6_seed(parts, wp6_function(0xD6, 0, b'\x03', [1]) + b'a'
+                            + wp6_function(0xD7, 0, bytes(6), [2]) + wp6_function(0xD7, 1, b'')
+                            + wp6_function(0xD8, 0x07, b'\0\0' + le16(300))
+                            + wp6_function(0xD6, 2, b'\x01', [7]) + b'b\xcc'),
+    'table': wp6_seed(parts, wp6_function(0xD4, 0x2A, bytes(4), [6]) + column * 3
+                      + wp6_function(0xD4, 0x2B, b'') + row(0x0B, b'\x85\x02\x02\0', [5, 5])
+                      + b'a' + row(0x0A, b'\x84\x03\x02\x01' + le16(0x1000) + le16(0) + b'\0')
+                      + b'b' + wp6_function(0xD5, 0x04, wide('r')) + b'7' + row(0x0B)
+                      + b'c' + wp6_function(0xD5, 0x05, b'')
+                      + row(0x0A, b'\x81' + le16(6) + le16(1) + b'\x07') + b'd\xbd'),
+    'box': wp6_seed(parts, b'x' + wp6_function(0xDF, 1, box_data, [3, 4, 6, 7]) + b'y'
+                    + wp6_function(0xDF, 2, bytes(20), [12, 8]) + b'z'),
+    'references': wp6_seed(parts, wp6_function(0xD4, 0x25, b'', [10]) * 2
+                           + wp6_function(0xD4, 0x09, le16(2), [11])
+                           + wp6_function(0xD4, 0x06, b'') + wide('a') + wide('b') + b'\0'
+                           + wp6_function(0xD3, 0x0E, bytes(26), [1])
+                           + wp6_function(0xDE, 48, b'') + b'm' + wp6_function(0xDE, 49, b'')
+                           + wp6_function(0xD4, 0x22, b'\0\0' + le16(0xFA04) + le16(ord('.')))
+                           + wp6_function(0xD4, 0x21, b'') + wp6_function(0xD3, 0x0F, b'', [6, 7])
+                           + wp6_function(0xD3, 0x17, bytes(30)) + b'Big\x80'
+                           + wp6_function(0xDD, 0, b'', [1]) + wp6_function(0xD5, 0x0E, wide('x'))),
+})
 for name, data in wp6_seeds.items():
     with open(os.path.join(out, 'wp6_reader', name), 'wb') as f:
         f.write(data)
@@ -377,6 +428,17 @@ fi
 printf '\0\0\0\0\0\0\0\0\0\x10\0\x01\x04word\x01\x04Word\x02\x05apple\xe4\x05\x05' > "$out/spell_userdict/adds"
 printf '\0\0\0\0\0\0\0\0\0\x00\x01\x01\x03abc\x02\x03abd\x74\x05\x05\x05\x07\x00\x10\x01' > "$out/spell_userdict/cycle"
 
+# Token sequences: byte 0 the language index, byte 1 the options, then tokens ended by NUL.
+mkdir -p "$out/spell_verify"
+long="$(printf 'q%.0s' $(seq 1 70))"
+ligatures="$(printf '\xff%.0s' $(seq 1 64))"
+sharps="$(printf '\xdf%.0s' $(seq 1 40))"
+for language in $(seq 0 28); do
+    options=$(( (language * 7) % 64 ))
+    printf "\\x$(printf %02x "$language")\\x$(printf %02x "$options")the\x00the\x00paris\x00(x\x00i\x00i.\x00x\x00\x00ab\x00\x01\x02\x00\x03ab\x03\x00%s\x00%s\x00%s\x00'tis\x00dogs'\x00Hans'\x00etc.\x00U.S.A.\x00e-mail\x00well--known\x00and/or\x00a...b\x00-li\x00je-li\x00nebe\x00\xb8\xeb\xea\xe0\x00ne\xe1\x00\x01teh\x03the\x00teh\x00\x01dog\x03\x00dog\x00kisa.\x00talo\x0021th\x00" \
+        "$long" "$ligatures" "$sharps" > "$out/spell_verify/language-$language"
+done
+
 # Word documents: the generated fixtures' streams and the corpus's.
 if [ -x "$build/bin/cfbcat" ]; then
     if command -v gsf >/dev/null; then
@@ -458,6 +520,6 @@ for stream in "$out"/records/*; do
     index=$((index + 1))
 done
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm excel sap_datagram sap_request tarnly_writer; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm excel sap_datagram sap_request tarnly_writer spell_verify; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

@@ -478,6 +478,13 @@ TEST(ParamSignature, RecordsCheckedAgainstTheirRows) {
         {"hidden text holding records", HiddenText, {"@hid den"}, nullptr},
         {"merge command argument", MergeCommandText62, {"name"}, nullptr},
         {"no parameters", BoldOff, {"1"}, "takes 0 parameters, found 1"},
+        // A frame's last four amounts: decimals, or "A" for one left automatic.
+        {"frame with automatic amounts", FrameBegin,
+         Join({{"01"}, Repeat("0", 13), {"1111", "0", "0", "cap", "1", "A", "0", "A", "A"}}),
+         nullptr},
+        {"frame amount neither", FrameBegin,
+         Join({{"01"}, Repeat("0", 13), {"1111", "0", "0", "", "1", "B", "0", "0", "0"}}),
+         "parameter 20 (add_top) is not a decimal word or A"},
     };
     for (const Case& c : cases) {
         const pvx::CodeInfo* info = pvx::FindCode(c.code);

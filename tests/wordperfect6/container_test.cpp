@@ -2,7 +2,7 @@
 // what a failed run leaves behind.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "reader/wp6_reader.h"
@@ -64,7 +64,7 @@ TEST(Wp6Container, DamagedFunctionSizesEndTheRunWith16) {
         const char* what;
         std::string text;
     } cases[] = {
-        {"a skipped function of size 4", FunctionWithSize(0xD5, 0x04, 4, "")},
+        {"a skipped function of size 4", FunctionWithSize(0xDD, 0x0A, 4, "")},
         {"a handled function of size 2", FunctionWithSize(0xD3, 0x05, 2, "")},
         {"a function without its row, size 0", FunctionWithSize(0xE5, 0x00, 0, "")},
         {"a handled function cut by the end of the input",
@@ -77,7 +77,7 @@ TEST(Wp6Container, DamagedFunctionSizesEndTheRunWith16) {
         EXPECT_FALSE(out.reasons.empty()) << c.what;
     }
     // A skipped function cut short only ends the input early.
-    Converted cut = ConvertText("ab" + FunctionWithSize(0xD5, 0x04, 40, "xyz"));
+    Converted cut = ConvertText("ab" + FunctionWithSize(0xDD, 0x0A, 40, "xyz"));
     EXPECT_EQ(cut.result, 0);
     EXPECT_EQ(cut.body, "ab");
 }
@@ -227,10 +227,11 @@ TEST(Wp6Container, PacketsNamedOverAndOverAreBounded) {
     for (size_t slot = entries_at; slot < entries_at + 28 + more.size(); slot += 14)
         shift(slot + 10);
 
-    const auto start = std::chrono::steady_clock::now();
+    // The processor time of the run, which a busy machine does not stretch as it does the
+    // time on the clock.
+    const std::clock_t start = std::clock();
     Converted out = ConvertBytes(file);
-    const auto seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_EQ(out.result, 12);
     EXPECT_TRUE(out.problems.empty()) << out.problems.front();
     EXPECT_EQ(out.body, "x");

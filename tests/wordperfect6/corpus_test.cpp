@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "host_process.h"
+#include "libreoffice.h"
 #include "stream_check.h"
+#include "test_filter.h"
 #include "wp6_oracle.h"
 #include "wp6_test_support.h"
 
@@ -52,22 +54,23 @@ struct CorpusFile {
 const char kSoftReturnBlank[] =
     "libwpd puts a blank at every soft line end; the reader adds none after a blank or a "
     "hyphen";
-const char kTablesLater[] = "tables are not converted yet: a cell's start resets nothing";
-const char kNotesLater[] = "footnotes are not converted yet: the number text flows";
+const char kCellIndent[] =
+    "a table cell's start keeps the current left position, so an indent to where the cell "
+    "before indented writes nothing";
 
 const CorpusFile kFiles[] = {
     {"tika/testWordPerfect.wpd", {}, {}, {}},
     {"opf-format-corpus/testWordPerfect_6_61.wpd",
      {},
      {{"Sluwe Sjaantje sloeg de slome slager\n", "size",
-       "the heading's size comes from its style; style functions are not converted yet"}},
+       "libwpd sizes the heading by its style; the stream keeps the font change that follows "
+       "the style's codes"}},
      {{"Roman ", "Roman 10cpi"}}},
     {"opf-format-corpus/TOPOPREC.WPD",
      {{"op.  Figuur", "op. Figuur", kSoftReturnBlank},
       {"illustratie- twee", "illustratie-twee", kSoftReturnBlank},
-      {"Voorbeeld 1\tGemiddelde", "Voorbeeld 1Gemiddelde", kTablesLater},
-      {"Voorbeeld 2\tNeerslaggr", "Voorbeeld 2Neerslaggr", kTablesLater},
-      {"coefficient', P", "coefficient'1, P", kNotesLater}},
+      {"Voorbeeld 1\tGemiddelde", "Voorbeeld 1Gemiddelde", kCellIndent},
+      {"Voorbeeld 2\tNeerslaggr", "Voorbeeld 2Neerslaggr", kCellIndent}},
      {},
      {}},
 };
@@ -186,6 +189,68 @@ TEST(Wp6Corpus, TextAndAttributesAgreeWithLibwpd) {
         }
         EXPECT_EQ(mismatches, 0) << f.path;
     }
+}
+
+// Only what is not blank, soft hyphens left out: the texts of two readers that lay out lines
+// and paragraphs each their own way.
+std::u32string Squeezed(const std::u32string& text) {
+    std::u32string out;
+    for (char32_t c : text) {
+        if (c != U' ' && c != U'\t' && c != U'\n' && c != U'\r' && c != 0x00AD && c != 0x00A0)
+            out.push_back(c);
+    }
+    return out;
+}
+
+// A real document with tables, boxes and a footnote: its rows and cells as libwpd counts
+// them, its boxes as frames, the text wpd2text gives (the note's where it stands), and on to
+// RTF, where LibreOffice finds its three tables.
+TEST(Wp6Corpus, TablesBoxesAndTextOfARealDocument) {
+    const std::string wpd2raw = FindProgram("wpd2raw");
+    const std::string wpd2text = FindProgram("wpd2text");
+    if (wpd2raw.empty() || wpd2text.empty()) GTEST_SKIP() << "libwpd-tools is not installed";
+    const std::string path = kCorpus + "/opf-format-corpus/TOPOPREC.WPD";
+    if (!fs::exists(path)) GTEST_SKIP() << path << " is absent";
+    Converted out = ConvertFile(path);
+    ASSERT_EQ(out.result, 0);
+    ASSERT_TRUE(out.problems.empty()) << out.problems.front();
+    const std::string raw = hosttest::RunProgram(wpd2raw, {path}).out;
+    EXPECT_EQ(Count(out.all, "<TableRow"), Count(raw, "openTableRow("));
+    EXPECT_EQ(Count(out.all, "<TableRow"), 27);
+    EXPECT_GE(Count(out.all, "<TableCell"), Count(raw, "openTableCell("));
+    EXPECT_EQ(Count(out.all, "<ColumnDefinition 08"), 3);
+    EXPECT_EQ(Count(out.all, "<FrameBegin"), Count(out.all, "<FrameEnd>"));
+    EXPECT_GE(Count(out.all, "<FrameBegin"), Count(raw, "openFrame("));
+    EXPECT_EQ(Count(out.all, "<FootnoteBegin"), Count(raw, "openFootnote("));
+
+    // wpd2text marks a note "[1]" in the text and gives its text on a line of its own.
+    std::u32string body;
+    std::u32string notes;
+    std::u32string line;
+    for (char32_t c : FromUtf8(hosttest::RunProgram(wpd2text, {path}).out) + U"\n") {
+        if (c != U'\n') {
+            line.push_back(c);
+            continue;
+        }
+        const bool note = line.size() > 3 && line[0] == U'[' && line.find(U"] ") != line.npos;
+        (note ? notes : body) += note ? line.substr(line.find(U"] ") + 2) : line;
+        line.clear();
+    }
+    for (size_t at; (at = body.find(U"[1]")) != std::u32string::npos;)
+        body.erase(at, 3);
+    EXPECT_EQ(ToUtf8(Squeezed(CharsOf(StreamText(out.parsed)))), ToUtf8(Squeezed(body)));
+    const std::u32string parts = Squeezed(CharsOf(StreamTextWithParts(out.parsed)));
+    EXPECT_NE(parts.find(Squeezed(notes)), std::u32string::npos) << ToUtf8(notes);
+
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    testfilter::TempDir dir;
+    hosttest::Outcome convert =
+        hosttest::RunProgram(hosttest::BinDir() + "/vlconvert", {path, dir.File("topo.rtf")});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    lotest::ConvertAll({dir.File("topo.rtf")}, "html", dir.path(), dir.File("profile"));
+    const std::string html = testfilter::ReadFile(dir.File("topo.html"));
+    EXPECT_EQ(Count(html, "<table"), 3);
+    EXPECT_EQ(Count(html, "<td"), Count(raw, "openTableCell("));
 }
 
 // Every WordPerfect document of both corpus sets converts, with at most a warning, into a

@@ -136,7 +136,7 @@ TEST(Wp6Text, UnknownCodesAreSkippedBySize) {
     std::string text = "a";
     for (int code = 0xE1; code <= 0xEF; ++code)
         text += Function(code, 0x01, "junk");
-    text += Function(0xD5, 0x04, "later") + Function(0xDD, 0x0A, "generic") + "b";
+    text += Function(0xD4, 0x03, "generic") + Function(0xDD, 0x0A, "generic") + "b";
     for (int code = 0xF4; code <= 0xFF; ++code) {
         std::string f(1, static_cast<char>(code));
         const int length[] = {3, 3, 4, 4, 4, 5, 5, 6, 6, 8, 8, 1};

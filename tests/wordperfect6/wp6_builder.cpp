@@ -51,6 +51,21 @@ std::string Function(int code, int subgroup, const std::string& data,
     return U8(code) + U8(subgroup) + U16(size) + U8(flags) + inner + U16(size) + U8(code);
 }
 
+std::string FunctionKept(int code, int subgroup, int kept, const std::string& data,
+                         const std::vector<int>& prefix_ids) {
+    std::string inner;
+    int flags = 0;
+    if (!prefix_ids.empty()) {
+        flags = 0x80;
+        inner += U8(static_cast<int>(prefix_ids.size()));
+        for (int id : prefix_ids)
+            inner += U16(id);
+    }
+    inner += U16(kept) + data;
+    const int size = static_cast<int>(inner.size()) + 8;
+    return U8(code) + U8(subgroup) + U16(size) + U8(flags) + inner + U16(size) + U8(code);
+}
+
 std::string FunctionWithSize(int code, int subgroup, int size, const std::string& data) {
     return U8(code) + U8(subgroup) + U16(size) + data;
 }
@@ -115,6 +130,72 @@ std::string Style(int kind, const std::string& name_bytes, const std::string& st
     p += U32(static_cast<uint32_t>(end_codes.size())) + U32(0);
     p += U8(kind) + U8(0) + U16(0) + U16(name_end);
     return p + name_bytes + start_codes + end_codes;
+}
+
+std::string TextPacket(const std::string& text) {
+    return U16(1) + U32(10) + U32(static_cast<uint32_t>(text.size())) + text;
+}
+
+std::string BoxPacket(int content, const BoxPlace& place, const std::vector<int>& ids) {
+    std::string p = U16(static_cast<int>(ids.size()));
+    for (int id : ids)
+        p += U16(id);
+    p += U16(0);
+    auto block = [](const std::string& bytes) {
+        return U16(static_cast<int>(bytes.size())) + bytes;
+    };
+    const std::string placement = U16(0) + U8(place.horizontal) + U16(place.x) + U16(0) +
+                                  U8(place.vertical) + U16(place.y) + U8(place.width == 0 ? 1 : 0) +
+                                  U16(place.width) + U8(place.height == 0 ? 1 : 0) +
+                                  U16(place.height);
+    p += block("") + block("") + block(placement) + block(U8(0) + U8(content));
+    for (int i = 5; i <= 9; ++i)
+        p += block("");
+    return p;
+}
+
+std::string BoxData() {
+    return std::string(18, '\0') + U16(0);
+}
+
+std::string LineStylePacket(int value, const std::string& name) {
+    std::string p = U16(0) + U16(0) + U16(0) + U16(0);
+    if (name.empty()) return p + U16(value);
+    std::string wide;
+    for (char c : name)
+        wide += std::string(1, c) + '\0';
+    return p + U16(static_cast<int>(wide.size())) + wide;
+}
+
+std::string FillStylePacket(int value) {
+    return U16(0) + U16(0) + U16(0) + U8(0) + U8(0) + U16(value);
+}
+
+std::string BorderStylePacket(const std::vector<int>& line_ids, int mask, bool exact,
+                              const std::vector<int>& widths, const std::vector<int>& spacings) {
+    std::string p = U16(static_cast<int>(line_ids.size()));
+    for (int id : line_ids)
+        p += U16(id);
+    std::string part = U8(mask) + U8(exact ? 0x02 : 0) + U16(0);
+    for (int w : widths)
+        part += U16(w);
+    for (int sp : spacings)
+        part += U16(sp);
+    const std::string first = U16(0) + U16(0);
+    const std::string rest =
+        U16(static_cast<int>(first.size())) + first + U16(static_cast<int>(part.size())) + part;
+    return p + U16(static_cast<int>(rest.size())) + rest;
+}
+
+std::string GraphicsListPacket(const std::vector<int>& ids, const std::string& name) {
+    std::string p;
+    if (!ids.empty()) {
+        p += U16(static_cast<int>(ids.size()));
+        for (int id : ids)
+            p += U16(id);
+        p += U16(0);
+    }
+    return p + WideText(name);
 }
 
 std::string SummaryRecord(int tag, const std::string& value) {

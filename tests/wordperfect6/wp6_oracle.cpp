@@ -159,7 +159,9 @@ AttributedText OracleText(const std::string& report) {
     return out;
 }
 
-AttributedText StreamText(const pvxdump::Parsed& parsed) {
+namespace {
+
+AttributedText StreamTextOf(const pvxdump::Parsed& parsed, bool with_parts) {
     AttributedText out;
     Attributes current;
     int pair_set = -1;
@@ -170,8 +172,31 @@ AttributedText StreamText(const pvxdump::Parsed& parsed) {
         pair_set = pair_number = -1;
         out.push_back({c, true, current});
     };
+    bool in_table = false;
+    int parts = 0;  // open headers, footers, notes and frames, whose text libwpd reports apart
     for (const pvxdump::Entry& e : parsed.entries) {
         if (e.depth != 0) continue;
+        if (e.is_record && !with_parts) {
+            const std::string name = streamtext::RecordName(e);
+            if (name == "HeaderBegin" || name == "FooterBegin" || name == "FootnoteBegin" ||
+                name == "FrameBegin") {
+                ++parts;
+                continue;
+            }
+            if (name == "HeaderFooterEnd" || name == "FootnoteEnd" || name == "FrameEnd") {
+                if (parts > 0) --parts;
+                continue;
+            }
+        }
+        if (parts > 0) continue;
+        if (e.is_record) {
+            // libwpd ends no line at a cell's end: the cells of a table run on.
+            const std::string name = streamtext::RecordName(e);
+            if (name == "ColumnDefinition" && !e.params.empty() && e.params[0].bytes == "08")
+                in_table = true;
+            if (name == "ColumnsEnd") in_table = false;
+            if (in_table && name == "ColumnBreak") continue;
+        }
         if (!e.is_record) {
             for (size_t i = 0; i < e.text.size(); ++i) {
                 if (skip_fallback) {
@@ -231,6 +256,16 @@ AttributedText StreamText(const pvxdump::Parsed& parsed) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+AttributedText StreamText(const pvxdump::Parsed& parsed) {
+    return StreamTextOf(parsed, false);
+}
+
+AttributedText StreamTextWithParts(const pvxdump::Parsed& parsed) {
+    return StreamTextOf(parsed, true);
 }
 
 std::u32string CharsOf(const AttributedText& text) {

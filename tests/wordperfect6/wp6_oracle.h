@@ -34,11 +34,14 @@ std::string FindProgram(const std::string& name);
 // every paragraph ended by a line end except the last of a table cell, soft hyphens dropped.
 AttributedText OracleText(const std::string& wpd2raw_report);
 
-// The same from an intermediate stream: text and character records, HardReturn and
+// The same from an intermediate stream: text and character records outside headers,
+// footers, notes and frames, HardReturn and
 // ColumnBreak as line ends, a tab for AdvanceToNextStop and for an indent, centring or flush
 // right that follows text on its line. Set 4 number 0 (the large bullet) is the character
 // libwpd names, whatever the stream's byte for it.
 AttributedText StreamText(const pvxdump::Parsed& parsed);
+// The same with the text of headers, footers, notes and frames where they stand.
+AttributedText StreamTextWithParts(const pvxdump::Parsed& parsed);
 
 std::u32string CharsOf(const AttributedText& text);
 std::u32string FromUtf8(const std::string& text);

@@ -57,7 +57,14 @@ Converted Run(const std::string& source, const std::string& intermediate, const 
 Converted ConvertBytes(const std::string& file, const Setup& setup) {
     testfilter::TempDir dir;
     testfilter::WriteFile(dir.File("doc.wpd"), file);
-    return Run(dir.File("doc.wpd"), dir.File("doc.int"), setup);
+    for (const auto& [name, bytes] : setup.files)
+        testfilter::WriteFile(dir.File(name), bytes);
+    Setup run = setup;
+    if (setup.dependents) run.options.push_back("/RL=" + dir.File("deps.lst"));
+    Converted out = Run(dir.File("doc.wpd"), dir.File("doc.int"), run);
+    if (setup.dependents && testfilter::Exists(dir.File("deps.lst")))
+        out.dependents = testfilter::ReadFile(dir.File("deps.lst"));
+    return out;
 }
 
 Converted ConvertDocument(const Document& doc, const Setup& setup) {

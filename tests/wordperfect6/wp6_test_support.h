@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stream_parser.h"
@@ -25,11 +26,16 @@ struct Converted {
     std::vector<std::string> problems;
     // The reasons the run gave for its warnings or its failure.
     std::vector<std::string> reasons;
+    // The list of dependent files ("/RL="), when the setup asked for it.
+    std::string dependents;
 };
 
 struct Setup {
     std::vector<std::string> options;
     std::string format;  // the format variant's display name
+    // Files written beside the document, by name.
+    std::vector<std::pair<std::string, std::string>> files;
+    bool dependents = false;  // ask for the list of dependent files
 };
 
 Converted ConvertBytes(const std::string& file, const Setup& setup = {});

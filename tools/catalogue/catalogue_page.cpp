@@ -60,6 +60,8 @@ const char* KindName(pvx::ParamKind kind) {
     switch (kind) {
         case pvx::ParamKind::Dec:
             return "dec";
+        case pvx::ParamKind::DecOrAuto:
+            return "dec or A";
         case pvx::ParamKind::Dec32:
             return "dec32";
         case pvx::ParamKind::Hex8:

@@ -38,6 +38,7 @@ std::string Quoted(const Parsed& parsed, const Param& p) {
 bool IsBareKind(pvx::ParamKind kind) {
     switch (kind) {
         case pvx::ParamKind::Dec:
+        case pvx::ParamKind::DecOrAuto:
         case pvx::ParamKind::Dec32:
         case pvx::ParamKind::Number:
         case pvx::ParamKind::Hex8:

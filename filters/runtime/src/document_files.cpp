@@ -100,6 +100,11 @@ void KeepPastRun(const std::string& name) {
 
 namespace pvx {
 
+std::string FindDocumentFile(const char* name) {
+    std::optional<std::string> found = detail::FindDocumentNamedFile(name);
+    return found ? *found : std::string();
+}
+
 std::string FindFileBesideDocument(const std::string& folder, const std::string& name) {
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of("/\\") != std::string::npos) {

@@ -34,10 +34,15 @@ struct KindText {
 };
 // The kinds a signature may name, by their letters; Any stands only for "...".
 constexpr KindText kKinds[] = {
-    {ParamKind::Dec, "a decimal word"},   {ParamKind::Dec32, "a decimal long"},
-    {ParamKind::Hex8, "a hex byte"},      {ParamKind::Hex16, "a hex word"},
-    {ParamKind::Number, "a number"},      {ParamKind::Text, "text"},
-    {ParamKind::HexPairs, "hex pairs"},   {ParamKind::Raw, "raw text"},
+    {ParamKind::Dec, "a decimal word"},
+    {ParamKind::DecOrAuto, "a decimal word or A"},
+    {ParamKind::Dec32, "a decimal long"},
+    {ParamKind::Hex8, "a hex byte"},
+    {ParamKind::Hex16, "a hex word"},
+    {ParamKind::Number, "a number"},
+    {ParamKind::Text, "text"},
+    {ParamKind::HexPairs, "hex pairs"},
+    {ParamKind::Raw, "raw text"},
     {ParamKind::Codes, "nested records"},
 };
 
@@ -341,6 +346,8 @@ bool ParamFitsKind(ParamKind kind, const ParamView& param, bool optional) {
     switch (kind) {
         case ParamKind::Dec:
             return DecimalFits(param.bytes, 5, 0xFFFF);
+        case ParamKind::DecOrAuto:
+            return param.bytes == "A" || DecimalFits(param.bytes, 5, 0xFFFF);
         case ParamKind::Dec32:
             return DecimalFits(param.bytes, 10, 0xFFFFFFFF);
         case ParamKind::Hex8:

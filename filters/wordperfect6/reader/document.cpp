@@ -5,6 +5,7 @@
 #include "pvx/runtime.h"
 #include "reader/fonts.h"
 #include "reader/function_record.h"
+#include "reader/packet_stream.h"
 #include "reader/prefix.h"
 #include "reader/prelude.h"
 #include "reader/text_loop.h"
@@ -35,8 +36,9 @@ void OpenWp6Document(Wp6Reader& r, int argc, char** argv) {
     const char* format = !version.empty() && version[0] == '1' ? kFormat61 : kFormat60;
     if (int check = CheckFormatName(r.document_path.c_str(), format); check != 0)
         ExitConverter(check);
-    ProgressInit(FileSizeByName(r.document_path.c_str()),
-                 static_cast<int>(Options().option_word & kOptAlways), 1);
+    const int64_t size = FileSizeByName(r.document_path.c_str());
+    ProgressInit(size, static_cast<int>(Options().option_word & kOptAlways), 1);
+    wp6::SetPacketBudget(r, size);
     if (r.document_path.empty()) AbortConverter(kExitCannotOpen);
     // An ordinary open: the document is the host's and stays whatever the run's end.
     r.input = FileOpenTracked(r.document_path.c_str(), 1, 0);

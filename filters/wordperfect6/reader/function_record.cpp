@@ -24,7 +24,8 @@ FunctionRecord::FunctionRecord(std::vector<uint8_t> bytes)
     : bytes_(std::move(bytes)), data_offset_(DataOffsetOf(bytes_)) {}
 
 int FunctionRecord::prefix_count() const {
-    if ((flags() & kFlagPrefixIds) == 0) return 0;
+    // A function of 5 bytes ends before the count it flags.
+    if ((flags() & kFlagPrefixIds) == 0 || bytes_.size() <= kFunctionPrefixCountOffset) return 0;
     return bytes_[kFunctionPrefixCountOffset];
 }
 
@@ -32,6 +33,17 @@ int32_t FunctionRecord::PrefixId(int i) const {
     if (i < 0 || i >= prefix_count()) return -1;
     std::optional<int32_t> id = U16At(6 + 2 * i);
     return id ? *id : -1;
+}
+
+ByteView FunctionRecord::Data() const {
+    const int end = data_end();
+    if (data_offset_ >= end) return ByteView();
+    return ByteView(std::span<const uint8_t>(bytes_).subspan(
+        static_cast<size_t>(data_offset_), static_cast<size_t>(end - data_offset_)));
+}
+
+ByteView FunctionRecord::All() const {
+    return ByteView(std::span<const uint8_t>(bytes_).first(static_cast<size_t>(data_end())));
 }
 
 std::optional<int32_t> FunctionRecord::ByteAt(int offset) const {
@@ -115,6 +127,26 @@ void SkipWp6Bytes(int64_t n) {
     for (int64_t i = 0; i < n; ++i) {
         if (InByte() == -1) return;
     }
+}
+
+std::string ReadWp6String(size_t max) {
+    std::string text;
+    for (;;) {
+        const int32_t c = ReadWp6Int16();
+        if (c <= 0) break;
+        if (text.size() < max) text.push_back(static_cast<char>(c & 0xFF));
+    }
+    return text;
+}
+
+std::string Wp6StringAt(ByteView view, size_t at, size_t max) {
+    std::string text;
+    for (size_t i = at; text.size() < max; i += 2) {
+        std::optional<int32_t> c = view.U16(i);
+        if (!c || *c == 0) break;
+        text.push_back(static_cast<char>(*c & 0xFF));
+    }
+    return text;
 }
 
 uint16_t GetWp6Int16(const uint8_t* bytes) {

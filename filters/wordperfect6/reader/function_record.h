@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/byte_view.h"
 #include "reader/reader_state.h"
 
 namespace pvx::wp6 {
@@ -41,6 +42,9 @@ class FunctionRecord {
     // Where data position 0 stands, and where the data ends (the closing size and code).
     int data_offset() const { return data_offset_; }
     int data_end() const { return static_cast<int>(bytes_.size()) - 3; }
+    // The data, and the whole function up to its closing size, as views.
+    ByteView Data() const;
+    ByteView All() const;
 
   private:
     std::vector<uint8_t> bytes_;
@@ -59,6 +63,13 @@ int64_t ReadWp6Int32();
 int ReadWp6Bytes(uint8_t* buffer, int n);
 // Reads and drops n input bytes (none when n is not above 0), stopping where the input ends.
 void SkipWp6Bytes(int64_t n);
+
+// WordPerfect strings: 16-bit characters, low byte first, ended by a 0 character or by the end
+// of what holds them. The low bytes, at most max of them kept; the rest of the string is
+// still read (from the input) or passed over.
+inline constexpr size_t kWp6StringMax = 4096;
+std::string ReadWp6String(size_t max = kWp6StringMax);
+std::string Wp6StringAt(ByteView view, size_t at, size_t max = kWp6StringMax);
 
 // Numbers in buffers, little-endian.
 uint16_t GetWp6Int16(const uint8_t* bytes);

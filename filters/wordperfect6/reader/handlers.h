@@ -68,4 +68,61 @@ int HandleTabLeader(Wp6Reader& r);
 // Tab group (0xE0).
 int HandleTabGroup(Wp6Reader& r);
 
+// Page and line functions, initial characters and boxes.
+int HandleHeaderFooterDistance(Wp6Reader& r);
+int HandlePageSuppression(Wp6Reader& r);
+int HandleMarginAdjust(Wp6Reader& r);
+int HandleLineNumbering(Wp6Reader& r);
+int HandleInitialCharacters(Wp6Reader& r);
+int HandleBoxFunction(Wp6Reader& r);
+
+// Headers, footers, notes, styles in use and numbering.
+int HandleHeaderFooter(Wp6Reader& r);
+int HandleNote(Wp6Reader& r);
+int HandleStyleMark(Wp6Reader& r);
+int HandlePageNumberPosition(Wp6Reader& r);
+int HandleSetNumber(Wp6Reader& r);
+int HandleNumberingMethod(Wp6Reader& r);
+int HandlePageNumberDisplay(Wp6Reader& r);
+int HandleNumberStep(Wp6Reader& r);
+int HandleOutlineDefinition(Wp6Reader& r);
+int HandleParagraphNumber(Wp6Reader& r);
+int HandleDateText(Wp6Reader& r);
+int HandleDateFormat(Wp6Reader& r);
+
+// Tables; the single-byte table ends share the end's handler.
+int HandleTableDefinition(Wp6Reader& r);
+int HandleTableColumn(Wp6Reader& r);
+int HandleTableOn(Wp6Reader& r);
+int HandleTableRow(Wp6Reader& r);
+int HandleTableCell(Wp6Reader& r);
+int HandleTableEnd(Wp6Reader& r);
+
+// References, marks, generated text, sub-documents, merge commands, comments, hidden text.
+int HandleCrossReferenceBegin(Wp6Reader& r);
+int HandleCrossReferenceEnd(Wp6Reader& r);
+int HandleReferenceTarget(Wp6Reader& r);
+int HandleReferenceOpenClose(Wp6Reader& r);
+int HandleBookmark(Wp6Reader& r);
+int HandleIndexMark(Wp6Reader& r);
+int HandleAuthorityMark(Wp6Reader& r);
+int HandleContentsMark(Wp6Reader& r);
+int HandleListMark(Wp6Reader& r);
+int HandleGeneratedText(Wp6Reader& r);
+int HandleSubdocument(Wp6Reader& r);
+int HandleMergeCommand(Wp6Reader& r);
+int HandleComment(Wp6Reader& r);
+int HandleHiddenAttribute(Wp6Reader& r);
+
+// Borders and fills, and small functions.
+int HandleBorderFill(Wp6Reader& r);
+int HandleHyphenation(Wp6Reader& r);
+int HandleParagraphFunction19(Wp6Reader& r);
+int HandleParagraphFunction20(Wp6Reader& r);
+int HandleVerticalCentring(Wp6Reader& r);
+int HandleCharacterFunction0(Wp6Reader& r);
+int HandleCharacterFunction40(Wp6Reader& r);
+int HandleLetterSpacing(Wp6Reader& r);
+int HandleBlockProtect(Wp6Reader& r);
+
 }  // namespace pvx::wp6

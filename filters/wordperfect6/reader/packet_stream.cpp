@@ -13,6 +13,15 @@ namespace {
 
 constexpr int32_t kPushBackQueueSize = 256;
 constexpr char kPacketsTooDeep[] = "packets nested more than 16 deep were skipped";
+constexpr char kPacketsTooMuch[] =
+    "packets that name one another over and over were read only so far";
+// Real documents read about their own size from packets, in a few hundred sub-streams. The
+// budget is checked where a sub-stream would open: one that is open reads to its end, so that
+// no function of a packet is cut short.
+constexpr int64_t kBudgetBytesBase = int64_t{256} << 10;
+constexpr int64_t kBudgetBytesPerByte = 32;
+constexpr int64_t kBudgetStreamsBase = 4096;
+constexpr int64_t kBudgetBytesPerStream = 16;
 constexpr char kPushedBackTooFar[] =
     "a packet of the document is damaged: its reader stepped back before its start";
 
@@ -53,6 +62,7 @@ int GetByte() {
     }
     if (s.buffer_pos >= s.buffer_fill && !Refill(*r, s)) return -1;
     ++s.delivered;
+    --r->packet_budget;
     return s.buffer[s.buffer_pos++];
 }
 
@@ -78,11 +88,22 @@ void SetActiveReader(Wp6Reader* reader) {
     g_active = reader;
 }
 
+void SetPacketBudget(Wp6Reader& r, int64_t document_size) {
+    const int64_t size = std::max<int64_t>(document_size, 0);
+    r.packet_budget = kBudgetBytesBase + kBudgetBytesPerByte * size;
+    r.packet_streams = kBudgetStreamsBase + size / kBudgetBytesPerStream;
+}
+
 int PushPacketStream(Wp6Reader& r, uint32_t offset, uint32_t length) {
     if (static_cast<int>(r.streams.size()) >= kPacketStreamDepth) {
         Warn(kExitWarningDamaged, kPacketsTooDeep);
         return 0;
     }
+    if (r.packet_streams <= 0 || r.packet_budget <= 0) {
+        Warn(kExitWarningDamaged, kPacketsTooMuch);
+        return 0;
+    }
+    --r.packet_streams;
     auto s = std::make_unique<PacketStream>();
     s->saved_position = FileSeek(r.input, 0, 1);
     if (s->saved_position < 0) AbortWp6Document(kExitReadError, kWhyPacketUnreadable);
@@ -105,6 +126,12 @@ void PopPacketStream(Wp6Reader& r) {
     if (s.push_back != -1) QueueFree(s.push_back);
     r.streams.pop_back();
     if (r.streams.empty()) InputFromFile();
+}
+
+int64_t PacketStreamLeft(const Wp6Reader& r) {
+    if (r.streams.empty()) return 0;
+    const PacketStream& s = *r.streams.back();
+    return s.limit > s.delivered ? s.limit - s.delivered : 0;
 }
 
 void DropPacketStream(Wp6Reader& r) {

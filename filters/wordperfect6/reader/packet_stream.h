@@ -16,14 +16,23 @@ namespace pvx::wp6 {
 // Packets inside packets inside packets: deeper ones are skipped.
 inline constexpr int kPacketStreamDepth = 16;
 
-// 1: the input now comes from the region. 0 when sub-streams already nest 16 deep: nothing is
-// opened (the run records warning 5) and the caller skips the packet.
+// What packets may deliver in one run, from the document's size: packets that name one another
+// over and over (a note holding notes, each naming the same packet) would otherwise repeat
+// without end. Ordinary documents stay far below.
+void SetPacketBudget(Wp6Reader& r, int64_t document_size);
+
+// 1: the input now comes from the region. 0 when sub-streams already nest 16 deep, or the
+// run's packets have delivered all they may (a sub-stream already open still reads to its
+// end): nothing is opened (the run records warning 5) and the caller skips the packet.
 int PushPacketStream(Wp6Reader& r, uint32_t offset, uint32_t length);
 // Ends the innermost sub-stream; with none left the input comes from the document area again.
 // Nothing happens when none is open.
 void PopPacketStream(Wp6Reader& r);
 // The innermost sub-stream ends after n more bytes: 1, or 0 when none is open.
 int LimitPacketStream(Wp6Reader& r, int64_t n);
+
+// The bytes the innermost sub-stream may still deliver (0 when none is open).
+int64_t PacketStreamLeft(const Wp6Reader& r);
 
 // Forgets the innermost sub-stream without touching the file or the input: for a run that
 // is ending through its error exit, whose files and queues the runtime has already let go.

@@ -12,6 +12,8 @@
 
 #include "pvx/exit_code.h"
 #include "pvx/files.h"
+#include "reader/box_state.h"
+#include "reader/table_state.h"
 
 namespace pvx::wp6 {
 
@@ -156,6 +158,19 @@ struct OutlineLevel {
 };
 inline constexpr int kOutlineLevels = 8;
 
+// The picture of a DateTime record: picture characters and literals, zeros after them.
+inline constexpr int kDatePictureBytes = 30;
+
+// Records that stay open across the document text that follows them, and the diversions some
+// of them stand on: each is closed by its own end function, and whatever is still open when
+// the text that opened it ends is closed there.
+enum class ConstructKind { Reference, MergeText, Table };
+struct OpenConstruct {
+    ConstructKind kind;
+    int level;       // the text it was opened in: 0 the document area, more for sub-documents
+    int queue = -1;  // a cross-reference's diverted text
+};
+
 struct Wp6Reader {
     std::string document_path;
     FileHandle input = kNoFile;
@@ -192,6 +207,36 @@ struct Wp6Reader {
     int current_subgroup = 0;
     std::vector<std::unique_ptr<PacketStream>> streams;  // innermost last
     OutlineLevel outline[kOutlineLevels];
+
+    // Sub-documents: the text nesting level, the records still open, and how many bytes the
+    // packets may still deliver (packets that name one another cannot make a run endless).
+    int text_level = 0;
+    std::vector<OpenConstruct> constructs;
+    int64_t packet_budget = int64_t{256} << 10;  // bytes
+    int64_t packet_streams = 4096;               // sub-streams that may still be opened
+
+    // Page, line and box groups.
+    int32_t margin_adjust_left = 10;
+    int32_t margin_adjust_right = 10;
+    int32_t line_numbering_flags = 0;
+    int32_t line_numbering_distance = 0;
+    BoxState* box = nullptr;  // the box function being handled, for its packets' readers
+    bool in_initial_characters = false;
+
+    // Notes, page numbers and dates.
+    int32_t footnote_counter = 1;
+    int32_t endnote_counter = 1;
+    int32_t page_number_style = 0;
+    int32_t page_number_position = 0;
+    uint8_t date_picture[kDatePictureBytes] = {'3', ' ', '1', ',', ' ', '4'};
+
+    TableState table;
+
+    // References, marks and generated text.
+    bool reference_open = false;  // a reference opened by 0xD4 0x34 awaits its close
+    bool bookmark_toggle = false;
+    int32_t generated_kind = 0;
+    std::string caption;  // of the next generated text of kind 1
 };
 
 // The reader of the run in progress, for the byte callbacks of the packet sub-streams.

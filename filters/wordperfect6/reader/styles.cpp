@@ -84,13 +84,13 @@ void WriteStyle(Wp6Reader& r, const Wp6QueuedPacket& packet) {
     r.left_position = 1440;
     if (start_codes != 0) {
         LimitPacketStream(r, start_codes);
-        Wp6TextLoop(r);
+        Wp6SubdocumentText(r);
     }
     CodeBare(codes::NamedFormatOffCodes);
     r.left_position = 1440;
     if (end_codes != 0) {
         LimitPacketStream(r, end_codes);
-        Wp6TextLoop(r);
+        Wp6SubdocumentText(r);
     }
     CodeEnd();
 }

@@ -7,6 +7,7 @@
 #include "reader/function_record.h"
 #include "reader/function_table.h"
 #include "reader/handlers.h"
+#include "reader/open_constructs.h"
 #include "shared/wp6_charsets.h"
 #include "shared/wp6_file.h"
 
@@ -120,6 +121,7 @@ int Wp6TextLoop(Wp6Reader& r) {
             DispatchWp6Function(r, b);
         }
     }
+    CloseConstructsOfText(r);
     DocumentState& s = r.state;
     if (s.columns_on != 0) {
         CloseLineAlignment(r);
@@ -128,6 +130,19 @@ int Wp6TextLoop(Wp6Reader& r) {
     s.column_count = 0;
     s.current_column = 0;
     s.columns_on = 0;
+    return 0;
+}
+
+int Wp6SubdocumentText(Wp6Reader& r) {
+    TableState around = std::move(r.table);
+    r.table = TableState{};
+    const bool initial_characters = r.in_initial_characters;
+    r.in_initial_characters = false;
+    ++r.text_level;
+    Wp6TextLoop(r);
+    --r.text_level;
+    r.in_initial_characters = initial_characters;
+    r.table = std::move(around);
     return 0;
 }
 

@@ -7,8 +7,12 @@
 namespace pvx::wp6 {
 
 // Reads bytes until the input ends: text is written, functions are dispatched. At the end,
-// columns still on are ended. Returns 0.
+// what the text left open is closed and columns still on are ended. Returns 0.
 int Wp6TextLoop(Wp6Reader& r);
+// The text of a sub-document (a header, footer, note, text box or comment packet, a style's
+// codes): the text loop one level deeper, with a table of its own, so that nothing it opens
+// reaches into the text around it. Returns 0.
+int Wp6SubdocumentText(Wp6Reader& r);
 // Finds the function's row (reading the subgroup of a variable-length group first) and runs
 // its handler, or skips the function. The handler's result, or 0.
 int DispatchWp6Function(Wp6Reader& r, int code);

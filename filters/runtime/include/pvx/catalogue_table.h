@@ -191,7 +191,7 @@
     X(FrameBegin, "APO", "h:kind d:anchor d:vertical_align d:horizontal_align "                 \
       "d:horizontal_reference d:wrap d:width d:height d:horizontal d:vertical d:border_top "    \
       "d:border_left d:border_bottom d:border_right H:border_kinds d:shading d:vertical2 | "    \
-      "t:caption d:zero d:add_top d:add_left d:add_bottom d:add_right", "WRPTX", "rwpt")        \
+      "t:caption d:zero a:add_top a:add_left a:add_bottom a:add_right", "WRPTX", "rwpt")        \
     X(FrameEnd, "APF", "", "WRTX", "rwpt")                                                      \
     /* Headers, footers and notes */                                                            \
     X(HeaderBegin, "HF2", "h:selection d:half_lines d:left d:right d:alignment d:distance | "   \
@@ -209,7 +209,7 @@
     X(FootnoteReferenceMark, "FNA", "", "R", "-")                                               \
     X(NoteNumberSet, "FN ", "d:number d:kind", "P", "p")                                        \
     X(FootnoteNumberSet, "SFN", "d:value d:number", "-", "p")                                   \
-    X(NoteNumberingStyle, "FNI", "h:kind d:value d:method", "P", "p")                           \
+    X(NoteNumberingStyle, "FNI", "h:kind d:value | d:method t:spare1 t:spare2", "P", "p")       \
     X(NoteNumberText, "SFT", "h:value1 h:value2 h:number_high h:number_low h:kind", "-", "p")   \
     /* Fields, references, marked and generated text, hidden and deleted text */                \
     X(PageNumber, "PPN", "", "WRPTX", "rwpt")                                                   \
@@ -219,7 +219,7 @@
     X(ReferenceField, "MG0", "t:bookmark", "R", "rp")                                           \
     X(MarkedTextBegin, "BMT", "h:kind t:entry*", "WRPT", "rwpt")                                \
     X(MarkedTextEnd, "EMT", "h:kind", "WRPT", "rwpt")                                           \
-    X(GeneratedTextBegin, "BGT", "d:kind d:one | t:text", "WRPT", "wpt")                        \
+    X(GeneratedTextBegin, "BGT", "| d:kind d:one t:text", "WRPT", "wpt")                        \
     X(GeneratedTextEnd, "EGT", "", "WPT", "wpt")                                                \
     X(IndexEntry, "DIM", "h:char*", "-", "r")                                                   \
     X(HiddenText, "CMT", "t:text", "WRPT", "rwpt")                                              \
@@ -257,7 +257,7 @@
     X(WpCharacterGroup40, "PPA", "", "P", "p")                                                  \
     X(WpParagraphGroup19, "FPG", "d:state d:value", "P", "p")                                   \
     X(WpParagraphGroup20, "NPM", "", "P", "p")                                                  \
-    X(WpParagraphGroup23, "DRP", "d:one d:spacing1 d:spacing2 d:spacing3 d:value H:word "       \
+    X(WpParagraphGroup23, "DRP", "d:one | d:spacing1 d:spacing2 d:spacing3 d:value H:word "     \
       "d:zero", "P", "p")                                                                       \
     X(WpSingleByte144, "CHW", "", "P", "p")                                                     \
     /* Merge commands */                                                                        \

@@ -57,6 +57,13 @@ char* ResolveBesideFile(const char* name, const char* reference);
 // missing. The path to open, or "" when there is none.
 std::string FindFileBesideDocument(const std::string& folder, const std::string& name);
 
+// A file a document names (a picture, an included document), by the rule the picture
+// routines follow: the name taken inside the document's directory when it stays there (no
+// absolute name, no drive, no ".."), else its base name there; a file whose real path lies
+// outside that directory (a link out) counts as missing. The path to open, or "" when there
+// is none. Nothing outside the document's directory is opened or probed.
+std::string FindDocumentFile(const char* name);
+
 // Eight bytes of local time: day of week, year - 1980, month, day, hour, minute, second, ms.
 int TimeStampBytes(uint8_t* buffer);
 int KeyboardCodePage();

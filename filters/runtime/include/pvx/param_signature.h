@@ -14,16 +14,17 @@
 namespace pvx {
 
 enum class ParamKind : char {
-    Dec = 'd',       // unsigned decimal of 16 bits
-    Dec32 = 'D',     // unsigned decimal of 32 bits
-    Hex8 = 'h',      // two upper-case hex digits
-    Hex16 = 'H',     // four upper-case hex digits
-    Number = 'n',    // a number written in decimal or as hex digits
-    Text = 't',      // characters; may hold nested records
-    HexPairs = 'x',  // a run of bytes, two upper-case hex digits each
-    Raw = 'r',       // the raw rest of the record
-    Codes = 'c',     // nested records up to the record's end
-    Any = '.',       // not checked
+    Dec = 'd',        // unsigned decimal of 16 bits
+    DecOrAuto = 'a',  // unsigned decimal of 16 bits, or "A" for an amount left automatic
+    Dec32 = 'D',      // unsigned decimal of 32 bits
+    Hex8 = 'h',       // two upper-case hex digits
+    Hex16 = 'H',      // four upper-case hex digits
+    Number = 'n',     // a number written in decimal or as hex digits
+    Text = 't',       // characters; may hold nested records
+    HexPairs = 'x',   // a run of bytes, two upper-case hex digits each
+    Raw = 'r',        // the raw rest of the record
+    Codes = 'c',      // nested records up to the record's end
+    Any = '.',        // not checked
 };
 
 // One parameter of a record as it stands in a stream.
