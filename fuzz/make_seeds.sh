@@ -18,6 +18,8 @@
 #   spell_dict/  main dictionaries compiled by vlspell-mkdict from small word lists (when the
 #                build has it), in the general, Czech and Russian codes;
 #   spell_userdict/ a few command sequences.
+#   spell_verify/ token sequences for every language: short and empty tokens, tokens over 64
+#                bytes, ligature and ß runs, apostrophes, hyphens, periods, soft hyphens.
 #   w6_reader/   "WordDocument" streams: of the documents tests/word6/make_doc.py generates
 #                (gsf needed) and of the corpus's Word documents up to 64 KB;
 #   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
@@ -43,6 +45,7 @@
 #   bin/wp6_reader_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
 #   bin/spell_dict_fuzz -max_len=32768 -timeout=10 OUT_DIR/spell_dict
 #   bin/spell_userdict_fuzz -max_len=4096 -timeout=10 OUT_DIR/spell_userdict
+#   bin/spell_verify_fuzz -max_len=2048 -timeout=10 OUT_DIR/spell_verify
 #   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
 #   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
 #   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
@@ -427,6 +430,17 @@ fi
 printf '\0\0\0\0\0\0\0\0\0\x10\0\x01\x04word\x01\x04Word\x02\x05apple\xe4\x05\x05' > "$out/spell_userdict/adds"
 printf '\0\0\0\0\0\0\0\0\0\x00\x01\x01\x03abc\x02\x03abd\x74\x05\x05\x05\x07\x00\x10\x01' > "$out/spell_userdict/cycle"
 
+# Token sequences: byte 0 the language index, byte 1 the options, then tokens ended by NUL.
+mkdir -p "$out/spell_verify"
+long="$(printf 'q%.0s' $(seq 1 70))"
+ligatures="$(printf '\xff%.0s' $(seq 1 64))"
+sharps="$(printf '\xdf%.0s' $(seq 1 40))"
+for language in $(seq 0 28); do
+    options=$(( (language * 7) % 64 ))
+    printf "\\x$(printf %02x "$language")\\x$(printf %02x "$options")the\x00the\x00paris\x00(x\x00i\x00i.\x00x\x00\x00ab\x00\x01\x02\x00\x03ab\x03\x00%s\x00%s\x00%s\x00'tis\x00dogs'\x00Hans'\x00etc.\x00U.S.A.\x00e-mail\x00well--known\x00and/or\x00a...b\x00-li\x00je-li\x00nebe\x00\xb8\xeb\xea\xe0\x00ne\xe1\x00\x01teh\x03the\x00teh\x00\x01dog\x03\x00dog\x00kisa.\x00talo\x0021th\x00" \
+        "$long" "$ligatures" "$sharps" > "$out/spell_verify/language-$language"
+done
+
 # Word documents: the generated fixtures' streams and the corpus's.
 if [ -x "$build/bin/cfbcat" ]; then
     if command -v gsf >/dev/null; then
@@ -516,6 +530,6 @@ for stream in "$out"/records/*; do
     index=$((index + 1))
 done
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm excel sap_datagram sap_request tarnly_writer wp6_writer; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm excel sap_datagram sap_request tarnly_writer spell_verify wp6_writer; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

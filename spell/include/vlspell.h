@@ -12,8 +12,8 @@
  * and modes use the low 16 bits of their argument.
  *
  * The library keeps a little per-process state (the options and language of the last OurInit,
- * the replacement OurVerify leaves for the next OurCorrect), so one process checks one
- * language at a time and the caller serialises its calls.
+ * the replacement OurVerify leaves for the next OurCorrect), so there is one checker per
+ * process: it checks one language at a time and the caller serialises its calls.
  */
 #ifndef VLSPELL_H
 #define VLSPELL_H
@@ -102,7 +102,12 @@ int32_t OurInit(void* context, const char* directory, const void* ignored1,
 int32_t ClearPrevWord(void* context);
 
 /* Verifies one word; start and count (either may be null) receive the position and length of
- * the word proper within the text. A text over 64 characters is answered 4 unchecked. */
+ * the word proper within the text (punctuation around it is not part of it; a leading
+ * apostrophe, a trailing period or a hyphen that belongs to the word is). Returns 4 accepted,
+ * 2 flagged (a replacement may wait for OurCorrect), 5 the word repeats the one before it, 8 and
+ * 9 (with the option VLSPELL_OPTION_SEPARATOR_RESULTS) flagged and holding a slash or a dash;
+ * other codes are the engine's (8: the context is not open or its variant is unusable). A text
+ * over 64 characters is answered 4 unchecked, and start and count are left as they were. */
 int32_t OurVerify(void* context, const char* word, int32_t length, int16_t* start,
                   int16_t* count, int32_t ignored);
 

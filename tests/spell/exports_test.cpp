@@ -32,7 +32,7 @@ TEST_F(ExportsTest, ContextSizeAndQueryLanguages) {
     EXPECT_EQ(none[0], 0);
 }
 
-TEST_F(ExportsTest, InitSetsItsFieldsAndVerifyAnswersEightUntilBuilt) {
+TEST_F(ExportsTest, InitSetsItsFields) {
     Write("corvaneen1.dic");
     Context c;
     ASSERT_EQ(OurInit(c.get(), dir_.path().c_str(), nullptr, "", nullptr, 1, 0), 1);
@@ -43,7 +43,7 @@ TEST_F(ExportsTest, InitSetsItsFieldsAndVerifyAnswersEightUntilBuilt) {
     EXPECT_EQ(c->slots[spell::kSlotRecentCacheSize], 2048u);
     EXPECT_EQ(std::string(c->dictionary_path), dir_.path() + "/corvaneen1.dic");
     int16_t start = -1, count = -1;
-    EXPECT_EQ(OurVerify(c.get(), "(mma),", 0, &start, &count, 0), 8);
+    EXPECT_EQ(OurVerify(c.get(), "(mma),", 0, &start, &count, 0), 2);  // the entry is Mma
     EXPECT_EQ(start, 1);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(c->language_flags, 0);  // 0x8C meets the variants 0xE0 with one bit
@@ -77,13 +77,19 @@ TEST_F(ExportsTest, BadArguments) {
     EXPECT_EQ(OurVerify(c.get(), std::string(65, 'a').c_str(), 0, &start, &count, 0), 4);
     EXPECT_EQ(start, 77);
     EXPECT_EQ(count, 77);
-    EXPECT_EQ(OurVerify(c.get(), "mma", 0, nullptr, nullptr, 0), 8);
     char slots[12][VLSPELL_SLOT_SIZE];
     std::memset(slots, 0x11, sizeof slots);
     count = 5;
+    // (The replacement an earlier OurVerify of the process left would come first.)
+    EXPECT_EQ(OurVerify(c.get(), "mmb", 0, nullptr, nullptr, 0), 4);
     EXPECT_EQ(OurCorrect(c.get(), std::string(65, 'a').c_str(), 0, slots, &count, 0, 55), 65);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(slots[0][0], 0x11);
+    // An over-long text leaves the replacement of the word before it for OurCorrect.
+    EXPECT_EQ(OurVerify(c.get(), "mma", 0, nullptr, nullptr, 0), 2);
+    EXPECT_EQ(OurVerify(c.get(), std::string(65, 'a').c_str(), 0, nullptr, nullptr, 0), 4);
+    EXPECT_EQ(OurCorrect(c.get(), "x", 0, slots, &count, 0, 55), 55);
+    EXPECT_STREQ(slots[1], "Mma");
     EXPECT_EQ(OurTerm(c.get(), 0), 1);
 }
 
@@ -121,15 +127,16 @@ TEST_F(ExportsTest, VariantChecks) {
         int32_t variant_flags;  // set after OurInit (-1: keep)
         uint16_t language_flags;
         int32_t dialect_after;
+        int verify;  // 8: refused; 2: verified (the entry is Mma)
     } cases[] = {
-        {"0x8C on 0xC0 passes", 1, 16, 0xC0, -1, -1, 0, 0x8C},
-        {"0x20 on 0xC0 is missing", 27, 16, 0xC0, -1, -1, 0x08, 0x20},
-        {"0xC0 on 0xC0 warns", 0, 16, 0xC0, 0xC0, -1, 0x10, 0xC0},
-        {"0x100 alone warns", 0, 16, 0x1C0, 0x100, -1, 0x10, 0x100},
-        {"variants 0x80 take any dialect", 27, 16, 0x80, -1, -1, 0, 0x80},
-        {"two variant choices", 3, 5, 0xC0, -1, 0xC0, 0x20, 0x80},
-        {"no variant choice in common", 3, 5, 0xC0, -1, 0x20, 0x20, 0x80},
-        {"one variant choice", 4, 5, 0xC0, -1, -1, 0, 0x40},
+        {"0x8C on 0xC0 passes", 1, 16, 0xC0, -1, -1, 0, 0x8C, 2},
+        {"0x20 on 0xC0 is missing", 27, 16, 0xC0, -1, -1, 0x08, 0x20, 8},
+        {"0xC0 on 0xC0 warns", 0, 16, 0xC0, 0xC0, -1, 0x10, 0xC0, 2},
+        {"0x100 alone warns", 0, 16, 0x1C0, 0x100, -1, 0x10, 0x100, 2},
+        {"variants 0x80 take any dialect", 27, 16, 0x80, -1, -1, 0, 0x80, 2},
+        {"two variant choices", 3, 5, 0xC0, -1, 0xC0, 0x20, 0x80, 8},
+        {"no variant choice in common", 3, 5, 0xC0, -1, 0x20, 0x20, 0x80, 8},
+        {"one variant choice", 4, 5, 0xC0, -1, -1, 0, 0x40, 2},
     };
     for (const Case& t : cases) {
         const char* name = t.engine == 5 ? "corvanefr1.dic" : "corvaneen1.dic";
@@ -139,7 +146,7 @@ TEST_F(ExportsTest, VariantChecks) {
             << t.what;
         if (t.dialect >= 0) c->dialect_flags = t.dialect;
         if (t.variant_flags >= 0) c->variant_flags = t.variant_flags;
-        EXPECT_EQ(OurVerify(c.get(), "mma", 0, nullptr, nullptr, 0), 8) << t.what;
+        EXPECT_EQ(OurVerify(c.get(), "mma", 0, nullptr, nullptr, 0), t.verify) << t.what;
         EXPECT_EQ(c->language_flags, t.language_flags) << t.what;
         EXPECT_EQ(c->dialect_flags, t.dialect_after) << t.what;
         OurTerm(c.get(), t.language);

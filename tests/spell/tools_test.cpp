@@ -91,6 +91,49 @@ TEST(SpellTools, UserWordsInAndOutInUtf8) {
     EXPECT_EQ(r.out, "added 4 of 5\nkůň\nŠkoda\nžluťoučký\nčaj\n");
 }
 
+// vlspell-check -l lists flagged tokens as hunspell -l does; --verify shows what OurVerify said;
+// the compiler's marks reach the dictionary, Russian ё included.
+TEST(SpellTools, VerifyingThroughTheLibrary) {
+    testfiles::TempDir dir;
+    testfiles::WriteFile(dir.File("words"),
+                         "the short\nthat repeat\nParis\nwell\nknown\nemail\napple an\n");
+    ASSERT_EQ(RunProgram(Mkdict(), {"--engine", "16", "--code", "en", "-o",
+                                    dir.File("corvaneen1.dic"), dir.File("words")})
+                  .status,
+              0);
+    testfiles::WriteFile(dir.File("text"),
+                         "The (paris) that that well-known e-mail, appel\n\tthe the  xyzzy.\n");
+    auto listed = RunProgram(
+        "/bin/sh", {"-c", Check() + " --dir " + dir.path() + " --lang 1 -l < " + dir.File("text")});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "(paris)\nappel\nxyzzy.\n");
+
+    auto verified = RunProgram(Check(), {"--dir", dir.path(), "--lang", "1", "--verify", "(paris),",
+                                         "e-mail", "the", "the", "Über"});
+    EXPECT_EQ(verified.out,
+              "(paris), result 2 start 1 count 5\npending Paris\n"
+              "e-mail result 4 start 0 count 6\npending email\n"
+              "the result 4 start 0 count 3\nthe result 5 start 0 count 3\n"
+              "Über result 2 start 0 count 4\n");
+
+    testfiles::WriteFile(dir.File("russian"), "ёлка\nЁж\nдом\n");
+    ASSERT_EQ(RunProgram(Mkdict(), {"--engine", "2", "--code", "ru", "-o",
+                                    dir.File("corvaneru1.dic"), dir.File("russian")})
+                  .status,
+              0);
+    EXPECT_EQ(LineSet(RunProgram(Mkdict(), {"--list", dir.File("corvaneru1.dic")}).out),
+              (std::set<std::string>{"ёлка", "Ёж", "дом"}));
+    EXPECT_EQ(RunProgram(Check(), {"--dir", dir.path(), "--lang", "26", "--verify", "елка"}).out,
+              "елка result 2 start 0 count 4\npending ёлка\n");
+
+    testfiles::WriteFile(dir.File("marked"), "word shrot\n");
+    auto bad =
+        RunProgram(Mkdict(), {"--engine", "16", "-o", dir.File("x.dic"), dir.File("marked")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find(":1: unknown mark"), std::string::npos) << bad.err;
+    EXPECT_FALSE(testfiles::Exists(dir.File("x.dic")));
+}
+
 TEST(SpellTools, RefusedListsAndCommandLines) {
     testfiles::TempDir dir;
     testfiles::WriteFile(dir.File("empty"), "\n");

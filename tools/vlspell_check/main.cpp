@@ -4,7 +4,12 @@
 //
 //   vlspell-check --dir D --query
 //   vlspell-check --dir D --lang N [--options N] [--second NAME] [--info]
-//                 [--user-add-file FILE] [--read-user]
+//                 [--user-add-file FILE] [--read-user] [-l | --verify TOKEN...]
+//
+// -l reads standard input and prints every whitespace-separated token that OurVerify flags
+// (results 2, 8 and 9), one a line, as hunspell -l does; each token goes to OurVerify whole,
+// with its punctuation. --verify prints "TOKEN result R start S count C" for each token, and
+// "pending TEXT [TEXT]" when OurVerify left a replacement for OurCorrect.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +33,8 @@ struct Library {
     decltype(&::OurAddUser) add_user = nullptr;
     decltype(&::QueryLanguages) query = nullptr;
     decltype(&::OurReadUserDict) read_user = nullptr;
+    decltype(&::OurVerify) verify = nullptr;
+    decltype(&::OurCorrect) correct = nullptr;
 };
 
 template <class F>
@@ -43,7 +50,9 @@ bool Load(const std::string& path, Library* lib) {
            Find(lib->module, "OurInit", &lib->init) && Find(lib->module, "OurTerm", &lib->term) &&
            Find(lib->module, "OurAddUser", &lib->add_user) &&
            Find(lib->module, "QueryLanguages", &lib->query) &&
-           Find(lib->module, "OurReadUserDict", &lib->read_user);
+           Find(lib->module, "OurReadUserDict", &lib->read_user) &&
+           Find(lib->module, "OurVerify", &lib->verify) &&
+           Find(lib->module, "OurCorrect", &lib->correct);
 }
 
 std::string BesideProgram(const char* name) {
@@ -70,8 +79,75 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: vlspell-check [--library PATH] --dir D --query\n"
                  "       vlspell-check [--library PATH] --dir D --lang N [--options N] "
-                 "[--second NAME] [--info] [--user-add-file FILE] [--read-user]\n");
+                 "[--second NAME] [--info] [--user-add-file FILE] [--read-user]\n"
+                 "                     [-l | --verify TOKEN...]\n");
     return kUsage;
+}
+
+bool Flagged(int result) {
+    return result == 2 || result == 8 || result == 9;
+}
+
+// hunspell -l: the flagged tokens of standard input.
+void ListFlagged(const Library& lib, unsigned char* context, spell::charset::CodeSet set) {
+    std::string out;
+    std::string bytes;
+    std::vector<char> chunk(1 << 16);
+    std::string token;
+    auto finish = [&]() {
+        if (token.empty()) return;
+        // A token with a character outside the language's code page is no word of it.
+        const bool known = spell::charset::Utf8ToPage(token, set, &bytes) &&
+                           !Flagged(lib.verify(context, bytes.c_str(), 0, nullptr, nullptr, 0));
+        if (!known) {
+            out += token;
+            out += '\n';
+            if (out.size() > (1u << 16)) {
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                out.clear();
+            }
+        }
+        token.clear();
+    };
+    size_t n;
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), stdin)) > 0) {
+        for (size_t i = 0; i < n; ++i) {
+            const char ch = chunk[i];
+            if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v')
+                finish();
+            else
+                token += ch;
+        }
+    }
+    finish();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+// --verify: each token's result, where its word lies, and a replacement left for OurCorrect.
+int VerifyTokens(const Library& lib, unsigned char* context, spell::charset::CodeSet set,
+                 const std::vector<std::string>& tokens) {
+    for (const std::string& token : tokens) {
+        std::string bytes;
+        if (!spell::charset::Utf8ToPage(token, set, &bytes)) {
+            std::printf("%s not in the language's code page\n", token.c_str());
+            continue;
+        }
+        int16_t start = -1;
+        int16_t count = -1;
+        const int result = lib.verify(context, bytes.c_str(), 0, &start, &count, 0);
+        std::printf("%s result %d start %d count %d\n", token.c_str(), result, start, count);
+        char slots[12][VLSPELL_SLOT_SIZE] = {};
+        int16_t written = 0;
+        // A replacement that OurVerify left comes first whatever the mode; mode 0 asks for no
+        // suggestions of the rounds.
+        if (lib.correct(context, bytes.c_str(), 0, slots, &written, 0, 0) == 55 && written > 0) {
+            std::string line = "pending";
+            for (int i = 1; i <= written && i <= 2; ++i)
+                line += " " + spell::charset::PageToUtf8(slots[i], set);
+            std::printf("%s\n", line.c_str());
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -87,6 +163,9 @@ int main(int argc, char** argv) {
     bool query = false;
     bool info = false;
     bool read_user = false;
+    bool list_flagged = false;
+    std::vector<std::string> verify_tokens;
+    bool verify = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool has_value = i + 1 < args.size();
@@ -108,11 +187,17 @@ int main(int argc, char** argv) {
             info = true;
         } else if (a == "--read-user") {
             read_user = true;
+        } else if (a == "-l") {
+            list_flagged = true;
+        } else if (a == "--verify") {
+            verify = true;
+            verify_tokens.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
         } else {
             return Usage();
         }
     }
-    if (dir.empty() || (!query && language < 0)) return Usage();
+    if (dir.empty() || (!query && language < 0) || (verify && list_flagged)) return Usage();
 
     Library lib;
     if (!Load(library, &lib)) {
@@ -175,6 +260,8 @@ int main(int argc, char** argv) {
             std::fwrite(out.data(), 1, out.size(), stdout);
         }
     }
+    if (init == 1 && list_flagged) ListFlagged(lib, context.data(), set);
+    if (init == 1 && verify) VerifyTokens(lib, context.data(), set, verify_tokens);
     lib.term(context.data(), language);
     plat::FreeLibrary(lib.module);
     return status;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "charset/tables.h"
 #include "codebook.h"
+#include "dictionary/short_words.h"
 
 namespace mkdict {
 namespace {
@@ -30,9 +32,19 @@ uint8_t CapsFlags(uint8_t type) {
     }
 }
 
+// The option byte as a flag byte before the variant (English and Russian keep it whole, Czech
+// its bit 0), or none.
+int OptionByte(const Word& w, int engine_code) {
+    if (w.option == 0) return -1;
+    if (engine_code == 16 || engine_code == 2) return w.option;
+    if (engine_code == 1) return (w.option & 1) != 0 ? 1 : -1;
+    return -1;
+}
+
 // One word's record after the previous word of its block (null: the block's first), and the
 // number of characters it keeps.
-std::string MakeRecord(const Word& w, const Word* previous, uint8_t variant, int* kept_out) {
+std::string MakeRecord(const Word& w, const Word* previous, uint8_t variant, int engine_code,
+                       int* kept_out) {
     const uint8_t flags = CapsFlags(w.caps.type);
     const bool per_letter = (flags & 0x40) != 0;
     int previous_length = previous != nullptr ? static_cast<int>(previous->lower.size()) : 0;
@@ -54,7 +66,13 @@ std::string MakeRecord(const Word& w, const Word* previous, uint8_t variant, int
     std::string r;
     r.push_back(static_cast<char>(flags | (capped - kept)));
     r.append(stored, static_cast<size_t>(kept), std::string::npos);
-    r.push_back('\x01');
+    const int option = OptionByte(w, engine_code);
+    if (option >= 0) {
+        r.push_back('\x02');
+        r.push_back(static_cast<char>(option));
+    } else {
+        r.push_back('\x01');
+    }
     r.push_back(static_cast<char>(variant));
     *kept_out = kept;
     return r;
@@ -92,6 +110,76 @@ void PackBlock(const Block& b, int block_size, std::string* out) {
     out->append(bytes);
 }
 
+// The words that may stand twice in a row, in lower case, separated by single blanks.
+bool RepeatableList(const std::vector<Word>& words, std::string* list, std::string* error) {
+    for (const Word& w : words) {
+        if (!w.repeatable) continue;
+        if (!list->empty()) *list += ' ';
+        *list += w.lower;
+    }
+    if (list->size() > 0xFFFF) {
+        *error = "the repeatable words pass the 65535 bytes their list may have";
+        return false;
+    }
+    return true;
+}
+
+// The short-word table: every word marked short that it can hold, each in the first free slot of
+// its two (a word whose slots are taken is found in the blocks as before).
+bool ShortWordTable(const std::vector<Word>& words, int engine_code, uint8_t variant,
+                    std::string* table, std::string* error) {
+    const bool english = engine_code == 16;
+    std::vector<const Word*> marked;
+    for (const Word& w : words) {
+        if (!w.short_word || w.lower.size() > static_cast<size_t>(spell::dict::kShortWordLongest))
+            continue;
+        // The table holds a small or an initial capital only, the English extra bits only, the
+        // dialects within 0xC0 only, and no Russian ё.
+        if (w.caps.type != spell::kCapsLower && w.caps.type != spell::kCapsInitial) continue;
+        if (english && (variant & 0x0F) != 0) continue;
+        if (!english && (variant & 0xC0) == 0) continue;
+        if (engine_code == 2 && w.option != 0) continue;
+        marked.push_back(&w);
+    }
+    if (marked.empty()) return true;
+    // A quarter full at most, so that most words find one of their two slots free.
+    uint32_t n = 64;
+    while (n < 4 * marked.size())
+        n *= 2;
+    if (3 * n > 0xFFFF) {
+        *error = "too many short words: the table takes " + std::to_string(0x4000 / 4) + " at most";
+        return false;
+    }
+    table->assign(3 * n, '\0');
+    auto* lengths = reinterpret_cast<uint8_t*>(table->data());
+    uint8_t* highs = lengths + n;
+    uint8_t* lows = highs + n;
+    const auto mask = static_cast<uint16_t>(n - 1);
+    for (const Word* w : marked) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(w->lower.data());
+        const spell::dict::WordKey key =
+            spell::dict::KeyOf(bytes, static_cast<int>(w->lower.size()), mask);
+        uint16_t slot = key.slot;
+        for (int probe = 0; probe < spell::dict::kShortWordProbes; ++probe) {
+            if (lengths[slot] == 0) {
+                uint8_t a = static_cast<uint8_t>(w->lower.size());
+                if (english)
+                    a = static_cast<uint8_t>(a | ((w->option & 3) << 5));
+                else
+                    a = static_cast<uint8_t>(a | (variant & 0xC0));
+                lengths[slot] = a;
+                highs[slot] = static_cast<uint8_t>(
+                    ((key.check >> 8) & 0x7F) |
+                    (w->caps.type == spell::kCapsInitial ? spell::dict::kShortCapital : 0));
+                lows[slot] = static_cast<uint8_t>(key.check & 0xFF);
+                break;
+            }
+            slot = spell::dict::NextShortSlot(slot, key.check, mask);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int DefaultVariants(int engine_code) {
@@ -119,7 +207,8 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
     samples.reserve(words.size());
     for (size_t i = 0; i < words.size(); ++i) {
         int kept;
-        samples.push_back(MakeRecord(words[i], i > 0 ? &words[i - 1] : nullptr, variant, &kept));
+        samples.push_back(MakeRecord(words[i], i > 0 ? &words[i - 1] : nullptr, variant,
+                                     options.engine_code, &kept));
     }
     Codebook book;
     book.Learn(samples);
@@ -139,7 +228,7 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
             }
             Block& b = blocks.back();
             int kept;
-            std::string record = MakeRecord(w, previous, variant, &kept);
+            std::string record = MakeRecord(w, previous, variant, options.engine_code, &kept);
             std::vector<uint16_t> codes = book.Encode(record);
             const bool starts_run = previous != nullptr && kept < kIndexDepth;
             const size_t entries = b.run_starts.size() + (starts_run ? 1 : 0);
@@ -172,6 +261,11 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
     std::string code_lengths;
     std::string pool;
     book.Tables(&code_table, &code_lengths, &pool);
+    std::string repeatable;
+    std::string short_words;
+    if (!RepeatableList(words, &repeatable, error) ||
+        !ShortWordTable(words, options.engine_code, variant, &short_words, error))
+        return false;
     std::string keys;
     for (const Block& b : blocks)
         keys += b.key;
@@ -187,6 +281,8 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
         (1024 + static_cast<uint32_t>(block_size) - 1) / static_cast<uint32_t>(block_size);
     Put16(&header, 394, table_start);
     Put16(&header, 478, variant);
+    Put16(&header, 488, static_cast<uint32_t>(repeatable.size()));
+    Put16(&header, 492, static_cast<uint32_t>(short_words.size()));
     Put16(&header, 490, static_cast<uint32_t>(keys.size()));
     header[501] = static_cast<char>(kKeyLength);
     Put16(&header, 502, static_cast<uint32_t>(blocks.size()));
@@ -203,12 +299,14 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
         PackBlock(b, block_size, file);
     file->resize(static_cast<size_t>(table_start + blocks.size()) * static_cast<size_t>(block_size),
                  '\0');
-    // Tables in file order: table 492 (none), the pool, the code table, the code lengths, the
-    // key index; the others are absent.
+    // Tables in file order: the short-word table, the pool, the code table, the code lengths,
+    // the key index, and last the repeatable-word list; the others are absent.
+    *file += short_words;
     *file += pool;
     *file += code_table;
     *file += code_lengths;
     *file += keys;
+    *file += repeatable;
 
     result->words = words.size();
     result->blocks = blocks.size();

@@ -53,9 +53,20 @@ bool OpenDictionary(const std::string& path, spell::dict::DictionaryInfo* info) 
     return true;
 }
 
-// The word of a record as written: its capital positions back in upper case.
-std::string WrittenWord(const spell::dict::Record& r, const uint32_t* classes) {
+constexpr int kRussian = 2;
+constexpr char kYo = '\xA1';  // ё in the engine code of Russian
+constexpr char kYe = '\xE5';  // е
+
+// The word of a record as written: its capital positions back in upper case, and for Russian
+// the ё its option byte places.
+std::string WrittenWord(const spell::dict::Record& r, const spell::dict::DictionaryInfo& info) {
+    const uint32_t* classes = info.classes;
     std::string word(reinterpret_cast<const char*>(r.word), static_cast<size_t>(r.length));
+    if (info.engine_code == kRussian) {
+        const spell::dict::EntryFlags f =
+            spell::dict::DecodeEntryFlags(r, info, 0xFFFF, true, r.caps);
+        if (f.option != 0 && f.option <= r.length) word[r.length - f.option] = kYo;
+    }
     for (int i = 0; i < r.length; ++i) {
         auto b = static_cast<uint8_t>(word[static_cast<size_t>(i)]);
         if (r.caps.mask.Has(i) && b >= 32 && (classes[b - 32] & spell::kClassUpper))
@@ -71,7 +82,7 @@ int List(const std::string& path) {
     std::string out;
     for (int b = 0; b < info.header.block_count; ++b) {
         bool read = spell::dict::ForEachRecord(info, b, &ws, [&](const spell::dict::Record& r) {
-            out += mkdict::ToUtf8(WrittenWord(r, info.classes), info.engine_code);
+            out += mkdict::ToUtf8(WrittenWord(r, info), info.engine_code);
             out += '\n';
         });
         if (!read) {
@@ -112,6 +123,13 @@ int Check(const std::string& path, const std::string& list) {
         std::string engine;
         bool ok = false;
         if (mkdict::ToEngineWord(line, info.engine_code, &engine)) {
+            // Russian entries hold е where the word has ё (the option byte keeps its place).
+            if (info.engine_code == kRussian) {
+                for (char& ch : engine) {
+                    if (ch == kYo) ch = kYe;
+                    if (ch == '\x81') ch = '\xC5';  // Ё, Е
+                }
+            }
             const auto* bytes = reinterpret_cast<const uint8_t*>(engine.data());
             const int n = static_cast<int>(engine.size());
             uint8_t lower[spell::kMaxWord + 1];

@@ -1,6 +1,7 @@
 #include "word_input.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "charset/classes.h"
@@ -9,6 +10,27 @@
 namespace mkdict {
 
 using spell::charset::CodeSet;
+
+namespace {
+
+constexpr int kRussian = 2;
+constexpr uint8_t kYo = 0xA1;         // ё in the engine code of Russian
+constexpr uint8_t kCapitalYo = 0x81;  // Ё
+constexpr uint8_t kYe = 0xE5;         // е
+constexpr uint8_t kCapitalYe = 0xC5;  // Е
+
+// Russian entries are written with е; the option byte keeps where the ё stands.
+void StoreYo(Word* w) {
+    const size_t n = w->engine.size();
+    for (size_t i = 0; i < n; ++i) {
+        auto& ch = reinterpret_cast<uint8_t&>(w->engine[i]);
+        if (ch != kYo && ch != kCapitalYo) continue;
+        if (!w->option_given) w->option = static_cast<uint8_t>(n - i);
+        ch = ch == kYo ? kYe : kCapitalYe;
+    }
+}
+
+}  // namespace
 
 bool ToEngineWord(const std::string& line, int engine_code, std::string* engine) {
     CodeSet set;
@@ -28,6 +50,30 @@ bool ToEngineWord(const std::string& line, int engine_code, std::string* engine)
     return true;
 }
 
+bool ParseMarks(const std::string& column, Word* word) {
+    size_t at = 0;
+    while (at <= column.size()) {
+        size_t comma = column.find(',', at);
+        if (comma == std::string::npos) comma = column.size();
+        const std::string mark = column.substr(at, comma - at);
+        if (mark == "an" || mark == "ne") {
+            word->option |= 0x01;
+        } else if (mark == "repeat") {
+            word->repeatable = true;
+        } else if (mark == "short") {
+            word->short_word = true;
+        } else {
+            char* end = nullptr;
+            const long v = std::strtol(mark.c_str(), &end, 0);
+            if (mark.empty() || end == mark.c_str() || *end != 0 || v < 0 || v > 255) return false;
+            word->option = static_cast<uint8_t>(v);
+            word->option_given = true;
+        }
+        at = comma + 1;
+    }
+    return true;
+}
+
 bool ReadWordList(const std::string& path, int engine_code, WordInput* input, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -40,15 +86,28 @@ bool ReadWordList(const std::string& path, int engine_code, WordInput* input, st
         return false;
     }
     std::string line;
+    size_t number = 0;
     while (std::getline(in, line)) {
+        ++number;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.pop_back();
         if (line.empty()) continue;
         Word w;
+        const size_t blank = line.find_first_of(" \t");
+        if (blank != std::string::npos) {
+            const size_t marks = line.find_first_not_of(" \t", blank);
+            if (!ParseMarks(line.substr(marks), &w)) {
+                *error = path + ":" + std::to_string(number) + ": unknown mark in \"" +
+                         line.substr(marks) + "\" (marks: a number, an, ne, repeat, short)";
+                return false;
+            }
+            line.resize(blank);
+        }
         if (!ToEngineWord(line, engine_code, &w.engine)) {
             ++input->skipped;
             continue;
         }
+        if (engine_code == kRussian) StoreYo(&w);
         w.lower = w.engine;
         auto* bytes = reinterpret_cast<uint8_t*>(w.lower.data());
         spell::FoldLower(bytes, static_cast<int>(w.lower.size()), bytes, classes);
@@ -60,9 +119,19 @@ bool ReadWordList(const std::string& path, int engine_code, WordInput* input, st
     std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
         return a.lower != b.lower ? a.lower < b.lower : a.engine < b.engine;
     });
-    words.erase(std::unique(words.begin(), words.end(),
-                            [](const Word& a, const Word& b) { return a.engine == b.engine; }),
-                words.end());
+    // A word listed twice (or written once with ё and once with е) keeps the marks of both.
+    std::vector<Word> unique;
+    for (Word& w : words) {
+        if (!unique.empty() && unique.back().engine == w.engine) {
+            Word& kept = unique.back();
+            if (kept.option == 0) kept.option = w.option;
+            kept.repeatable = kept.repeatable || w.repeatable;
+            kept.short_word = kept.short_word || w.short_word;
+            continue;
+        }
+        unique.push_back(std::move(w));
+    }
+    words = std::move(unique);
     return true;
 }
 

@@ -1,5 +1,15 @@
 // The words of a compiled dictionary: read from a UTF-8 list, converted into the engine's code,
 // lower-cased and sorted as the dictionary's blocks hold them.
+//
+// A line holds a word and, after blanks, an optional second column of marks separated by
+// commas:
+//   a number (0-255, decimal or 0x...)  the entry's option byte as it is;
+//   "an"      English: the word wants the article "an" (option bit 0x01);
+//   "ne"      Czech: the word takes the prefix "ne" (option bit 0x01);
+//   "repeat"  the word may stand twice in a row (the repeatable-word list);
+//   "short"   the word joins the short-word table, looked up before any block is read.
+// A Russian word written with ё is stored with е, its option byte giving the place of the ё
+// counted from the end (1: the last letter), unless a number says otherwise.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +24,10 @@ struct Word {
     std::string engine;  // as written, in the engine's code
     std::string lower;   // lower case: the order of the blocks
     spell::Capitalisation caps;
+    uint8_t option = 0;         // the entry's option byte
+    bool option_given = false;  // by a number in the list
+    bool repeatable = false;
+    bool short_word = false;
 };
 
 struct WordInput {
@@ -26,8 +40,12 @@ struct WordInput {
 // 64 characters).
 bool ToEngineWord(const std::string& line, int engine_code, std::string* engine);
 
-// Reads a word list (one word a line; blank lines are ignored).
+// Reads a word list (one word a line, with its marks; blank lines are ignored). False with a
+// message for a file that cannot be read or a mark that is none of the above.
 bool ReadWordList(const std::string& path, int engine_code, WordInput* input, std::string* error);
+
+// The marks of a second column into word: false for an unknown mark.
+bool ParseMarks(const std::string& column, Word* word);
 
 // The word as written (capitals restored) in UTF-8.
 std::string ToUtf8(const std::string& engine, int engine_code);

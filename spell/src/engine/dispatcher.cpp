@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "verify/preparation.h"
+#include "verify/verify_word.h"
 
 namespace spell {
 namespace {
@@ -10,11 +12,24 @@ int BitCount(uint32_t v) {
     return __builtin_popcount(v);
 }
 
-// Verification and the suggestion rounds are built on the lookup of this library by later
-// parts of the engine; until they are, both commands answer 8.
-int VerifyCommand(SpellContext*, Engine*) {
-    return kResultError;
+// Verification: the word prepared, then, unless preparation decided, looked up and judged, and
+// the repeated-word check.
+int VerifyCommand(const uint8_t* word, SpellContext* c, Engine* e) {
+    const int length =
+        word != nullptr ? static_cast<int>(strnlen(reinterpret_cast<const char*>(word), 65)) : 0;
+    if (length == 0 || length > kMaxWord || e->info.classes == nullptr) return kResultError;
+    const verify::Run r{c, e, e->info.classes, e->info.engine_code};
+    int done = 1;
+    int result = verify::PrepareWord(r, word, length, &done);
+    if (done == 0) {
+        result = verify::VerifyWord(r, result);
+        verify::CheckRepeatedWord(r);
+    }
+    return result;
 }
+
+// The suggestion rounds are built on verification by later parts of the engine; until they
+// are, their commands answer 8.
 int SuggestionCommand(SpellContext*, Engine*) {
     return kResultError;
 }
@@ -29,6 +44,7 @@ void Relink(SpellContext* c, Engine* e) {
     w.dialect_flags = static_cast<uint16_t>(c->dialect_flags);
     w.variant_flags = static_cast<uint16_t>(c->variant_flags);
     w.walk.dialect_flags = w.dialect_flags;
+    w.suggestion_capacity = sizeof c->suggestion_text;
 }
 
 }  // namespace
@@ -113,7 +129,7 @@ int SpellEngineCall(const uint8_t* word, SpellContext* c) {
             r = CloseEngine(c);
             break;
         case kCommandVerify:
-            r = VerifyCommand(c, e);
+            r = VerifyCommand(word, c, e);
             break;
         case 100:
         case 101:

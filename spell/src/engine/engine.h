@@ -25,18 +25,27 @@ struct MorphologyBlock {
 };
 static_assert(sizeof(MorphologyBlock) == 1028);
 
+// The affix record: what the elision and clitic analysis took off a word (its texts and their
+// capitalisation) and the stem that was left.
 struct CliticRecord {
     uint16_t active = 0;  // non-zero: the prefix and clitic texts are the word's
     char prefix_text[10] = {};
     char clitic_text[16] = {};
     char alternative_text[16] = {};
     uint8_t count = 0;
+    uint8_t prefix_caps = 0;  // capitalisation type of the removed prefix
+    uint8_t suffix_caps = 0;  // of the removed suffix
+    uint8_t stem_caps = 0;    // of the stem
+    CapsMask stem_mask;
+    int16_t prefix_flags = 0;  // table flags of the removed prefix
+    int16_t suffix_flags = 0;  // of the removed suffix
 };
 
+// The word's place in the caller's text and what the lookups of the current word found out.
 struct WordPosition {
-    uint8_t lookup_flags = 0;
-    int16_t start = 0;
-    int16_t end = 0;
+    uint8_t lookup_flags = 0;  // see verify/run.h (pos::)
+    int16_t start = 0;         // first character of the word proper in the caller's text
+    int16_t end = 0;           // its last character
     uint16_t short_word_size = 0;
     Buffer recent_cache;
     uint16_t cache_mask = 0;
@@ -47,23 +56,32 @@ struct WorkState {
     int16_t command = 0;
     uint16_t dialect_flags = 0;
     uint16_t variant_flags = 0;
-    uint16_t flags = 0;
+    uint16_t flags = 0;  // work flags of the current word (verify/run.h, work::)
     dict::WalkState walk;
-    Capitalisation word_caps;
+    Capitalisation word_caps;  // of the text being looked up, as written
+    uint8_t extra = 0;         // the extra byte of the entry found (its option byte)
+    CapsMask soft_hyphens;     // bit k: a soft hyphen followed the word's k-th character
+    bool ne_removed = false;   // Czech: the prefix "ne" is off the word for its lookup
     uint32_t result_words[2] = {0, 0};
-    int16_t counts[2] = {0, 0};
+    int16_t counts[2] = {0, 0};  // suggestions listed, and the second count
     CliticRecord clitic;
     uint16_t generator_values[4] = {0, 0, 0, 0};
     char* suggestion_text = nullptr;
     int16_t* suggestion_offsets = nullptr;
     uint16_t suggestion_capacity = 0;
+    uint16_t suggestion_limit = 0;
+    uint16_t suggestion_used = 0;  // bytes of suggestion_text in use
     uint8_t want_texts = 0;
     uint8_t compound_buffers[8][65] = {};
     uint8_t compound_work[40] = {};
 };
 
+// What the compound analysis keeps about the current word.
 struct CompoundState {
-    uint8_t bytes[1616] = {};
+    uint16_t flags = 0;           // compound flags
+    uint8_t status = 0;           // status bits of the last analysis
+    uint8_t first_extra = 0;      // the first part's extra byte
+    uint16_t joint_position = 0;  // where the second part begins in the word
 };
 
 // The Finnish morphology library while a dictionary is open.

@@ -246,18 +246,31 @@ VLSPELL_EXPORT int32_t OurVerify(void* context, const char* word, int32_t length
     c->command = kCommandVerify;
     const int r = SpellEngineCall(buffer, c);
 
+    // The word proper: where verification found it (and moved it: a leading apostrophe or a
+    // trailing period that belongs to the word), one character wider on either side when a
+    // hyphen there belongs to it; never outside the text.
     int s = 0;
     int e = n - 1;
     int marks = 0;
-    if (p.classes != nullptr && n > 0) FindWordBounds(buffer, n, &s, &e, &marks, p.classes);
+    const Engine* engine = EngineOf(c);
+    if (engine != nullptr && r != kResultError) {
+        s = engine->position.start;
+        e = engine->position.end;
+    } else if (p.classes != nullptr && n > 0) {
+        FindWordBounds(buffer, n, &s, &e, &marks, p.classes);
+    }
     int span = e - s + 1;
     if ((c->result_flags & 0x80) && s > 0) {
         --s;
         ++span;
     }
     if (c->result_flags & 0x40) ++span;
+    if (s < 0) s = 0;
+    if (s > n) s = n;
+    if (span > n - s) span = n - s;
+    if (span < 0) span = 0;
     if (start != nullptr) *start = static_cast<int16_t>(s);
-    if (count != nullptr) *count = static_cast<int16_t>(span < 0 ? 0 : span);
+    if (count != nullptr) *count = static_cast<int16_t>(span);
 
     auto closing = [&]() -> int32_t {
         if (c->result_flags & 0x8000) return 5;

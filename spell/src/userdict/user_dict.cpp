@@ -57,6 +57,15 @@ int EntryLength(const uint8_t* word, const uint8_t* end) {
     return n;
 }
 
+// The characters of an entry's text that are its word: all of them, or those before the marker
+// code when the entries carry optional parts.
+int WordPart(const UserDictState* s, const uint8_t* text, int length) {
+    if (s->optional_flag == 0) return length;
+    for (int i = 0; i < length; ++i)
+        if (text[i] == s->marker_code) return i;
+    return length;
+}
+
 struct Folded {
     uint8_t text[kMaxWord + 1];
     int length;
@@ -100,7 +109,8 @@ bool RebuildIndex(UserDictState* s) {
     for (int32_t at = 0; at < t->used_text;) {
         const uint8_t* word = t->text + at + 1;
         int length = EntryLength(word, end);
-        Folded f = Fold(word, length > kMaxWord ? kMaxWord : length, s->classes);
+        int key = WordPart(s, word, length);
+        Folded f = Fold(word, key > kMaxWord ? kMaxWord : key, s->classes);
         ProbeSequence probe(t->sizes, HashText(f.text, f.length));
         uint16_t slot;
         bool placed = false;
@@ -190,6 +200,7 @@ bool Lookup(UserDictState* s, const uint8_t* word, int length, uint8_t language,
     s->found_slot = -1;
     *found_slot = -1;
     *free_slot = -1;
+    length = WordPart(s, word, length);
     Folded f = Fold(word, length, s->classes);
     s->caps = CapitalisationOf(word, length, s->classes);
     ProbeSequence probe(t->sizes, HashText(f.text, f.length));
@@ -211,11 +222,22 @@ bool Lookup(UserDictState* s, const uint8_t* word, int length, uint8_t language,
         if (entry_language != 0 && entry_language != language) continue;
         const uint8_t* entry = t->text + item + 1;
         int entry_length = EntryLength(entry, end);
-        if (!SameLetters(entry, entry_length, word, length)) continue;
+        int key = WordPart(s, entry, entry_length);
+        if (!SameLetters(entry, key, word, length)) continue;
         UserMatch& m = s->matches[s->match_count++];
-        m.caps = CapitalisationOf(entry, entry_length, s->classes);
-        m.marker_mask = CapsMask{};
+        m = UserMatch{};
+        m.caps = CapitalisationOf(entry, key, s->classes);
         m.language = entry_language;
+        if (key < entry_length) {
+            // The optional parts after the marker.
+            int rest = key + 1;
+            m.excluded = rest == entry_length || entry[rest] == s->marker_code;
+            if (rest < entry_length && entry[rest] == s->marker_code) ++rest;
+            if (rest < entry_length && entry_length - rest <= kMaxWord) {
+                m.replacement = static_cast<int32_t>(entry - t->text) + rest;
+                m.replacement_length = static_cast<uint8_t>(entry_length - rest);
+            }
+        }
         if (m.caps == s->caps) {
             *found_slot = static_cast<int16_t>(slot);
             s->found_slot = slot;
@@ -273,7 +295,7 @@ int32_t Add(UserDictState* s) {
     if (t->entry_count >= t->sizes.max_entries ||
         static_cast<uint32_t>(t->used_text + length + 2) > t->sizes.text_limit)
         return kCannotEnlarge;
-    Folded f = Fold(s->word, length, s->classes);
+    Folded f = Fold(s->word, WordPart(s, s->word, length), s->classes);
     TextHash hash = HashText(f.text, f.length);
     t->items[free_slot] = t->used_text;
     t->checks[free_slot] = static_cast<uint8_t>(hash.h & 0xFF);

@@ -80,6 +80,11 @@ struct UserMatch {
     Capitalisation caps;
     CapsMask marker_mask;
     uint8_t language = 0;
+    // The optional parts of the entry format: an entry that excludes the word, a replacement
+    // text (its offset in the text area, -1 none) and its length.
+    bool excluded = false;
+    int32_t replacement = -1;
+    uint8_t replacement_length = 0;
 };
 
 struct UserDictState {
@@ -90,6 +95,10 @@ struct UserDictState {
     int32_t growth = 0;
     char spill_directory[136] = {};  // empty: the temporary directory
     int32_t open = 0;
+    // Non-zero: entries may carry the optional parts after the marker code (3 when first used):
+    // "word<marker>" excludes the word, "word<marker>text" has the replacement text, and
+    // "word<marker><marker>text" excludes the word and offers the text. The exports never set
+    // it, so their entries are plain words whatever they hold.
     int32_t optional_flag = 0;
     uint8_t marker_code = 0;
     int32_t entry_count = 0;

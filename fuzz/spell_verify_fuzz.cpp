@@ -1,0 +1,149 @@
+// Random and mutated tokens through OurVerify (and OurCorrect for the replacement it leaves),
+// for every language of the language table, over dictionaries compiled once per process with
+// the dictionary compiler: English with its short words and repeatable words, Czech with "ne",
+// Russian with ё, Dutch with ij, Finnish through the morphology stand-in, the rest plain.
+//
+// Input: byte 0 the language index, byte 1 the options (bits 0-2 OurInit's options, bit 3 soft
+// hyphens reported, bit 4 no punctuation stripping, bit 5 user entries with optional parts),
+// then tokens separated by NUL bytes; a token that starts with 0x01 and a count is added to the
+// first user dictionary instead. The seeds (fuzz/make_seeds.sh) hold one-, two- and three-byte
+// tokens, empty ones, tokens over 64 bytes, runs of ÿ (the Dutch ij) and ß, apostrophes and
+// hyphens.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../tools/vlspell_mkdict/dictionary_writer.h"
+#include "../tools/vlspell_mkdict/word_input.h"
+#include "engine/context.h"
+#include "engine/engine.h"
+#include "engine/handles.h"
+#include "exports/language_table.h"
+#include "exports/user_dictionaries.h"
+#include "scratch_dir.h"
+#include "vlspell.h"
+
+namespace {
+
+struct Language {
+    const char* code;
+    const char* words;  // UTF-8 with the compiler's marks
+};
+
+const Language kLanguages[] = {
+    {"en",
+     "the short\nthat repeat\na short\nan short\napple an\nParis\npolish\nPolish\nMcDonald\n"
+     "etc.\nUSA\nemail\nwell\nknown\n'tis\nd\n21st\nO'Brien\n"},
+    {"au", "the short\ncolour\nParis\n"},
+    {"me", "the short\ncenter\n"},
+    {"cz", "být ne\nje\nnebe\nkůň\nŠkoda\n"},
+    {"ru", "ёлка\nдом\nЁж\n"},
+    {"du", "ijs\nIJsland\nhé\n's\n"},
+    {"ge", "Straße\nHaus\n'tis\n"},
+    {"fr", "homme\nécole\nÉcole\n"},
+    {"sp", "niño\nÉl\n"},
+    {"it", "casa\npo'\n"},
+    {"po", "casa\n"},
+    {"ct", "col·lecció\nhome\n"},
+    {"fi", "koira\n"},
+    {"sw", "hus\n"},
+    {"no", "hus\n"},
+    {"da", "hus\n"},
+    {"gr", "logos\n"},
+    {"pl", "dom\n"},
+};
+
+// The engine code of a two-letter code in the language table.
+int EngineOf(const char* code) {
+    for (int i = 0; i < spell::kLanguageCount; ++i) {
+        const spell::LanguageRow& row = spell::kSpellLanguageTable[i];
+        if (row.code[0] == code[0] && row.code[1] == code[1]) return row.engine_code;
+    }
+    return 16;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// The dictionaries, compiled on first use.
+const std::string& Dictionaries() {
+    static const std::string dir = [] {
+        const std::string d = fuzzscratch::Dir("vorlin-spell-verify-fuzz");
+        for (const Language& l : kLanguages) {
+            const std::string list = d + "/list";
+            WriteFile(list, l.words);
+            mkdict::WordInput input;
+            std::string error;
+            mkdict::CompileOptions options;
+            options.engine_code = EngineOf(l.code);
+            std::string file;
+            mkdict::CompileResult result;
+            if (!mkdict::ReadWordList(list, options.engine_code, &input, &error) ||
+                !mkdict::BuildDictionary(input.words, options, &file, &result, &error)) {
+                std::fprintf(stderr, "cannot compile %s: %s\n", l.code, error.c_str());
+                std::abort();
+            }
+            WriteFile(d + "/corvane" + l.code + "1.dic", file);
+        }
+        WriteFile(d + "/ruvodezar1.ir2", "talo\nkisa kissa\n");
+        return d;
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const std::string& dir = Dictionaries();
+    const int language = data[0] % spell::kLanguageCount;
+    const uint8_t flags = data[1];
+    std::vector<unsigned char> context(VLSPELL_CONTEXT_SIZE, 0);
+    auto* c = reinterpret_cast<spell::SpellContext*>(context.data());
+    if (OurInit(context.data(), dir.c_str(), nullptr, "second", nullptr, language, flags & 7) !=
+        1) {
+        OurTerm(context.data(), language);
+        return 0;
+    }
+    if (flags & 0x08) c->soft_hyphen_check = 1;
+    if (flags & 0x10) c->strip_punctuation = 0;
+    if (flags & 0x20) {
+        auto* block = spell::HandleGetAs<spell::UserDictionaries>(
+            c->slots[spell::kSlotUserDictionaries], spell::BlockKind::UserDictionaries);
+        if (block != nullptr && block->dicts[0] != nullptr) block->dicts[0]->optional_flag = 1;
+    }
+    size_t at = 2;
+    while (at <= size) {
+        size_t end = at;
+        while (end < size && data[end] != 0)
+            ++end;
+        std::string token(reinterpret_cast<const char*>(data + at), end - at);
+        at = end + 1;
+        if (!token.empty() && token[0] == '\x01') {
+            OurAddUser(context.data(), token.c_str() + 1, 0, 0);
+            continue;
+        }
+        int16_t start = -1;
+        int16_t count = -1;
+        // The whole token, and now and then a length shorter than the text.
+        const int length =
+            token.size() > 3 && (token[0] & 1) ? static_cast<int>(token.size() / 2) : 0;
+        OurVerify(context.data(), token.c_str(), length, &start, &count, 0);
+        // The word proper lies inside the text (a text over 64 characters is not looked at).
+        const size_t n = length > 0 ? static_cast<size_t>(length) : token.size();
+        if (n <= 64 && (start < 0 || count < 0 || start + count > static_cast<int>(n)))
+            std::abort();
+        char slots[12][VLSPELL_SLOT_SIZE];
+        int16_t written = 0;
+        OurCorrect(context.data(), token.c_str(), 0, slots, &written, 0, 0);
+        if (written < 0 || written > 10) std::abort();
+    }
+    OurTerm(context.data(), language);
+    return 0;
+}

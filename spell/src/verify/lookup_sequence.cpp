@@ -1,0 +1,284 @@
+#include "verify/lookup_sequence.h"
+
+#include <cstring>
+
+#include "verify/accents.h"
+#include "verify/caches.h"
+#include "verify/capitalisation.h"
+#include "verify/post_lookup.h"
+#include "verify/suggestions.h"
+#include "verify/user_lookup.h"
+#include "verify/variants.h"
+
+namespace spell::verify {
+namespace {
+
+void OrderMatches(dict::WalkState& ws) {
+    const int n = ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches;
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && ws.matches[j].caps.type < ws.matches[j - 1].caps.type; --j)
+            std::swap(ws.matches[j], ws.matches[j - 1]);
+}
+
+bool IsVowel(const Run& r, uint8_t b) {
+    return (r.classes[b] & kClassVowel) != 0;
+}
+
+// Sets a capitalisation over length characters at offset into a mask.
+void AddCaps(CapsMask* into, const uint8_t* text, int offset, int length, const Capitalisation& c,
+             const uint32_t* classes) {
+    switch (c.type) {
+        case kCapsInitial: {
+            const int first = FirstLetter(text + offset, length, classes);
+            into->Set(offset + (first < 0 ? 0 : first));
+            break;
+        }
+        case kCapsAll:
+            for (int i = 0; i < length; ++i)
+                if (classes[text[offset + i]] & kClassLetter) into->Set(offset + i);
+            break;
+        case kCapsMixed:
+            for (int i = 0; i < length && i < 64; ++i)
+                if (c.mask.Has(i)) into->Set(offset + i);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+int LookupWord(const Run& r, const uint8_t* text, int length) {
+    SpellContext* c = r.c;
+    WorkState& w = r.work();
+    dict::WalkState& ws = r.walk();
+    WordPosition& p = r.position();
+
+    int result = CheckUserDictionaries(r, text, length);
+    if (result == kResultFound || result == kResultReplacement) return result;
+    if ((c->result_flags & rf::kExcluded) || length <= 0 || length > r.e->info.header.longest_word)
+        return kResultNotFound;
+
+    result = kResultNotFound;
+    if (!p.recent_cache.empty() && !c->trailing_hyphen &&
+        CacheLookup(r, text, length, w.word_caps.type) == kResultFound) {
+        result = kResultFound;
+        p.lookup_flags |= pos::kFromCache;
+    }
+    if (result != kResultFound && r.HasTable(dict::kShortWords) && !c->leading_hyphen &&
+        !c->trailing_hyphen && !w.ne_removed && LookupShortWords(r, text, length) == kResultFound) {
+        result = kResultFound;
+        p.lookup_flags |= pos::kFromShort;
+    }
+    bool from_main = false;
+    if (result != kResultFound) {
+        result = LookupMainDictionary(r, text, length);
+        if (result == kResultFound) {
+            from_main = true;
+            p.lookup_flags |= pos::kFromMain;
+            if (ws.lookup_flags & 0x10) {
+                result = kResultFlagged;
+                p.lookup_flags |= pos::kFromMain | pos::kFlagged;
+                c->result_flags |= rf::kAffixEntry;
+            }
+        }
+    }
+    if (r.engine == kRussian) {
+        const uint8_t n = w.extra;
+        if (from_main && result == kResultFound && (c->variant_flags & 0x40) && n != 0 &&
+            n <= length) {
+            // The entry writes ё n letters from the end.
+            uint8_t form[kMaxWord + 1] = {};
+            std::memcpy(form, text, static_cast<size_t>(length));
+            form[length - n] = kYo;
+            if (std::memcmp(form, text, static_cast<size_t>(length)) != 0 &&
+                SetReplacement(r, form, length)) {
+                result = kResultReplacement;
+                c->result_flags |= rf::kYoForm;
+            }
+        } else if (result == kResultNotFound) {
+            result = LookupRussianYo(r, text, length);
+            if (result != kResultNotFound) p.lookup_flags |= pos::kFromMain;
+        }
+    }
+    if (!p.recent_cache.empty() && from_main && result == kResultFound &&
+        (ws.lookup_flags & 0x71) == 0 && !(r.engine == kCzech && w.extra != 0) &&
+        ws.match_count == 1 && ws.matches[0].caps.type != kCapsMixed &&
+        CacheStore(r, text, length, ws.matches[0].caps.type) == kResultFound)
+        p.lookup_flags |= pos::kCached;
+    if (ws.lookup_flags & 0x20) {
+        c->word_flags |= wf::kTwoReplacements;
+        return kResultNotFound;
+    }
+    if (result == kResultNotFound) {
+        if ((r.engine == kFrench || r.engine == kSpanish) && (c->variant_flags & 0x80)) {
+            const uint8_t type = w.word_caps.type;
+            const int first = FirstLetter(text, length, r.classes);
+            const bool eligible = type != kCapsLower &&
+                                  (type != kCapsInitial || (first >= 0 && IsVowel(r, text[first])));
+            if (!eligible) return kResultNotFound;
+            result = SearchUnaccentedCapitals(r, text, length);
+        } else if (r.engine == kDutch) {
+            uint8_t plain[kMaxWord + 1] = {};
+            std::memcpy(plain, text, static_cast<size_t>(length));
+            StripDutchAccents(plain, length, 3, r);
+            if (std::memcmp(plain, text, static_cast<size_t>(length)) != 0 &&
+                LookupMainDictionary(r, plain, length) == kResultFound &&
+                SetReplacement(r, plain, length)) {
+                result = kResultReplacement;
+                w.flags |= work::kAccentSearch;
+            }
+        }
+        if (result == kResultNotFound) return result;
+    }
+    OrderMatches(ws);
+    return result;
+}
+
+int CompoundLookup(const Run& r) {
+    // The compound analysis (prefixes of compounds, joints, linking elements, the German ß forms
+    // and hyphenation changes) is not built yet: the word is looked up as it stands.
+    r.compound().flags = 0;
+    r.compound().status = 0;
+    return LookupWord(r, r.word(), r.length());
+}
+
+int CheckParts(const Run& r, const uint8_t* text, int length, uint8_t separator) {
+    SpellContext* c = r.c;
+    WorkState& w = r.work();
+    dict::WalkState& ws = r.walk();
+    const Capitalisation saved = w.word_caps;
+    if (length <= 0 || length > kMaxWord) return kResultNotFound;
+
+    uint8_t rebuilt[kMaxWord + 1] = {};
+    int rebuilt_length = 0;
+    bool replaced = false;
+    bool digit_part = false;
+    bool rebuilt_fits = true;
+    int result = kResultFound;
+    uint16_t match_flags = 0;
+    CapsMask combined;
+    int first_separator = -1;
+    for (int start = 0; start <= length;) {
+        int end = start;
+        while (end < length && text[end] != separator)
+            ++end;
+        if (end < length && first_separator < 0) first_separator = end;
+        const int n = end - start;
+        uint8_t part[kMaxWord + 1] = {};
+        FoldLower(text + start, n, part, r.classes);
+        const Capitalisation written = CapitalisationOf(text + start, n, r.classes);
+        w.word_caps = written;
+        w.suggestion_limit = kSuggestionLimit;
+        int found;
+        if (AllDigits(part, n, r.classes)) {
+            ws.matches[0] = dict::Match{};
+            ws.matches[0].caps = written;
+            ws.match_count = 1;
+            ws.lookup_flags = 0;
+            digit_part = true;
+            found = kResultFound;
+        } else {
+            found = LookupWord(r, part, n);
+        }
+        if (found == kResultFound && (ws.lookup_flags & 0x01)) found = kResultFlagged;
+        const uint8_t* piece = part;
+        int piece_length = n;
+        uint8_t answer[kMaxWord + 1] = {};
+        if (found == kResultReplacement) {
+            int answer_length = 0;
+            if (const uint8_t* a = FirstSuggestion(r, &answer_length)) {
+                std::memcpy(answer, a, static_cast<size_t>(answer_length));
+                piece = answer;
+                piece_length = answer_length;
+            }
+            ClearSuggestions(r);
+            replaced = true;
+            found = kResultFound;
+        }
+        if (found == kResultNotFound) {
+            result = kResultNotFound;
+            break;
+        }
+        if (found == kResultFlagged) result = kResultFlagged;
+        match_flags = ws.lookup_flags;
+        // The part's capitalisation: as written where an entry allows it, else the entry's.
+        Capitalisation chosen = ws.match_count > 0 ? ws.matches[0].caps : written;
+        for (int i = 0; i < ws.match_count && i < dict::kMaxMatches; ++i) {
+            if (CapsMatch(part, n, written.type, written.mask, ws.matches[i].caps.type,
+                          ws.matches[i].caps.mask) == 0) {
+                chosen = written;
+                break;
+            }
+        }
+        if (piece == part) AddCaps(&combined, text, start, n, chosen, r.classes);
+        if (rebuilt_length + piece_length + 1 > kMaxWord) {
+            rebuilt_fits = false;
+        } else {
+            std::memcpy(rebuilt + rebuilt_length, piece, static_cast<size_t>(piece_length));
+            rebuilt_length += piece_length;
+            if (end < length) rebuilt[rebuilt_length++] = separator;
+        }
+        if (end >= length) break;
+        start = end + 1;
+    }
+    w.word_caps = saved;
+    if (!rebuilt_fits) result = kResultNotFound;
+
+    uint8_t lower[kMaxWord + 1] = {};
+    FoldLower(text, length, lower, r.classes);
+    if (replaced && result == kResultFound) {
+        result = kResultReplacement;
+        if (!SetReplacement(r, rebuilt, rebuilt_length)) result = kResultNotFound;
+    }
+    if (result != kResultNotFound &&
+        (rebuilt_length != length ||
+         std::memcmp(rebuilt, lower, static_cast<size_t>(length)) != 0)) {
+        std::memset(c->alternative_word, 0, sizeof c->alternative_word);
+        std::memcpy(c->alternative_word, rebuilt, static_cast<size_t>(rebuilt_length));
+        c->slots[kSlotSplitMaskHigh] = 0;
+        c->slots[kSlotSplitMaskLow] = 0;
+        if ((c->word_flags & wf::kSeparatorInAlternative) && first_separator >= 0 &&
+            first_separator < 64)
+            c->slots[first_separator / 32] |= 0x80000000u >> (first_separator % 32);
+    }
+    if (result != kResultNotFound &&
+        ((c->result_flags & rf::kAffixEntry) || (match_flags & 0x01))) {
+        if (!digit_part || (match_flags & 0x04)) {
+            result = kResultNotFound;
+        } else {
+            if (r.engine == kGerman) {
+                if (ws.match_count > 1 && ws.matches[0].caps.type != kCapsLower &&
+                    ws.matches[1].caps.type != kCapsLower) {
+                    result = kResultNotFound;
+                } else {
+                    uint8_t joined[kMaxWord + 1] = {};
+                    int k = 0;
+                    for (int i = 0; i < length; ++i)
+                        if (lower[i] != separator) joined[k++] = lower[i];
+                    SetReplacement(r, joined, k);
+                    c->result_flags |= rf::kHyphensDropped;
+                    result = kResultReplacement;
+                }
+            } else {
+                result = kResultFound;
+            }
+            ws.lookup_flags &= static_cast<uint16_t>(~0x01);
+            if (ws.match_count > 0) ws.matches[0].lookup_flags &= static_cast<uint16_t>(~0x01);
+            c->result_flags &= ~rf::kAffixEntry;
+            r.position().lookup_flags |= pos::kFlagged;
+            c->hyphen_map[0] = 0;
+        }
+    }
+    if (result == kResultFound) {
+        // The word's own capitalisation, against the combination of its parts'.
+        ws.matches[0] = dict::Match{};
+        ws.matches[0].caps = CapsFromMask(text, length, combined, r.classes);
+        ws.match_count = 1;
+        ws.lookup_flags = 0;
+        if (c->command == kCommandVerify) result = PostLookupChecks(r);
+    }
+    return result;
+}
+
+}  // namespace spell::verify

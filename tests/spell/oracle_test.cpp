@@ -1,0 +1,210 @@
+// vlspell against hunspell on the same vocabulary: hunspell's en_US expanded with unmunch, nine
+// tenths compiled for us and given to hunspell as a plain .dic (an .aff with only WORDCHARS),
+// the tenth held out. Train words, held-out words and single-edit misspellings go through
+// vlspell-check -l and hunspell -L one a line; we agree on at least 99% of each. The classes of
+// the differences, and the rates against aspell (the same words as a master list) and against
+// hunspell's real en_US, are printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "host_process.h"
+#include "spell_fixture.h"
+
+namespace spelltest {
+namespace {
+
+const char kEnUsDic[] = "/usr/share/hunspell/en_US.dic";
+const char kEnUsAff[] = "/usr/share/hunspell/en_US.aff";
+
+bool Installed(const std::string& program) {
+    return hosttest::RunProgram("/bin/sh", {"-c", "command -v " + program + " >/dev/null"})
+               .status == 0;
+}
+
+// Runs a shell command line; its standard output.
+std::string Shell(const std::string& command) {
+    hosttest::Outcome r = hosttest::RunProgram("/bin/sh", {"-c", command});
+    EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
+    return r.out;
+}
+
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
+uint32_t Fnv(const std::string& s) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+// A deterministic single edit of a word that is no word of the whole list. Dropping the s of a
+// possessive leaves a word closed by a quote mark (Arron' from Arron's): that is no misspelling
+// of running text, so such edits are not taken.
+std::string Misspell(const std::string& w, uint32_t seed, const std::set<std::string>& all) {
+    for (uint32_t k = 0; k < 16; ++k) {
+        const uint32_t h = Fnv(w + std::to_string(seed + k));
+        const size_t i = h % (w.size() + 1);
+        const char letter = static_cast<char>('a' + (h >> 8) % 26);
+        std::string e;
+        switch ((h >> 16) % 4) {
+            case 0:
+                if (i < w.size() && w.size() > 1) e = w.substr(0, i) + w.substr(i + 1);
+                break;
+            case 1:
+                e = w.substr(0, i) + letter + w.substr(i);
+                break;
+            case 2:
+                if (i < w.size()) e = w.substr(0, i) + letter + w.substr(i + 1);
+                break;
+            default:
+                if (i + 1 < w.size()) e = w.substr(0, i) + w[i + 1] + w[i] + w.substr(i + 2);
+                break;
+        }
+        if (e.empty() || all.count(e) != 0) continue;
+        if (e.back() == '\'' && all.count(e.substr(0, e.size() - 1)) != 0) continue;
+        return e;
+    }
+    return "";
+}
+
+std::set<std::string> Flagged(const std::string& output) {
+    std::vector<std::string> lines = hosttest::Lines(output);
+    return {lines.begin(), lines.end()};
+}
+
+const char* ClassOf(const std::string& t) {
+    if (t.size() == 1) return "one-letter words";
+    if (t.find('-') != std::string::npos) return "hyphens";
+    if (!t.empty() && t[0] >= '0' && t[0] <= '9') return "numbers and ordinals";
+    if (t.find('\'') != std::string::npos) return "apostrophes";
+    if (t.find('.') != std::string::npos) return "periods";
+    return "other";
+}
+
+struct Comparison {
+    double agreement = 0;
+    std::map<std::string, int> classes;
+    std::vector<std::string> examples;
+};
+
+Comparison Compare(const std::vector<std::string>& tokens, const std::set<std::string>& ours,
+                   const std::set<std::string>& theirs) {
+    Comparison c;
+    size_t differ = 0;
+    for (const std::string& t : tokens) {
+        if ((ours.count(t) != 0) == (theirs.count(t) != 0)) continue;
+        ++differ;
+        ++c.classes[ClassOf(t)];
+        if (c.examples.size() < 6)
+            c.examples.push_back(t + (ours.count(t) ? " (ours)" : " (theirs)"));
+    }
+    c.agreement = 1.0 - static_cast<double>(differ) / static_cast<double>(tokens.size());
+    return c;
+}
+
+void Report(const std::string& set, const std::string& oracle, const Comparison& c) {
+    std::ostringstream line;
+    line << set << " against " << oracle << ": " << c.agreement * 100 << "% agree";
+    for (const auto& [name, count] : c.classes)
+        line << "; " << name << " " << count;
+    if (!c.examples.empty()) {
+        line << "; e.g.";
+        for (const std::string& e : c.examples)
+            line << " " << e;
+    }
+    std::cout << line.str() << std::endl;
+}
+
+TEST(SpellOracle, AgreesWithHunspellOnTheSameVocabulary) {
+    if (!testfiles::Exists(kEnUsDic) || !Installed("unmunch") || !Installed("hunspell"))
+        GTEST_SKIP() << "hunspell, hunspell-tools (unmunch) or hunspell-en-us is not installed";
+    testfiles::TempDir dir;
+    const std::string expanded =
+        Shell("unmunch " + std::string(kEnUsDic) + " " + kEnUsAff + " 2>/dev/null");
+    std::set<std::string> all;
+    for (const std::string& w : hosttest::Lines(expanded))
+        if (!w.empty()) all.insert(w);
+    ASSERT_GT(all.size(), 100000u);
+    std::vector<std::string> train;
+    std::vector<std::string> held;
+    for (const std::string& w : all)
+        (Fnv(w) % 10 == 0 ? held : train).push_back(w);
+
+    std::string list;
+    for (const std::string& w : train)
+        list += w + "\n";
+    testfiles::WriteFile(dir.File("train"), list);
+    auto made = hosttest::RunProgram(
+        BinDir() + "/vlspell-mkdict",
+        {"--engine", "16", "--code", "en", "-o", dir.File("corvaneen1.dic"), dir.File("train")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    testfiles::WriteFile(dir.File("plain.dic"), std::to_string(train.size()) + "\n" + list);
+    testfiles::WriteFile(dir.File("plain.aff"), "SET UTF-8\nWORDCHARS 0123456789'\n");
+
+    // Every 29th train word, every held-out word up to 5000, a misspelling of every 23rd word.
+    std::map<std::string, std::vector<std::string>> sets;
+    for (size_t i = 0; i < train.size() && sets["train words"].size() < 5000; i += 29)
+        sets["train words"].push_back(train[i]);
+    for (size_t i = 0; i < held.size() && sets["held-out words"].size() < 5000; i += 3)
+        sets["held-out words"].push_back(held[i]);
+    for (size_t i = 0; i < train.size() && sets["misspellings"].size() < 5000; i += 23) {
+        std::string e = Misspell(train[i], static_cast<uint32_t>(i), all);
+        if (!e.empty()) sets["misspellings"].push_back(e);
+    }
+
+    const bool aspell = Installed("aspell") && testfiles::Exists("/usr/lib/aspell/en.multi");
+    if (aspell)
+        Shell("cd " + Quote(dir.path()) +
+              " && aspell --lang=en create master ./train.rws < train 2>/dev/null");
+    for (auto& [name, tokens] : sets) {
+        ASSERT_GE(tokens.size(), 4000u) << name;
+        std::string data;
+        for (const std::string& t : tokens)
+            data += t + "\n";
+        const std::string file = dir.File("tokens");
+        testfiles::WriteFile(file, data);
+        const std::set<std::string> ours =
+            Flagged(Shell(BinDir() + "/vlspell-check --dir " + Quote(dir.path()) +
+                          " --lang 1 -l < " + Quote(file)));
+        const std::set<std::string> plain =
+            Flagged(Shell("hunspell -L -d " + Quote(dir.File("plain")) + " < " + Quote(file)));
+        const Comparison c = Compare(tokens, ours, plain);
+        Report(name, "hunspell with the same words", c);
+        EXPECT_GE(c.agreement, 0.99) << name;
+
+        const std::set<std::string> real = Flagged(Shell("hunspell -L -d en_US < " + Quote(file)));
+        Report(name, "hunspell's en_US", Compare(tokens, ours, real));
+        if (aspell) {
+            // aspell lists words, not lines: a token is flagged when one of its words is.
+            const std::set<std::string> words =
+                Flagged(Shell("cd " + Quote(dir.path()) +
+                              " && aspell --master=./train.rws --lang=en list < tokens"));
+            std::set<std::string> flagged;
+            for (const std::string& t : tokens) {
+                std::string spaced = t;
+                std::replace(spaced.begin(), spaced.end(), '-', ' ');
+                std::istringstream parts(spaced);
+                std::string p;
+                while (parts >> p) {
+                    while (!p.empty() && p.back() == '\'')
+                        p.pop_back();
+                    while (!p.empty() && p.front() == '\'')
+                        p.erase(0, 1);
+                    if (words.count(p)) flagged.insert(t);
+                }
+                if (words.count(t)) flagged.insert(t);
+            }
+            Report(name, "aspell with the same words", Compare(tokens, ours, flagged));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace spelltest
