@@ -142,3 +142,68 @@ TEST(Wp6WriterBoxes, UnclosedFrameEndsWithTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture as PVX19F writes one: its header and its bytes as hex.
+Stream& Picture(Stream& s, const std::string& bytes) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kHex[c >> 4];
+        hex += kHex[c & 15];
+    }
+    return s.Rec(PictureHeader, {"0", "0", "0", "0", "1440", "720", "1440", "720"})
+        .Rec(PictureData, {hex});
+}
+
+// The start of a WordPerfect graphic, the format of the graphics filter 615.
+const std::string kWpg2 =
+    std::string("\xFFWPC\x10\x00\x00\x00\x01\x16\x02\x00\x00\x00\x00\x00", 16) +
+    std::string(32, 'x');
+
+TEST(Wp6WriterBoxes, PicturesBecomeGraphicBoxesThroughTheGraphicsFilter) {
+    struct Case {
+        const char* name;
+        bool in_frame;
+        std::string frame_text;
+        std::string picture;
+        int boxes;
+    } cases[] = {
+        {"a graphic outside frames", false, "", kWpg2, 1},
+        {"a graphic in a frame without text", true, "", kWpg2, 1},
+        {"a graphic in a frame with text", true, "text", kWpg2, 2},
+        {"data the filter refuses is lost", false, "", "\x89PNG\r\n\x1A\n0000", 0},
+    };
+    for (const Case& c : cases) {
+        Stream s;
+        s.Text("a");
+        if (c.in_frame) Frame(s, 1).Text(c.frame_text);
+        Picture(s, c.picture);
+        if (c.in_frame) s.Rec(FrameEnd);
+        s.Text("b");
+        Written w = Convert(s.bytes());
+        ASSERT_EQ(w.result, 0) << c.name;
+        const std::string body = Content(w);
+        EXPECT_EQ(CountBoxes(body), c.boxes) << c.name;
+        EXPECT_EQ(body.front(), 'a') << c.name;
+        EXPECT_EQ(body.back(), 'b') << c.name;
+        if (c.boxes > 0) {
+            auto objects = w.OfType(packet::kObjectData);
+            ASSERT_EQ(objects.size(), 1u) << c.name;
+            EXPECT_EQ(objects[0]->data.substr(0, 4), "\xFFWPC") << c.name;
+        }
+    }
+}
+
+TEST(Wp6WriterBoxes, PictureFileNamesItsPath) {
+    Written w = Convert(Stream().Rec(PictureFile, {"logo.wpg"}).bytes());
+    ASSERT_EQ(w.result, 0);
+    EXPECT_EQ(CountBoxes(Content(w)), 1);
+    bool named = false;
+    for (const auto* e : w.OfType(packet::kGraphics))
+        named = named || e->data.find(std::string("l\0o\0g\0o\0", 8)) != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+}  // namespace
