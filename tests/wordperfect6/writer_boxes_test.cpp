@@ -207,3 +207,52 @@ TEST(Wp6WriterBoxes, PictureFileNamesItsPath) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Le32(uint32_t v) {
+    return B({static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+              static_cast<int>((v >> 16) & 0xFF), static_cast<int>(v >> 24)});
+}
+
+std::string OleName(const std::string& text) {
+    return Le32(static_cast<uint32_t>(text.size() + 1)) + text + '\0';
+}
+
+// An EmbeddedObject record: the placement values and an OLE 1.0 embedded object (native data,
+// a metafile presentation) as hex.
+std::string ObjectRecord() {
+    const std::string metafile = "meta";
+    const std::string header = B({8, 0, 0xA0, 0x05, 0xD0, 0x02, 0, 0});
+    const std::string object =
+        Le32(0x0501) + Le32(2) + OleName("Paint.Picture") + OleName("topic") + OleName("item") +
+        Le32(6) + "native" + Le32(0x0501) + Le32(5) + OleName("METAFILEPICT") + Le32(1440) +
+        Le32(720) + Le32(static_cast<uint32_t>(header.size() + 4)) + header + metafile;
+    static const char* kHex = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : object) {
+        hex += kHex[c >> 4];
+        hex += kHex[c & 15];
+    }
+    return Stream()
+        .Rec(EmbeddedObject,
+             {"9", "8", "1440", "720", "0", "0", "1000", "1000", "1440", "1440", hex})
+        .bytes();
+}
+
+TEST(Wp6WriterBoxes, ObjectsByTheObjectMode) {
+    // Kept (mode 1): a box of its own named "&OLE Box", with the presentation and the object.
+    Written kept = Convert("a" + ObjectRecord() + "b", "1", {"/OO"});
+    ASSERT_EQ(kept.result, 0);
+    EXPECT_EQ(CountBoxes(Content(kept)), 1);
+    EXPECT_EQ(kept.OfType(packet::kObjectData2).size(), 1u);
+    const auto styles = kept.OfType(packet::kBoxStyle);
+    EXPECT_NE(styles.back()->data.find(std::string("&\0O\0L\0E\0", 8)), std::string::npos);
+    // Converted from its presentation (mode 4): no box of its own.
+    Written converted = Convert("a" + ObjectRecord() + "b", "1", {"/OP"});
+    ASSERT_EQ(converted.result, 0);
+    EXPECT_EQ(CountBoxes(Content(converted)), 0);
+    EXPECT_TRUE(converted.OfType(packet::kObjectData2).empty());
+}
+
+}  // namespace

@@ -57,8 +57,12 @@ TEST(Wp6WriterCharacters, CodePageCharactersAndTheirFallbacks) {
 }
 
 TEST(Wp6WriterCharacters, CodePageCharacterFollowedByEscWithoutGsEndsWith5) {
-    Written w = Convert(Stream().Rec(CodePageCharacter, {"437", "41"}).Text("\x1Bx").bytes());
+    Written w =
+        Convert("a" + Stream().Rec(CodePageCharacter, {"437", "41"}).Text("\x1Bxbc").bytes());
     EXPECT_EQ(w.result, 5);
+    // The document still ends properly, with what came before.
+    ASSERT_TRUE(w.valid);
+    EXPECT_EQ(Content(w), "a" + B({0xF0, 0x41, 0x00, 0xF0}));
 }
 
 TEST(Wp6WriterCharacters, LineEndsSpacesAndHyphens) {

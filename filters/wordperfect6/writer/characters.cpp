@@ -20,6 +20,8 @@ namespace c = codes;
 
 // The pages tried, in order, for a character that has no pair in its own page.
 constexpr int kFallbackPages = 7;
+constexpr char kBrokenFallback[] =
+    "a character's fallback holds a broken record; the rest was left out";
 
 struct AttributeRow {
     int on;
@@ -98,7 +100,12 @@ bool WriteThroughPages(int from, int ch) {
 void ConsumeFallback() {
     const int b = InByte();
     if (b != kEsc) return;
-    if (InByte() != kGs) ExitWp6Writer(kExitWarningDamaged);
+    if (InByte() != kGs) {
+        // The rest of the stream cannot be trusted: the document ends here, written whole.
+        NoteWarning(kExitWarningDamaged, kBrokenFallback);
+        W().stopped = true;
+        return;
+    }
     int letters[3];
     for (int& l : letters) {
         l = InByte();

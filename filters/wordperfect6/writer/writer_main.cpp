@@ -116,7 +116,7 @@ void Wp6DispatchCode() {
 
 void Wp6WriterLoop() {
     Run& w = W();
-    for (;;) {
+    while (!w.stopped) {
         const int b = InByte();
         if (b == -1) return;
         if (b >= 32 && b <= 126) {

@@ -106,6 +106,7 @@ struct Run {
     int result = 0;
     int body = -1;
     bool streams_open = false;
+    bool stopped = false;  // the input is not read on: the document ends with what it has
     bool font_table_seen = false;
     int footnote_style = 0;
     int endnote_style = 0;
