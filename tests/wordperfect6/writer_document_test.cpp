@@ -139,6 +139,16 @@ TEST(Wp6Writer, UnknownCodesGoToTheExceptionList) {
     const std::string content = Content(marked);
     EXPECT_NE(content.find("<ZZZ>\x80"), std::string::npos) << content;
     EXPECT_EQ(content.find(' '), std::string::npos);
+
+    // Code letters that are no ASCII would be functions in the document area: left out.
+    Written odd = wp6wtest::ConvertIn(dir,
+                                      "a\x1B\x1D\xE0"
+                                      "BM1\x1F\x1E"
+                                      "b",
+                                      "1", {"/PC"});
+    ASSERT_EQ(odd.result, 0);
+    EXPECT_EQ(Content(odd).find('\xE0'), std::string::npos);
+    EXPECT_NE(Content(odd).find("BM>"), std::string::npos);
 }
 
 TEST(Wp6Writer, ReadersCodesAroundCharactersAreConsumedSilently) {

@@ -31,9 +31,14 @@ constexpr char kStrayBytes[] = "the intermediate stream holds control bytes insi
 constexpr char kBadNesting[] = "the intermediate stream ends a wrapper that was never opened";
 
 // Marks of unlisted records stand in the document area, where a blank is a character of its
-// own: blanks go out as the format's space.
+// own and every byte from 0x80 on is a function: blanks go out as the format's space, and
+// code letters from the stream that are no printable ASCII are left out.
 int PutWp6MarkByte(int byte) {
-    OutByte(byte == ' ' ? 0x80 : byte);
+    if (byte == ' ') {
+        OutByte(0x80);
+    } else if (byte > ' ' && byte < 0x7F) {
+        OutByte(byte);
+    }
     return 0;
 }
 
