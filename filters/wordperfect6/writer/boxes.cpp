@@ -105,6 +105,7 @@ void EndFrame() {
         InputFromCallbackPair(PictureQueueGet, PictureQueueUnget);
         Wp6WriterLoop();
         InputFromFile();
+        w.input_ended = false;  // the end seen was the kept records'
     }
     if (w.picture_queue >= 0) QueueFree(w.picture_queue);
     w.picture_queue = -1;
@@ -131,23 +132,23 @@ void HandleFrameBegin(int /*code*/) {
     }
     SaveWriterState();
     FrameDescription d;
-    ParamDecRead();  // the frame kind
-    d.anchor = ParamDecRead();
-    d.vertical = ParamDecRead();
-    d.horizontal = ParamDecRead();
-    d.reference = ParamDecRead();
-    d.wrap = ParamDecRead();
-    d.width = std::max(ParamDecRead(), 0);
-    d.height = std::max(ParamDecRead(), 0);
-    d.x = ParamDecRead();
-    d.y = ParamDecRead();
+    ReadDec();  // the frame kind
+    d.anchor = ReadDec();
+    d.vertical = ReadDec();
+    d.horizontal = ReadDec();
+    d.reference = ReadDec();
+    d.wrap = ReadDec();
+    d.width = std::max(ReadDec(), 0);
+    d.height = std::max(ReadDec(), 0);
+    d.x = ReadDec();
+    d.y = ReadDec();
     for (int32_t& b : d.borders)
-        b = std::max(ParamDecRead(), 0);
-    d.border_word = std::max(ParamHexRead(), 0);
-    d.fill = std::clamp(ParamDecRead(), 0, 100);
-    ParamDecRead();
+        b = std::max(ReadDec(), 0);
+    d.border_word = std::max(ReadHex(), 0);
+    d.fill = std::clamp(ReadDec(), 0, 100);
+    ReadDec();
     w.caption = ReadTextParam(kCaptionMax);
-    ParamDecRead();
+    ReadDec();
     for (int32_t& s : d.spacing)
         s = ReadOptionalDec();
     SkipToCodeEnd();
@@ -188,7 +189,7 @@ void HandlePicture(int code) {
     if (code == codes::PictureHeader) {
         int v[8];
         for (int& value : v)
-            value = ParamDecRead();
+            value = ReadDec();
         SkipToCodeEnd();
         w.picture.width = v[4];
         w.picture.height = v[5];

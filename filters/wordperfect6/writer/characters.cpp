@@ -219,8 +219,8 @@ void HandleHardReturn(int /*code*/) {
 }
 
 void HandleCodePageCharacter(int /*code*/) {
-    const int page = ParamDecRead();
-    const int ch = ParamHexRead();
+    const int page = ReadDec();
+    const int ch = ReadHex();
     SkipToCodeEnd();
     if (page != 866 && CodePageIndex(page) < 0) return;
     int set = 0;
@@ -235,7 +235,7 @@ void HandleCodePageCharacter(int /*code*/) {
 
 void HandleExtendedCharacter(int /*code*/) {
     for (;;) {
-        const int ch = ParamHexRead();
+        const int ch = ReadHex();
         if (ch < 0) break;
         if (WriteThroughPages(437, ch)) break;
     }
@@ -244,7 +244,7 @@ void HandleExtendedCharacter(int /*code*/) {
 
 void HandleControlCharacter(int /*code*/) {
     for (;;) {
-        const int ch = ParamHexRead();
+        const int ch = ReadHex();
         if (ch < 0) break;
         int set = 0;
         int number = 0;

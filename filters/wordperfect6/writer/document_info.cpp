@@ -81,7 +81,7 @@ void HandleDateTime(int /*code*/) {
     Bytes b;
     b.U16(0).U8('U').U8('S');
     for (;;) {
-        const int value = ParamHexRead();
+        const int value = ReadHex();
         if (value < 0) break;
         const int format = DateFormatOf(value);
         // Every item is followed by 0xFA, so that what comes next reads as its own code.
@@ -109,7 +109,7 @@ void HandleAllCaps(int code) {
 }
 
 void HandleSourceFilterId(int /*code*/) {
-    ParamDecRead();
+    ReadDec();
     CodeSkip();
 }
 

@@ -119,19 +119,19 @@ void WriteFontChange(const FontNode& tmpl) {
 
 void HandleFontChange(int /*code*/) {
     FontNode node;
-    ParamDecRead();  // old pitch
-    ParamDecRead();  // old font number
-    int pitch = ParamDecRead();
+    ReadDec();  // old pitch
+    ReadDec();  // old font number
+    int pitch = ReadDec();
     if (pitch <= 0) pitch = 10;
-    ParamDecRead();  // new font number
+    ReadDec();  // new font number
     int size = ReadOptionalDec();
     if (size < 0) size = 2400 / pitch;
     if (size == 0) size = 240;
     node.size = size;
     node.pitch = 2400 / size;
     node.face = ReadFaceName(kFaceNameMax, false);
-    ParamDecRead();
-    ParamDecRead();
+    ReadDec();
+    ReadDec();
     SkipToCodeEnd();
     ClassifyFace(node);
     if (node.face.empty()) node.face = "Courier";
@@ -140,18 +140,18 @@ void HandleFontChange(int /*code*/) {
 
 void HandleFontTable(int /*code*/) {
     W().font_table_seen = true;
-    const int n = ParamDecRead();
-    ParamDecRead();
-    ParamHexRead();
+    const int n = ReadDec();
+    ReadDec();
+    ReadHex();
     std::vector<std::string> names;
     for (int i = 0; i < n; ++i) {
         const int peek = InByte();
         if (peek == -1) break;
         UnreadByte(peek);
         if (peek == kRs) break;
-        ParamDecRead();
+        ReadDec();
         names.push_back(ReadFaceName(kFontTableNameMax, true));
-        ParamHexRead();
+        ReadHex();
     }
     CodeSkip();
     Bytes b;

@@ -3,6 +3,7 @@
 #include "pvx/catalogue.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
+#include "writer/writer_run.h"
 
 namespace pvx::wp6::writer {
 
@@ -44,6 +45,27 @@ std::string ReadTextParam(size_t limit) {
         }
         if (text.size() < limit) text += static_cast<char>(b);
     }
+}
+
+bool AtRecordEnd() {
+    // Once the input has ended, looking again would count as reading past its end.
+    Run& w = W();
+    if (w.input_ended) return true;
+    const int b = InByte();
+    if (b == -1) {
+        w.input_ended = true;
+        return true;
+    }
+    UnreadByte(b);
+    return b == kRs;
+}
+
+int ReadDec() {
+    return AtRecordEnd() ? -1 : ParamDecRead();
+}
+
+int ReadHex() {
+    return AtRecordEnd() ? -1 : ParamHexRead();
 }
 
 int ReadOptionalDec() {

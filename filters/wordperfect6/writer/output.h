@@ -56,6 +56,13 @@ inline void WriteFunction(int group, int subgroup, int flags, const Bytes& data)
 // One text parameter, at most limit bytes kept (nested records skipped, the rest dropped); a
 // US is consumed, an RS left for the caller.
 std::string ReadTextParam(size_t limit);
+// Whether the record's parameters are used up: its RS or the end of the input is next
+// (nothing consumed).
+bool AtRecordEnd();
+// The next decimal or hex parameter; -1, and nothing read, once the record's parameters are
+// used up, so that no reader runs on past the end of a cut-off stream.
+int ReadDec();
+int ReadHex();
 // The next decimal parameter, or -1 when it is missing or a word stands in its place.
 int ReadOptionalDec();
 

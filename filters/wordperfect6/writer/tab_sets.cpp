@@ -111,12 +111,12 @@ void HandleTabStopScale(int /*code*/) {
     std::memset(t.positions, 0, sizeof t.positions);
     std::memset(t.kinds, 0, sizeof t.kinds);
     std::memset(t.leaders, 0, sizeof t.leaders);
-    const int ruler = ParamHexRead();
-    const int count = ParamDecRead();
+    const int ruler = ReadHex();
+    const int count = ReadDec();
     const int kept = std::clamp(count, 0, kTabStopsMax);
     // Counts beyond the table are read and dropped.
     for (int i = 0; i < count && i < 4 * kTabStopsMax; ++i) {
-        const int p = ParamDecRead();
+        const int p = ReadDec();
         if (i < kept) t.positions[i] = p;
     }
     t.count = kept;

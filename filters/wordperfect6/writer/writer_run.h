@@ -106,7 +106,9 @@ struct Run {
     int result = 0;
     int body = -1;
     bool streams_open = false;
-    bool stopped = false;  // the input is not read on: the document ends with what it has
+    bool stopped = false;
+    bool input_ended = false;  // a look ahead found the end of the current input  // the input is
+                               // not read on: the document ends with what it has
     bool font_table_seen = false;
     int footnote_style = 0;
     int endnote_style = 0;
