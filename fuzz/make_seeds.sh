@@ -37,6 +37,7 @@
 #   sap_request/ request blocks: advertise, withdraw, debug on and off, a 48-character name.
 #   tarnly_writer/ the streams of rtf_writer/ and those of the Tarnly Pro documents, each
 #                behind the target's leading option byte.
+#   wp6_writer/  the same streams as records/, behind the same option byte.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -63,6 +64,7 @@
 #   bin/sap_request_fuzz -max_len=1800 -timeout=10 OUT_DIR/sap_request
 #   bin/tarnly_writer_fuzz -dict=fuzz/tarnly_writer.dict -max_len=16384 -timeout=10 \
 #       OUT_DIR/tarnly_writer
+#   bin/wp6_writer_fuzz -dict=fuzz/tarnly_writer.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_writer
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -72,7 +74,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
 mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer" "$out/excel_formula" "$out/excel_format" \
-    "$out/w6_writer"
+    "$out/w6_writer" "$out/wp6_writer"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -608,6 +610,14 @@ for stream in "$out"/records/*; do
     index=$((index + 1))
 done
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer; do
+# The WordPerfect 6 writer takes them too, with the same option byte.
+index=0
+for stream in "$out"/records/*; do
+    name="$(basename "$stream")"
+    { printf "\\x$(printf %02x $((index % 3)))"; cat "$stream"; } >"$out/wp6_writer/$name"
+    index=$((index + 1))
+done
+
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

@@ -1,5 +1,6 @@
 // PVX48T: the intermediate format to WordPerfect 6.
 #include "pvx/runtime.h"
+#include "writer/writer_main.h"
 
 namespace {
 
@@ -29,9 +30,8 @@ constexpr plat::StringResource kStrings[] = {
 
 }  // namespace
 
-// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{"PVX48T",         48,      Direction::To, false,
-                                             FormatSideNotBuilt, nullptr, kStrings};
+    static const FilterDescriptor descriptor{
+        "PVX48T", 48, Direction::To, false, pvx::wp6::writer::WriteWp6Document, nullptr, kStrings};
     return descriptor;
 }

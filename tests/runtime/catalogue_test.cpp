@@ -284,10 +284,10 @@ TEST(Catalogue, DirectionsOfSomeCodes) {
          pvx::kToRtf | pvx::kToWord6 | pvx::kToWordPerfect | pvx::kToTarnly},
         {pvx::codes::TabStopTable, pvx::kFromShared,
          pvx::kToRtf | pvx::kToWord6 | pvx::kToWordPerfect | pvx::kToTarnly},
-        {pvx::codes::WpCharacter, pvx::kFromWordPerfect, 0},
+        {pvx::codes::WpCharacter, pvx::kFromWordPerfect, pvx::kToWordPerfect},
         {pvx::codes::NamedFormatBasedOn, 0, 0},
         {pvx::codes::FooterMargin, pvx::kFromWord6 | pvx::kFromRtf | pvx::kFromWordPerfect,
-         pvx::kToRtf | pvx::kToWord6},
+         pvx::kToRtf | pvx::kToWord6 | pvx::kToWordPerfect},
     };
     for (const Case& c : cases) {
         const pvx::CodeInfo* info = pvx::FindCode(c.code);

@@ -59,7 +59,7 @@ TEST(CataloguePage, RowsTellParametersAndFilters) {
         {pvx::codes::BoldOn, "`weight` dec, optional: font weight"},
         {pvx::codes::BoldOn, "| PVX49F, PVX19F, PVX48F, PVX21F |"},
         {pvx::codes::SoftReturnAlt, "| no reader writes it |"},
-        {pvx::codes::WpCharacter, "| no writer acts on it |"},
+        {pvx::codes::ReverseVideoOn, "| no writer acts on it |"},
         {pvx::codes::LineBreak, "| none |"},
         {pvx::codes::TabStopTable, "`bitmap` hex8, ×32:"},
         {pvx::codes::FontTable, "`face` text, ×count:"},

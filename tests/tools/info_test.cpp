@@ -170,7 +170,7 @@ TEST(Info, OurHostsLearnWhatEachFilterCanDo) {
         int converts;
     };
     const Case cases[] = {{"PVX19F", 1}, {"PVX19T", 1}, {"PVX97F", 1}, {"PVX49F", 1},
-                          {"PVX48T", 0}, {"PVX33T", 1}, {"PVX21F", 1}};
+                          {"PVX48T", 1}, {"PVX49T", 1}, {"PVX33T", 1}, {"PVX21F", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         Filter f(c.filter);

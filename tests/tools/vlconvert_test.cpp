@@ -109,7 +109,7 @@ TEST_F(VlconvertTest, HelpListsTheFormatsOfTheFiltersFound) {
         "  PVX49T  writes  Word  .doc\n",
         "            -f \"MS Word for Macintosh 6.0\"\n",
         "  PVX48F  reads   WordPerfect  .wpd .wp6 .wp\n",
-        "  PVX48T  writes  WordPerfect  .wpd .wp6 .wp  (not built yet)\n",
+        "  PVX48T  writes  WordPerfect  .wpd .wp6 .wp\n",
         "  PVX33F  reads   Tarnly Professional 1.x, 2.0, 3.0  .tny\n",
         "  PVX33T  writes  Tarnly Professional 1.x - 3.1  .tny\n",
         "            -f \"Dunmerel\"\n",
@@ -173,9 +173,6 @@ TEST_F(VlconvertTest, RefusalsBeforeAnythingRuns) {
         std::string message;  // the beginning of the one line printed
     };
     const Case cases[] = {
-        {{"a.txt", "b.wpd"},
-         16,
-         "PVX48T cannot convert yet: its format side is not built (result 16)\n"},
         {{"a.txt", "b.abc"}, 64, "no filter writes .abc files (known: "},
         {{"a.abc", "b.rtf"}, 64, "no filter reads .abc files (known: "},
         {{"noext", "b.rtf"}, 64, "no filter reads noext (it has no extension; name a filter"},

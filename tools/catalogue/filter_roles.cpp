@@ -14,7 +14,7 @@ constexpr ReaderRole kReaders[] = {
 constexpr WriterRole kWriters[] = {
     {"PVX19T", pvx::kToRtf, RtfWriterHandles},
     {"PVX49T", pvx::kToWord6, Word6WriterHandles},
-    {"PVX48T", pvx::kToWordPerfect, nullptr},
+    {"PVX48T", pvx::kToWordPerfect, WordPerfectWriterHandles},
     {"PVX33T", pvx::kToTarnly, TarnlyWriterHandles},
 };
 

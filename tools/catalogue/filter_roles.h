@@ -25,6 +25,7 @@ struct WriterRole {
 bool RtfWriterHandles(int code);
 bool TarnlyWriterHandles(int code);
 bool Word6WriterHandles(int code);
+bool WordPerfectWriterHandles(int code);
 
 std::span<const ReaderRole> Readers();
 std::span<const WriterRole> Writers();

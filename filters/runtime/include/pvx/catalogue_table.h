@@ -49,7 +49,7 @@
     X(LeftRightMargins, "RSM", "d:prev_left d:prev_right d:left d:right d:left_twips "          \
       "d:right_twips", "WRPTX", "rwpt")                                                         \
     X(HeaderMargin, "HTM", "d:lines d:twips", "WRP", "rwp")                                     \
-    X(FooterMargin, "FBM", "d:lines d:twips", "WRP", "rw")                                      \
+    X(FooterMargin, "FBM", "d:lines d:twips", "WRP", "rwp")                                     \
     X(HeaderDistance, "HM ", "d:lines | d:twips", "RP", "rp")                                   \
     X(FooterDistance, "FM ", "d:lines | d:twips", "RP", "rp")                                   \
     X(Gutter, "SPO", "d:columns", "R", "r")                                                     \
@@ -162,7 +162,7 @@
     X(ExtendedCharacter, "UCS", "h:char", "RPS", "rwpt")                                        \
     X(CodePageCharacter, "XCS", "d:code_page h:char", "RTS", "rwpt")                            \
     X(ControlCharacter, "HEX", "h:char", "RPXS", "rwpt")                                        \
-    X(WpCharacter, "NOP", "d:set d:char", "P", "-")                                             \
+    X(WpCharacter, "NOP", "d:set d:char", "P", "p")                                             \
     X(HardSpace, "NBR", "", "WRPT", "rwpt")                                                     \
     X(HardHyphen, "HHC", "", "WRP", "rwpt")                                                     \
     X(SoftHyphen, "SHC", "", "WRP", "rwpt")                                                     \
@@ -175,7 +175,7 @@
     /* Columns and tables */                                                                    \
     X(ColumnDefinition, "CDS", "h:flags d:count (d:left d:right d:zero)#count "                 \
       "(d:left_twips d:right_twips d:zero_twips)#count", "WRPTX", "rwpt")                       \
-    X(ColumnsBegin, "BCM", "", "WRPTX", "rwt")                                                  \
+    X(ColumnsBegin, "BCM", "", "WRPTX", "rwpt")                                                 \
     X(ColumnsEnd, "ECM", "", "WRPTX", "rwpt")                                                   \
     X(ColumnsEndAlt, "ETP", "", "-", "r")                                                       \
     X(TableRow, "BRO", "d:cells d:height_lines d:height_twips (H:borders)#cells d:alignment",   \

@@ -1,0 +1,24 @@
+// Packet builders behind boxes, borders and fills, and the texts that hang off functions. Each
+// returns the index number of the packet it added.
+#pragma once
+
+#include <string>
+
+#include "writer/writer_run.h"
+
+namespace pvx::wp6::writer {
+
+void AddLineStylePacket(int style);  // 1-8, in that order, at the start of the run
+int AddFillStylePacket(int percent);
+int AddBorderStylePacket(const FrameDescription& d, int extra);
+void AddDefaultBoxStyles();
+int AddBoxStylePacket(const FrameDescription& d);
+int AddOutlineNamesPacket();
+int AddSubdocumentPacket(int queue);
+int AddTextPacket(int kind, int linked, const std::string& text);
+int AddObjectTextPackets(int queue, const std::string& text);
+
+// The line style of a border nibble: nibbles above 8 count as style 1.
+int LineStyleOfNibble(int nibble);
+
+}  // namespace pvx::wp6::writer

@@ -1,0 +1,238 @@
+#include "writer/prefix.h"
+
+#include <cctype>
+#include <string>
+
+#include "pvx/exit_code.h"
+#include "pvx/queue.h"
+#include "pvx/stream.h"
+#include "shared/wp6_file.h"
+#include "writer/fonts.h"
+#include "writer/packets.h"
+
+namespace pvx::wp6::writer {
+
+namespace {
+
+constexpr int kPlainStyleSize = 40;
+
+// The 40 bytes every style packet starts with.
+Bytes StyleHead(bool plain, int code_length) {
+    Bytes b;
+    b.U16(1).U16(0).U16(4).U32(40).U32(0).U32(static_cast<uint32_t>(code_length)).U32(0).U32(0);
+    b.U8(1).U8(plain ? 19 : 2).U16(0xFFFF).U16(36);
+    b.U32(plain ? 161 : 144).U32(plain ? 161 : 144);
+    return b;
+}
+
+// The font descriptor bytes of 60, 7700, 5900, 2700, 0 and the classification that follows.
+void FontMetrics(Bytes& b) {
+    b.U16(60).U16(7700).U16(5900).U16(2700).U16(0);
+}
+
+bool IsSymbol(const std::string& face) {
+    std::string lower;
+    for (unsigned char c : face)
+        lower += static_cast<char>(std::tolower(c));
+    return lower == "symbol";
+}
+
+// The face name of a descriptor or style packet, from two-byte characters (first byte kept).
+std::string NameAt(const std::vector<uint8_t>& data, size_t offset, size_t max) {
+    std::string name;
+    for (size_t i = 0; i < max && offset + 2 * i + 1 < data.size(); ++i) {
+        const uint8_t lo = data[offset + 2 * i];
+        const uint8_t hi = data[offset + 2 * i + 1];
+        if (lo == 0 && hi == 0) break;
+        name += static_cast<char>(lo);
+    }
+    return name;
+}
+
+// The use count a packet's index entry gets once the document is written.
+uint16_t FinalUseCount(size_t entry, const Packet& p) {
+    Run& w = W();
+    if (p.type == packet::kStyle) {
+        switch (entry) {
+            case 1:
+                return static_cast<uint16_t>(w.footnote_uses + 1);
+            case 2:
+                return static_cast<uint16_t>(w.endnote_uses + 1);
+            case 3:
+                return static_cast<uint16_t>(w.header_footer_uses + 1);
+            default:
+                return p.uses == 0 ? 1 : p.uses;
+        }
+    }
+    if (p.type == packet::kLineStyle && p.data.size() >= 10) {
+        const int v = static_cast<int16_t>(p.data[8] | (p.data[9] << 8));
+        const int style = 1 - v;
+        if (style >= 0 && style <= 8) return static_cast<uint16_t>(w.line_uses[style] + 1);
+        return p.uses;
+    }
+    if (p.type == packet::kFontDescriptor) {
+        int32_t c = 0;
+        if (const FontNode* node = FindFontNode(NameAt(p.data, 24, 57))) c = node->uses;
+        if (c > 0) --c;
+        if (c == 0) c = 1;
+        return static_cast<uint16_t>(c + 1);
+    }
+    return p.uses;
+}
+
+}  // namespace
+
+int NextPacketIndex() {
+    return static_cast<int>(W().packets.size()) + 1;
+}
+
+int AddWp6Packet(int flags, int type, int uses, std::vector<uint8_t> data) {
+    Run& w = W();
+    const int index = NextPacketIndex();
+    // The index area counts its slots in 16 bits.
+    if (index >= 0xFFFF) ExitWp6Writer(kExitNoMemory);
+    Packet p;
+    p.flags = static_cast<uint8_t>(flags);
+    p.type = static_cast<uint8_t>(type);
+    p.uses = static_cast<uint16_t>(uses);
+    p.data = std::move(data);
+    w.packets.push_back(std::move(p));
+    return index;
+}
+
+int AddQueuePacket(int flags, int type, int uses, int queue) {
+    std::vector<uint8_t> data(static_cast<size_t>(QueueLength(queue)));
+    const int32_t got = QueueGetBytes(queue, data.data(), static_cast<int32_t>(data.size()));
+    data.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return AddWp6Packet(flags, type, uses, std::move(data));
+}
+
+void AddPlainStylePacket() {
+    AddWp6Packet(0x0B, packet::kStyle, 2, StyleHead(true, 0));
+}
+
+void AddNoteNumberStylePacket(int endnotes) {
+    Bytes b = StyleHead(false, 27);
+    b.U8(0xF2).U8(5).U8(0xF2);
+    b.U8(0xDA).U8(endnotes ? 16 : 14).U16(11).U8(3).U16(1).U8(0).U16(11).U8(0xDA);
+    b.U8(0xDA).U8(endnotes ? 17 : 15).U16(10).U8(3).U16(0).U16(10).U8(0xDA);
+    b.U8(0xF3).U8(5).U8(0xF3);
+    AddWp6Packet(0x0B, packet::kStyle, 1, b);
+}
+
+void AddHeaderFooterStylePacket() {
+    Bytes b = StyleHead(false, 11);
+    for (int v : {0xD3, 0x05, 0x0B, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0B, 0x00, 0xD3})
+        b.U8(v);
+    W().header_footer_style = AddWp6Packet(0x0B, packet::kStyle, 1, b);
+}
+
+void WriteBodyOpening() {
+    Bytes open;
+    open.U8(1).U16(1).U16(3).U8(0xFF).U8(0xFF).U8(0xFF);
+    WriteFunction(0xDD, 0x0A, 0x83, open);
+    Bytes close;
+    close.U16(0);
+    WriteFunction(0xDD, 0x0B, 0x03, close);
+}
+
+int AddFontDescriptorPacket(const FontNode& node) {
+    const Run& w = W();
+    const bool symbol = IsSymbol(node.face);
+    Bytes b;
+    FontMetrics(b);
+    b.U8(0);
+    if (w.flag_u) {
+        for (int i = 0; i < 6; ++i)
+            b.U8(0);
+    } else {
+        for (int v : {1, 1, 0, 0x70, 0x60, 0})
+            b.U8(v);
+    }
+    int flags = 0x03;
+    if (node.family > 0) flags |= 0x10;
+    if (node.family == 0) flags |= 0x20;
+    flags |= node.charset > 0 ? 0x08 : 0x04;
+    b.U8(flags).U8(0).U8(0);
+    if (symbol) {
+        b.U8(0x00).U8(0x10);
+    } else {
+        b.U8(w.flag_a ? 0x8A : 0x8B).U8(0x14);
+    }
+    // The length field counts the words that follow the name; Symbol leaves out two of them.
+    const int n = static_cast<int>(node.face.size());
+    b.U16(2 * n + (symbol ? 8 : 12));
+    b.Chars(node.face);
+    b.U16(0).U16(0);
+    if (!symbol) b.U16(84).U16(84);
+    b.U16(0).U16(0);
+    return AddWp6Packet(0, packet::kFontDescriptor, 0, b);
+}
+
+int AddInitialFontPacket(const FontNode& node) {
+    Bytes b;
+    b.U16(1).U16(node.index).U16(600);
+    return AddWp6Packet(9, packet::kInitialFont, 1, b);
+}
+
+void AddDefaultFontNamePacket() {
+    const Run& w = W();
+    Bytes b;
+    FontMetrics(b);
+    b.U8(0);
+    if (w.flag_u) {
+        for (int i = 0; i < 6; ++i)
+            b.U8(0);
+    } else {
+        for (int v : {1, 1, 0, 0x70, 0x60, 0})
+            b.U8(v);
+    }
+    b.U8(3).U8(0).U8(0).U8(w.flag_a ? 0x8A : 0x8B).U8(0x14).U16(26);
+    b.Chars("Courier");
+    b.U16(0).U16(0).U16(84).U16(84).U16(0).U16(0).U8(1);
+    AddWp6Packet(0, packet::kFontPool, 1, b);
+}
+
+void Wp6WriteHeader() {
+    Run& w = W();
+    const uint32_t n = static_cast<uint32_t>(w.packets.size());
+    uint32_t total = 0;
+    for (const Packet& p : w.packets)
+        total += kIndexSlotSize + static_cast<uint32_t>(p.data.size());
+
+    uint8_t slot[kIndexSlotSize];
+    Wp6Header header;
+    header.document_offset = total + 30;
+    header.minor_version = w.version == 2 ? 1 : 0;
+    uint8_t head[kHeaderSize];
+    WriteWp6Header(header, head);
+    for (uint8_t b : head)
+        OutByte(b);
+
+    Wp6IndexHeader index_header;
+    index_header.slot_count = static_cast<uint16_t>(n + 1);
+    index_header.packet_bytes = total;
+    WriteIndexHeader(index_header, slot);
+    for (uint8_t b : slot)
+        OutByte(b);
+
+    uint32_t offset = 30 + kIndexSlotSize * n;
+    for (size_t i = 0; i < w.packets.size(); ++i) {
+        const Packet& p = w.packets[i];
+        Wp6IndexEntry entry;
+        entry.flags = p.flags;
+        entry.type = p.type;
+        entry.use_count = FinalUseCount(i, p);
+        entry.size = static_cast<uint32_t>(p.data.size());
+        entry.offset = offset;
+        offset += entry.size;
+        WriteIndexEntry(entry, slot);
+        for (uint8_t b : slot)
+            OutByte(b);
+    }
+    for (const Packet& p : w.packets)
+        for (uint8_t b : p.data)
+            OutByte(b);
+}
+
+}  // namespace pvx::wp6::writer

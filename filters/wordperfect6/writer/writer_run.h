@@ -1,0 +1,165 @@
+// The state of one PVX48T run: run values, the formatting state with its saved copies, the
+// prefix being collected, the font pool and the box values. Every run starts from a fresh
+// record, so nothing of one document reaches the next one converted in the same process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pvx/files.h"
+#include "pvx/tabs.h"
+
+namespace pvx::wp6::writer {
+
+inline constexpr int kEndMarker = 0x41EE;  // the second call of a wrapper handler
+inline constexpr int kContextDepth = 5;
+inline constexpr int kBoxLimit = 249;  // boxes after this many are written in line
+
+// The formatting state; boxes save it at their start and restore it at their end.
+struct FormatState {
+    int32_t page_width = 12240;
+    int32_t page_length = 15840;
+    int32_t orientation = 0;
+    int32_t justification = 0;
+    int32_t counting_header_lines = 0;
+    int32_t counting_footer_lines = 0;
+    int32_t header_lines = 0;
+    int32_t footer_lines = 0;
+    int32_t header_distance = 360;
+    int32_t footer_distance = 360;
+    int32_t top_margin = 1440;
+    int32_t bottom_margin = 1440;
+    int32_t left_margin = 1440;
+    int32_t right_margin = 1440;
+    int32_t right_indent = 0;
+    int32_t current_font = -1;  // position in the font pool, -1 none
+    int32_t tab_count = 30;
+    int32_t tabs_relative = 1;
+    int32_t tab_positions[kTabStopsMax] = {};
+    uint8_t tab_kinds[kTabStopsMax] = {};
+    uint8_t tab_leaders[kTabStopsMax] = {};
+    int32_t leader_set = 0;
+    int32_t leader_char = '.';
+    int32_t text_columns = 0;
+    int32_t all_caps = 0;
+    uint8_t size_bits = 0;
+    uint32_t attribute_bits = 0;
+    int32_t widow_orphan = 0;
+    int32_t space_after = 0;
+    int32_t space_before = 0;
+
+    FormatState() {
+        for (int i = 0; i < 50; ++i)
+            tab_positions[i] = -1440 + 720 * i;
+    }
+};
+
+struct FontNode {
+    std::string face;  // at most 57 characters
+    int32_t pitch = 10;
+    int32_t size = 240;
+    uint8_t family = 0;
+    uint8_t charset = 0;
+    int index = 0;  // index number of its descriptor packet
+    int32_t uses = 0;
+};
+
+// The box being built.
+struct FrameDescription {
+    int32_t kind = 0;
+    int32_t anchor = 0;
+    int32_t vertical = 1;
+    int32_t horizontal = 0;
+    int32_t reference = 0;
+    int32_t wrap = 1;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t borders[4] = {};
+    int32_t border_word = 0;
+    int32_t fill = 0;
+    int32_t spacing[4] = {-1, -1, -1, -1};
+    bool object = false;
+    int object_index = 0;
+    bool file_reference = false;
+    int file_index = 0;
+};
+
+struct Packet {
+    uint8_t flags = 0;
+    uint8_t type = 0;
+    uint16_t uses = 0;
+    std::vector<uint8_t> data;
+};
+
+struct Run {
+    std::string document_name;
+    FileHandle input = kNoFile;
+    FileHandle target = kNoFile;
+    int version = 1;  // 1 WordPerfect 6.0, 2 6.1
+    bool flag_a = false;
+    bool flag_u = false;
+    bool flag_w = false;
+    bool exception_list = false;
+    int result = 0;
+    int body = -1;
+    bool streams_open = false;
+    bool stopped = false;
+    bool input_ended = false;  // a look ahead found the end of the current input  // the input is
+                               // not read on: the document ends with what it has
+    bool font_table_seen = false;
+    int footnote_style = 0;
+    int endnote_style = 0;
+
+    FormatState state;
+    std::vector<FormatState> saved;
+    std::vector<int> context;
+
+    // The prefix: packets in adding order; packet k has index number k + 1.
+    std::vector<Packet> packets;
+    int header_footer_style = 0;
+    int footnote_uses = 0;
+    int endnote_uses = 0;
+    int header_footer_uses = 0;
+    int line_index[9] = {};
+    int line_uses[9] = {};
+    bool adding_default_boxes = false;
+
+    std::vector<FontNode> fonts;
+    int underline_mode = 2;
+
+    // Boxes.
+    FrameDescription frame;
+    int box_count = 0;
+    bool box_pending = false;
+    bool frame_open = false;  // a FrameBegin of ours waits for its FrameEnd
+    int nested_frames = 0;    // FrameBegin records inside the open frame
+    std::string caption;
+    int box_queue = -1;
+    int picture_queue = -1;
+    bool replay = false;
+    bool drop_picture = false;  // the picture header was past the box limit
+    struct {
+        int32_t width = 0;
+        int32_t height = 0;
+    } picture;
+};
+
+// The run's record; ResetRun gives a fresh one.
+Run& W();
+void ResetRun();
+
+// The saved copies of the formatting state.
+int SaveWriterState();
+int RestoreWriterState();
+const FormatState* SavedWriterState();
+
+// A warning (5 or 12) the run ends with, and why; the first one stands as the result.
+void NoteWarning(int code, const char* reason);
+
+// Ends the run: releases what the run holds and exits with code (the run's result for 0).
+[[noreturn]] void ExitWp6Writer(int code);
+
+}  // namespace pvx::wp6::writer
