@@ -83,12 +83,62 @@ class Run:
         self.sprms = sprms
 
 
+# Inline elements of a paragraph besides runs of text.
+
+FSPEC = sprm_byte(117, 1)
+
+
+class Field:
+    """A field: 19, the code, 20 and the result when there is one, 21 (each mark special)."""
+
+    def __init__(self, code, result=None, sprms=b''):
+        self.code = code
+        self.result = result
+        self.sprms = sprms
+
+
+class Note:
+    """The reference mark of a footnote ('ftn'), endnote ('edn') or annotation ('atn'), with
+    the note's paragraphs."""
+
+    def __init__(self, kind, paragraphs):
+        self.kind = kind
+        self.paragraphs = paragraphs
+
+
+class Mark:
+    """Where a bookmark begins (or ends)."""
+
+    def __init__(self, name, end=False):
+        self.name = name
+        self.end = end
+
+
+class Blob:
+    """A special character whose character properties point at bytes laid into the stream
+    behind every table: a picture (char 1, its picture header and data) or a drawn object
+    (char 8 and the object's bytes, with the paragraphs of its text boxes)."""
+
+    def __init__(self, char, data, boxes=None, sprms=b''):
+        self.char = char
+        self.data = data
+        self.boxes = boxes or []
+        self.sprms = sprms
+
+
+class Object:
+    """An embedded object: the special character 1 naming storage _N under ObjectPool."""
+
+    def __init__(self, number):
+        self.number = number
+
+
 class Para:
     def __init__(self, runs, istd=0, sprms=b'', end=b'\r', mark=b''):
-        self.runs = [r if isinstance(r, Run) else Run(r) for r in runs]
+        self.runs = [r if not isinstance(r, str) else Run(r) for r in runs]
         self.istd = istd
         self.sprms = sprms
-        self.end = end  # b'\r', or b'\x0c' for the last paragraph of a section
+        self.end = end  # b'\r', b'\x0c' for the last paragraph of a section, b'\x07' a cell
         self.mark = mark  # the character modifiers of the paragraph mark
 
 
@@ -133,6 +183,17 @@ class Document:
         self.chse = 0  # 256: the text is in the Macintosh character set
         self.title = 'Generated document'
         self.author = 'make_doc'
+        # The header stories in table order, each a list of paragraphs (its last one's mark
+        # closes it); the sections name theirs with their header flags (sprm 153).
+        self.header_stories = []
+        self.facing_pages = False
+        # Embedded objects: number -> {stream name: bytes} of storage ObjectPool/_number.
+        self.objects = {}
+        # Master-document sub-documents: (text position, file name).
+        self.subdocuments = []
+        # A damaged footnote text table: every second reference names the whole note story,
+        # the one between them none.
+        self.note_texts_repeated = False
 
 
 def pad_to(buf, size):
@@ -257,10 +318,14 @@ def style_sheet(styles):
 
 
 def font_table(fonts):
+    """Fonts as (name, family) or (name, family, character set)."""
     out = bytearray()
-    for name, family in fonts:
+    for font in fonts:
+        name, family = font[0], font[1]
+        charset = font[2] if len(font) > 2 else 0
         raw = name.encode('cp1252') + b'\0'
-        record = bytes([(family << 4) | 4 | 2]) + struct.pack('<H', 400) + bytes([0, 0]) + raw
+        record = bytes([(family << 4) | 4 | 2]) + struct.pack('<H', 400) + bytes([charset, 0])
+        record += raw
         out += bytes([len(record)]) + record
     return struct.pack('<H', len(out) + 2) + bytes(out)
 
@@ -278,20 +343,117 @@ def packed_date(year, month, day, hour, minute, weekday):
     return first | second << 16
 
 
-def build_stream(doc):
-    # The text and each paragraph's place in it.
-    paragraphs = []  # (cp_first, cp_limit, para, [(cp_first, cp_limit, sprms)])
-    text = bytearray()
-    for para in doc.paragraphs:
-        first = len(text)
+# The field types of the field table, by the code's first word (what other readers go by).
+FIELD_TYPES = {'REF': 3, 'FTNREF': 5, 'SET': 6, 'IF': 7, 'INDEX': 8, 'TC': 9, 'STYLEREF': 10,
+               'RD': 11, 'SEQ': 12, 'TOC': 13, 'INFO': 14, 'TITLE': 15, 'DATE': 31, 'TIME': 32,
+               'PAGE': 33, 'FILENAME': 29, 'NUMPAGES': 26, 'PAGEREF': 37, 'SYMBOL': 57,
+               'XE': 4, 'INCLUDETEXT': 68, 'INCLUDEPICTURE': 67, 'AUTONUMLGL': 53}
+
+
+def field_type(code):
+    return FIELD_TYPES.get(code.split(' ')[0].upper(), 1)
+
+
+NOTE_MARKS = {'ftn': b'\x02', 'edn': b'\x02', 'atn': b'\x05'}
+
+
+def sprm_fc_pic(fc):
+    return bytes([68, 4]) + struct.pack('<I', fc)
+
+
+class Layout:
+    """The text of every story, flattened: paragraphs with their runs, and what the inline
+    elements left to be written into the tables."""
+
+    def __init__(self, blob_at):
+        self.text = bytearray()
+        self.paragraphs = []  # (cp_first, cp_limit, para, [(cp_first, cp_limit, sprms)])
+        self.notes = {'ftn': [], 'edn': [], 'atn': []}  # (reference cp, paragraphs)
+        self.marks = {}  # name -> [start cp, end cp]
+        self.blobs = []  # (bytes, offset in the stream)
+        self.drawn = []  # (anchor cp, offset of the object, text box paragraph lists)
+        self.blob_at = blob_at  # where the next blob goes in the stream
+        self.field_marks = []  # (cp, kind byte, type or flags) of the main text's fields
+
+    def blob(self, data):
+        at = self.blob_at
+        self.blobs.append((data, at))
+        self.blob_at += (len(data) + 1) & ~1
+        return at
+
+    def add(self, para):
+        first = len(self.text)
         runs = []
-        for run in para.runs:
-            runs.append((len(text), len(text) + len(run.text), run.sprms))
-            text += run.text
-        runs.append((len(text), len(text) + 1, para.mark))
-        text += para.end
-        paragraphs.append((first, len(text), para, runs))
-    ccp_text = len(text)
+
+        def put(data, sprms):
+            runs.append((len(self.text), len(self.text) + len(data), sprms))
+            self.text.extend(data)
+
+        for r in para.runs:
+            if isinstance(r, Run):
+                put(r.text, r.sprms)
+            elif isinstance(r, Field):
+                self.field_marks.append((len(self.text), 0x13, field_type(r.code)))
+                put(b'\x13', FSPEC + r.sprms)
+                put(r.code.encode('cp1252'), r.sprms)
+                if r.result is not None:
+                    self.field_marks.append((len(self.text), 0x14, 0xFF))
+                    put(b'\x14', FSPEC + r.sprms)
+                    put(r.result.encode('cp1252'), r.sprms)
+                self.field_marks.append((len(self.text), 0x15, 0x80))
+                put(b'\x15', FSPEC + r.sprms)
+            elif isinstance(r, Note):
+                self.notes[r.kind].append((len(self.text), r.paragraphs))
+                put(NOTE_MARKS[r.kind], FSPEC)
+            elif isinstance(r, Mark):
+                self.marks.setdefault(r.name, [0, 0])[1 if r.end else 0] = len(self.text)
+            elif isinstance(r, Blob):
+                at = self.blob(r.data)
+                if r.char == 1:
+                    put(b'\x01', FSPEC + sprm_fc_pic(at) + r.sprms)
+                else:
+                    self.drawn.append((len(self.text), at, r.boxes))
+                    put(bytes([r.char]), FSPEC + r.sprms)
+            elif isinstance(r, Object):
+                put(b'\x01', FSPEC + sprm_fc_pic(r.number) + sprm_byte(75, 1))
+        runs.append((len(self.text), len(self.text) + 1, para.mark))
+        self.text += para.end
+        self.paragraphs.append((first, len(self.text), para, runs))
+
+    def story(self, paragraph_lists, prefix=None):
+        """Paragraph lists one after the other, then a closing mark: the positions where each
+        begins (from the story's start), the closing mark's and the story's end."""
+        start = len(self.text)
+        starts = []
+        for paras in paragraph_lists:
+            starts.append(len(self.text) - start)
+            for k, para in enumerate(paras):
+                if k == 0 and prefix is not None:
+                    para = Para([Run(prefix, FSPEC)] + para.runs, para.istd, para.sprms,
+                                para.end, para.mark)
+                self.add(para)
+        if paragraph_lists:
+            starts.append(len(self.text) - start)
+            self.add(Para([]))
+        return starts + [len(self.text) - start], len(self.text) - start
+
+
+def build_stream(doc, blob_base=0):
+    layout = Layout(blob_base)
+    for para in doc.paragraphs:
+        layout.add(para)
+    ccp_text = len(layout.text)
+    field_marks = list(layout.field_marks)
+    ftn_txt, ccp_ftn = layout.story([p for _, p in layout.notes['ftn']], b'\x02')
+    hdd, ccp_hdd = layout.story(doc.header_stories)
+    atn_txt, ccp_atn = layout.story([p for _, p in layout.notes['atn']], b'\x05')
+    edn_txt, ccp_edn = layout.story([p for _, p in layout.notes['edn']], b'\x02')
+    boxes = [box for _, _, object_boxes in layout.drawn for box in object_boxes]
+    txbx, ccp_txbx = layout.story(boxes)
+    if len(layout.text) > ccp_text:
+        layout.add(Para([]))  # the mark behind the last story
+    text = layout.text
+    paragraphs = layout.paragraphs
 
     # Pieces: one per paragraph; a fast-saved document keeps them in another order.
     order = list(range(len(paragraphs)))
@@ -355,6 +517,9 @@ def build_stream(doc):
         tables[name] = (len(stream), len(data))
         stream.extend(data)
 
+    def cps(values):
+        return b''.join(struct.pack('<I', v) for v in values)
+
     put('stsh', style_sheet(doc.styles))
     put('ffn', font_table(doc.fonts))
     put('chpx', chp_table)
@@ -363,7 +528,7 @@ def build_stream(doc):
 
     # Sections: each ends with a paragraph ending in 12, the last with the text.
     ends = [paragraphs[k][1] for k in range(len(paragraphs))
-            if paragraphs[k][2].end == b'\x0c']
+            if paragraphs[k][1] <= ccp_text and paragraphs[k][2].end == b'\x0c']
     ends = ends[:len(doc.sections) - 1] + [ccp_text]
     sepx_at = []
     for sprms in doc.sections:
@@ -375,8 +540,46 @@ def build_stream(doc):
     plcfsed += b''.join(struct.pack('<HIHI', 0, at, 0, 0xFFFFFFFF) for at in sepx_at)
     put('sed', plcfsed)
 
+    # Notes: the references with a record each (2 bytes, 20 for an annotation), the texts.
+    for kind, txt in (('ftn', ftn_txt), ('edn', edn_txt), ('atn', atn_txt)):
+        refs = [cp for cp, _ in layout.notes[kind]]
+        if not refs:
+            continue
+        record = 20 if kind == 'atn' else 2
+        if kind == 'ftn' and doc.note_texts_repeated:
+            txt = [0 if i % 2 == 0 else txt[-2] for i in range(len(refs))] + [txt[-2], txt[-1]]
+        data = b''.join((struct.pack('<H', i + 1) if kind != 'atn' else
+                         bytes([2]) + b'MD' + bytes(17)) for i in range(len(refs)))
+        assert len(data) == record * len(refs)
+        put(kind + 'ref', cps(refs + [ccp_text]) + data)
+        put(kind + 'txt', cps(txt))
+    if field_marks:
+        put('fld', cps([cp for cp, _, _ in field_marks] + [ccp_text]) +
+            b''.join(bytes([kind, value]) for _, kind, value in field_marks))
+    if doc.header_stories:
+        put('hdd', cps(hdd))
+    if layout.marks:
+        names = sorted(layout.marks)
+        body = b''.join(bytes([len(n)]) + n.encode('cp1252') for n in names)
+        put('bkmk', struct.pack('<H', len(body) + 2) + body)
+        starts = [layout.marks[n][0] for n in names]
+        put('bkf', cps(starts + [ccp_text]) +
+            b''.join(struct.pack('<HH', i, 0) for i in range(len(names))))
+        put('bkl', cps([layout.marks[n][1] for n in names] + [ccp_text]))
+    if layout.drawn:
+        put('doa', cps([cp for cp, _, _ in layout.drawn] + [ccp_text]) +
+            b''.join(struct.pack('<IH', at, len(bx)) for _, at, bx in layout.drawn))
+        put('txbx', cps(txbx))
+    if doc.subdocuments:
+        body = b''.join(bytes([len(n)]) + n.encode('cp1252') + bytes(8)
+                        for _, n in doc.subdocuments)
+        put('fnm', struct.pack('<H', len(body) + 2) + body)
+        put('wkb', cps([cp for cp, _ in doc.subdocuments] + [ccp_text]) +
+            bytes(10 * len(doc.subdocuments)))
+
     dop = bytearray(max(doc.dop_length, 0))
     if len(dop) >= 48:
+        dop[0] = 1 if doc.facing_pages else 0
         struct.pack_into('<H', dop, 10, 720)
         struct.pack_into('<I', dop, 20, packed_date(1996, 5, 14, 9, 30, 2))
         struct.pack_into('<I', dop, 24, packed_date(1996, 5, 15, 14, 5, 3))
@@ -387,13 +590,23 @@ def build_stream(doc):
         struct.pack_into('<h', dop, 46, 1)
     put('dop', bytes(dop))
 
-    cps = [0]
+    pieces = [0]
     pcds = b''
     for k in range(len(paragraphs)):
-        cps.append(paragraphs[k][1])
+        pieces.append(paragraphs[k][1])
         pcds += struct.pack('<HIH', 0, piece_fc[k], 0)
-    plcpcd = b''.join(struct.pack('<I', c) for c in cps) + pcds
+    plcpcd = b''.join(struct.pack('<I', c) for c in pieces) + pcds
     put('clx', b'\x02' + struct.pack('<I', len(plcpcd)) + plcpcd)
+
+    # The pictures and drawn objects, where the text's properties point.
+    if len(stream) & 1:
+        stream.append(0)
+    blobs_at = len(stream)
+    for data, at in layout.blobs:
+        pad_to(stream, at)
+        stream[at:at + len(data)] = data
+        if len(stream) & 1:
+            stream.append(0)
 
     # Readers that want the stream outside the mini-stream: past 4096 bytes.
     pad_to(stream, max(len(stream) + 16, 4608))
@@ -405,37 +618,74 @@ def build_stream(doc):
         flags |= 0x0004 | 0x0010
     if doc.encrypted:
         flags |= 0x0100
+    if layout.blobs:
+        flags |= 0x0008
     struct.pack_into('<HHHHHH', fib, 0, doc.ident, 101, 0x6009, 0x0409, 0, flags)
     struct.pack_into('<H', fib, 12, 101)
     struct.pack_into('<HH', fib, 20, doc.chse, doc.chse)
     struct.pack_into('<III', fib, 24, FC_MIN, fc_mac, len(stream))
     struct.pack_into('<I', fib, 52, ccp_text if doc.ccp_text is None else doc.ccp_text)
+    struct.pack_into('<IIIIIII', fib, 56, ccp_ftn, ccp_hdd, 0, ccp_atn, ccp_edn, ccp_txbx, 0)
 
     def pair(offset, name):
-        struct.pack_into('<II', fib, offset, *tables[name])
+        if name in tables:
+            struct.pack_into('<II', fib, offset, *tables[name])
 
     pair(88, 'stsh')
     pair(96, 'stsh')
+    pair(104, 'ftnref')
+    pair(112, 'ftntxt')
+    pair(120, 'atnref')
+    pair(128, 'atntxt')
     pair(136, 'sed')
+    pair(176, 'hdd')
     pair(184, 'chpx')
     pair(192, 'papx')
     pair(208, 'ffn')
+    pair(216, 'fld')
+    pair(256, 'bkmk')
+    pair(264, 'bkf')
+    pair(272, 'bkl')
     struct.pack_into('<II', fib, 336, tables['dop'][0], doc.dop_length)
     pair(344, 'assoc')
     pair(352, 'clx')
     struct.pack_into('<HHHH', fib, 394, pn_chp, pn_pap, count_chp, count_pap)
+    pair(402, 'doa')
+    pair(466, 'ednref')
+    pair(474, 'edntxt')
+    pair(530, 'wkb')
+    pair(546, 'txbx')
+    pair(674, 'fnm')
     stream[0:682] = fib
-    return bytes(stream)
+    return bytes(stream), blobs_at
 
 
-def write_compound(stream, path):
+def document_stream(doc):
+    """The stream, its pictures and drawn objects laid behind every table: a first build finds
+    where that is (the tables do not depend on it), the second puts them there."""
+    stream, blobs_at = build_stream(doc)
+    stream, again = build_stream(doc, blobs_at)
+    assert again == blobs_at
+    return stream
+
+
+def write_compound(stream, path, objects=None):
     gsf = shutil.which('gsf')
     if gsf is None:
         raise SystemExit('make_doc.py: gsf (libgsf-bin) is not installed')
     with tempfile.TemporaryDirectory() as tree:
         with open(os.path.join(tree, 'WordDocument'), 'wb') as f:
             f.write(stream)
-        made = subprocess.run([gsf, 'createole', os.path.abspath(path), 'WordDocument'],
+        items = ['WordDocument']
+        for number, streams in sorted((objects or {}).items()):
+            folder = os.path.join(tree, 'ObjectPool', '_%d' % number)
+            os.makedirs(folder, exist_ok=True)
+            for name, data in streams.items():
+                with open(os.path.join(folder, name), 'wb') as f:
+                    f.write(data)
+        if objects:
+            items.append('ObjectPool')
+        made = subprocess.run([gsf, 'createole', os.path.abspath(path)] + items,
                               cwd=tree, capture_output=True)
         if made.returncode != 0:
             sys.stderr.buffer.write(made.stderr)
@@ -658,7 +908,284 @@ def hidden_paragraph():
     ])
 
 
+# --- Tables, frames, notes, headers, fields, bookmarks, numbering, pictures -----------------
+
+IN_TABLE = sprm_byte(24, 1)
+
+
+def row_end(boundaries, merged=None, jc=None):
+    """The row-end mark of a table row: its cell boundaries and, per cell, 1 for the first of
+    merged cells and 2 for a merged one behind it."""
+    n = len(boundaries) - 1
+    data = bytes([n]) + b''.join(struct.pack('<h', b) for b in boundaries)
+    for i in range(n):
+        data += struct.pack('<H', merged[i] if merged else 0) + bytes(8)
+    sprms = IN_TABLE + sprm_byte(25, 1) + bytes([190]) + struct.pack('<H', len(data) + 1) + data
+    if jc is not None:
+        sprms += sprm_word(182, jc)
+    return Para([], sprms=sprms, end=b'\x07')
+
+
+def table_row(texts, boundaries, merged=None, jc=None):
+    return [Para([t], sprms=IN_TABLE, end=b'\x07') for t in texts] + \
+        [row_end(boundaries, merged, jc)]
+
+
+def tables_equal():
+    rows = table_row(['One', 'Two'], [0, 2000, 4000]) + table_row(['Three', 'Four'],
+                                                                  [0, 2000, 4000])
+    return Document([Para(['Before the table.'])] + rows + [Para(['After the table.'])])
+
+
+def table_split():
+    rows = table_row(['Wide cell'], [0, 4000]) + table_row(['Left', 'Right'], [0, 2000, 4000])
+    return Document([Para(['A split cell below.'])] + rows + [Para(['After it.'])])
+
+
+def table_merged():
+    rows = table_row(['Merged pair', '', 'Third'], [0, 1500, 3000, 4500], merged=[1, 2, 0])
+    return Document([Para(['Merged cells below.'])] + rows + [Para(['After them.'])])
+
+
+def table_101():
+    rows = []
+    for i in range(101):
+        rows += table_row(['Row %d' % (i + 1), 'Value %d' % (i + 1)], [0, 2000, 4000])
+    return Document([Para(['A long table.'])] + rows + [Para(['Its end.'])])
+
+
+def frame():
+    pc = bytes([29, 1 << 4 | 1 << 6])
+    return Document([
+        Para(['In the text.']),
+        Para(['A positioned paragraph.'],
+             sprms=sprm_word(26, 1440) + sprm_word(27, 720) + sprm_word(28, 3000) + pc),
+        Para(['The text goes on.']),
+    ])
+
+
+def notes():
+    return Document([
+        Para(['Text with a note', Note('ftn', [Para(['The first note.'])]),
+              ' and a second', Note('ftn', [Para(['The second note.'])]), '.']),
+        Para(['An endnote here', Note('edn', [Para(['The endnote.'])]), '.']),
+    ])
+
+
+def footnotes_256():
+    runs = []
+    for i in range(256):
+        runs += ['w%d' % i, Note('ftn', [Para(['Note %d.' % (i + 1)])]), ' ']
+    return Document([Para(runs)])
+
+
+def notes_repeated():
+    """600 footnotes, the first one 40,000 characters long, and a note text table that names
+    the whole note story for every second one."""
+    runs = []
+    for i in range(600):
+        text = 'Words of a long note. ' * 1800 if i == 0 else 'n'
+        runs += ['w%d' % i, Note('ftn', [Para([text])]), ' ']
+    doc = Document([Para(runs)])
+    doc.note_texts_repeated = True
+    return doc
+
+
+def annotation():
+    return Document([
+        Para(['Commented', Note('atn', [Para(['A remark on it.'])]), ' text.']),
+        Para(['The remark ends here.']),
+    ])
+
+
+def header_flags(flags):
+    return sprm_byte(153, flags)
+
+
+def headers():
+    doc = Document([
+        Para(['The first section.'], end=b'\x0c'),
+        Para(['The second section has its own footer only.']),
+    ], sections=[header_flags(0x02 | 0x08), sprm_byte(142, 2) + header_flags(0x08)])
+    doc.header_stories = [[Para(['Odd header one'])], [Para(['Odd footer one'])],
+                          [Para(['Odd footer two'])]]
+    return doc
+
+
+def fields():
+    return Document([
+        Para(['Page ', Field('PAGE', '1'), ' of ', Field('NUMPAGES', '2'), '.']),
+        Para(['See page ', Field(r'PAGEREF Bkm1 \h', '3'), ' for the mark.']),
+        Para(['Marked', Mark('Bkm1'), ' here', Mark('Bkm1', end=True), '.']),
+        Para(['Index', Field('XE "Main:Sub"'), ' entry.']),
+        Para(['Contents', Field(r'TC "Entry" \l 2'), ' entry.']),
+        Para(['A symbol ', Field(r'SYMBOL 183 \f "Symbol" \s 10'), '.']),
+        Para(['German ', Field(r'SONDZEICHEN 183 \f "Symbol" \s 10'), '.']),
+        Para(['Dated ', Field(r'DATE \@ "dddd, MMMM d, yyyy"', 'Tuesday, May 14, 1996'), '.']),
+        Para(['File ', Field('FILENAME', 'fields.doc'), '.']),
+    ])
+
+
+def autonum():
+    return Document([
+        Para([Field('AUTONUMLGL'), ' One'], istd=1),
+        Para([Field('AUTONUMLGL'), ' One one'], istd=2),
+        Para([Field('AUTONUMLGL'), ' One two'], istd=2),
+        Para([Field('AUTONUMLGL'), ' Two'], istd=1),
+    ])
+
+
+def bookmarks():
+    return Document([Para(['0123456789', Mark('Bkm1'), 'ABCDE', Mark('Bkm1', end=True),
+                           'FGHIJ'])])
+
+
+def anld(nfc=0, before=b'', after=b'.', start=1):
+    d = bytearray(52)
+    d[0] = nfc
+    d[1] = len(before)
+    d[2] = len(after)
+    struct.pack_into('<H', d, 10, start)
+    text = before + after
+    d[20:20 + len(text)] = text
+    return bytes([12, 52]) + bytes(d)
+
+
+def numbering():
+    numbered = anld() + sprm_byte(13, 10)
+    return Document([
+        Para(['First item.'], sprms=numbered),
+        Para(['Second item.'], sprms=numbered),
+        Para(['Third item.'], sprms=numbered),
+        Para(['Not numbered.']),
+        Para(['A new first item.'], sprms=numbered),
+    ])
+
+
+def metafile():
+    """A small Windows metafile: its header, a window extent and the end record."""
+    records = struct.pack('<IHhh', 5, 0x020C, 1440, 2880) + struct.pack('<IH', 3, 0)
+    words = 9 + len(records) // 2
+    return struct.pack('<HHHIHIH', 1, 9, 0x300, words, 0, 5, 0) + records
+
+
+def picture_header(data, mm, goal=(2880, 1440), scale=(0, 0)):
+    header = bytearray(58)
+    struct.pack_into('<IH', header, 0, 58 + len(data), 58)
+    struct.pack_into('<hhhh', header, 6, mm, goal[0], goal[1], 0)
+    struct.pack_into('<hhHH', header, 28, goal[0], goal[1], scale[0], scale[1])
+    return bytes(header) + data
+
+
+def macintosh_picture():
+    """A version 2 Macintosh picture: size, frame, version opcode, header, end."""
+    body = struct.pack('>hhhh', 0, 0, 72, 144) + bytes([0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00])
+    body += bytes(24) + struct.pack('>H', 0x00FF)
+    return struct.pack('>H', 2 + len(body)) + body
+
+
+def pictures():
+    return Document([
+        Para(['A metafile: ', Blob(1, picture_header(metafile(), 1, scale=(500, 0))), '.']),
+        Para(['A picture of another kind: ', Blob(1, picture_header(metafile(), 99)), '.']),
+        Para(['A Macintosh picture: ',
+              Blob(1, picture_header(bytes(512) + macintosh_picture(), 8)), '.']),
+        Para(['A linked file: ', Blob(1, picture_header(b'C:\\PICS\\LINKED.BMP', 98)), '.']),
+        Para(['The last paragraph.']),
+    ])
+
+
+def objects():
+    pic = bytearray(52)
+    struct.pack_into('<ii', pic, 20, 2880, 1440)
+    struct.pack_into('<ii', pic, 44, 500, 1000)
+    doc = Document([
+        Para(['An object: ', Object(12), '.']),
+        Para(['One without its storage: ', Object(13), '.']),
+        Para(['The last paragraph.']),
+    ])
+    doc.objects = {12: {'\x03PIC': bytes(pic), '\x03META': bytes(8) + metafile(),
+                        '\x01CompObj': bytes(16)}}
+    return doc
+
+
+def include_outside():
+    return Document([
+        Para(['Picture ', Field('INCLUDEPICTURE /etc/passwd', 'shown picture'), '.']),
+        Para(['Picture ', Field('INCLUDEPICTURE ../outside.txt', 'shown too'), '.']),
+        Para(['Text ', Field('INCLUDETEXT /etc/passwd', 'the text Word showed'), '.']),
+        Para(['Text ', Field('INCLUDETEXT ../outside.txt', 'shown as well'), '.']),
+    ])
+
+
+def structure():
+    rows = table_row(['Cell one', 'Cell two'], [0, 3000, 6000])
+    doc = Document([
+        Para(['Page ', Field('PAGE', '1'), ' with a note', Note('ftn', [Para(['Note text.'])]),
+              '.']),
+    ] + rows + [
+        Para(['See ', Field(r'PAGEREF Target \h', '1'), ' for the ', Mark('Target'), 'target',
+              Mark('Target', end=True), '.']),
+    ], sections=[header_flags(0x02)])
+    doc.header_stories = [[Para(['The header text'])]]
+    return doc
+
+
+def charsets():
+    fonts = [('Times New Roman', 1), ('Symbol', 5), ('Arial', 2), ('Arial CE', 2, 238),
+             ('Arial Cyr', 2, 204)]
+    return Document([
+        Para(['Czech: ', Run('P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148'
+                             .encode('cp1250'), FONT(3)), '.']),
+        Para(['Russian: ', Run('\u041f\u0440\u0438\u0432\u0435\u0442 \u00ab\u043c\u0438\u0440\u00bb'
+                               .encode('cp1251'), FONT(4)), '.']),
+        Para(['Western: caf\u00e9.']),
+    ], fonts=fonts)
+
+
+def drawn_object():
+    """A drawn object with two text boxes: its head, its first record (position and size),
+    a text box record with its margin and a callout."""
+    first = struct.pack('<HHhhhh', 1, 12, 100, 200, 2000, 1000)
+    box = struct.pack('<HHhhhh', 1026, 40, 10, 20, 800, 400) + bytes(26) + struct.pack('<H', 30)
+    callout = struct.pack('<HHhhhh', 2055, 12, 900, 20, 600, 300)
+    records = first + box + callout
+    head = struct.pack('<HHBBI', 0, 10 + len(records), 0, 1, 0)
+    return Document([
+        Para(['Anchored here: ', Blob(8, head + records,
+                                      boxes=[[Para(['Box one'])], [Para(['Box two'])]]), '.']),
+        Para(['The last paragraph.']),
+    ])
+
+
+def master():
+    doc = Document([Para(['A master document.']), Para(['Its second part.'])])
+    doc.subdocuments = [(19, 'chapter1.doc'), (36, '/etc/passwd')]
+    return doc
+
+
 FIXTURES = {
+    'tables_equal': tables_equal,
+    'table_split': table_split,
+    'table_merged': table_merged,
+    'table_101': table_101,
+    'frame': frame,
+    'notes': notes,
+    'footnotes_256': footnotes_256,
+    'notes_repeated': notes_repeated,
+    'annotation': annotation,
+    'headers': headers,
+    'fields': fields,
+    'autonum': autonum,
+    'bookmarks': bookmarks,
+    'numbering': numbering,
+    'pictures': pictures,
+    'objects': objects,
+    'include_outside': include_outside,
+    'structure': structure,
+    'charsets': charsets,
+    'drawn_object': drawn_object,
+    'master': master,
     'attributes': attributes,
     'paragraph_codes': paragraph_codes,
     'specials': specials,
@@ -704,7 +1231,7 @@ def main(argv):
         else:
             sys.stderr.write('make_doc.py: no fixture %s\n' % name)
             return 64
-        write_compound(build_stream(doc), os.path.join(out, name + '.doc'))
+        write_compound(document_stream(doc), os.path.join(out, name + '.doc'), doc.objects)
     return 0
 
 

@@ -9,6 +9,7 @@
 #include "dump.h"
 #include "host_process.h"
 #include "libreoffice.h"
+#include "pvx/page_unicode.h"
 
 namespace doctest {
 namespace {
@@ -36,7 +37,9 @@ void Utf8(uint32_t u, std::string& out) {
 
 uint32_t FromPage(int page, int c) {
     if (page == 819 && c >= 0x80 && c < 0xA0) return kWindowsHigh[c - 0x80];
-    return static_cast<uint32_t>(c);  // Latin 1, and a stand-in for the other pages
+    if (page == 819) return static_cast<uint32_t>(c);
+    int32_t code = pvx::UnicodeOfPageByte(page, c);
+    return code > 0 ? static_cast<uint32_t>(code) : static_cast<uint32_t>(c);
 }
 
 std::string Param(const pvxdump::Entry& e, size_t i) {
@@ -75,11 +78,18 @@ std::vector<std::string> FixtureNames() {
     return hosttest::Lines(hosttest::RunProgram(kPython, {MakeDocScript(), "--list"}).out);
 }
 
-Converted Convert(const std::string& document, const TempDir& dir) {
+Converted Convert(const std::string& document, const TempDir& dir,
+                  const std::vector<std::string>& options) {
     Converted c;
     std::string intermediate = dir.File("out.int");
-    hosttest::Outcome ran =
-        hosttest::RunProgram(hosttest::Pvxhost(), {"from", "PVX49F", document, intermediate});
+    std::vector<std::string> args;
+    for (const std::string& o : options) {
+        args.push_back("-o");
+        args.push_back(o);
+    }
+    for (const std::string& a : {std::string("from"), std::string("PVX49F"), document, intermediate})
+        args.push_back(a);
+    hosttest::Outcome ran = hosttest::RunProgram(hosttest::Pvxhost(), args);
     c.result = ran.status;
     c.bytes = testfiles::Exists(intermediate) ? testfiles::ReadFile(intermediate) : "";
     c.parsed = pvxdump::Examine(c.bytes);
@@ -114,7 +124,8 @@ std::string PlainText(const Converted& c) {
             int ch = static_cast<int>(std::strtol(Param(e, 1).c_str(), nullptr, 16));
             Utf8(FromPage(page, ch), out);
             fallback = true;
-        } else if (e.letters == "HNL") {
+        } else if (e.letters == "HNL" || e.letters == "HCB") {
+            // A paragraph ends a line, and so does a table cell.
             out += "\n";
         } else if (e.letters == "NBR") {
             out += " ";
@@ -133,6 +144,43 @@ std::vector<std::string> RecordLines(const Converted& c) {
         if (std::regex_match(l, m, line)) lines.push_back(m[1]);
     }
     return lines;
+}
+
+void Generated::SetUp() {
+    if (!Have("gsf")) GTEST_SKIP() << Missing("gsf (libgsf-bin)");
+}
+
+Converted Generated::Run(const std::string& name, const std::vector<std::string>& options) {
+    EXPECT_TRUE(MakeDocs(dir_, {name}));
+    return Convert(dir_.File(name + ".doc"), dir_, options);
+}
+
+std::vector<std::string> BodyEntries(const Converted& c) {
+    std::vector<std::string> entries;
+    static const std::regex line("^[0-9A-F]{8} +(?:[A-Z0-9 ]{3} (.*)|(\".*\"))$");
+    bool body = false;
+    for (const std::string& l : hosttest::Lines(c.listing)) {
+        std::smatch m;
+        if (!std::regex_match(l, m, line)) continue;
+        std::string entry = m[1].matched ? m[1].str() : m[2].str();
+        for (const char* first : {"NamedFormatBegin", "HeaderBegin", "FooterBegin"})
+            body = body || entry.rfind(first, 0) == 0;
+        if (body) entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::vector<std::string> BodyLines(const Converted& c) {
+    std::vector<std::string> lines;
+    for (const std::string& e : BodyEntries(c))
+        if (e.empty() || e[0] != '"') lines.push_back(e);
+    return lines;
+}
+
+int Find(const std::vector<std::string>& entries, const std::string& prefix, int from) {
+    for (int i = std::max(from, 0); i < static_cast<int>(entries.size()); ++i)
+        if (entries[static_cast<size_t>(i)].rfind(prefix, 0) == 0) return i;
+    return -1;
 }
 
 std::string FirstRecord(const Converted& c, const std::string& name) {

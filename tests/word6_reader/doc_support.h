@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "stream_parser.h"
 #include "test_files.h"
 
@@ -33,11 +35,30 @@ struct Converted {
     std::vector<std::string> left_behind;  // PX*.TMP files beside the intermediate
 };
 
-// PVX49F on the document through pvxhost; the intermediate goes to dir.
-Converted Convert(const std::string& document, const TempDir& dir);
+// PVX49F on the document through pvxhost, with the options ("/G1" ...); the intermediate goes
+// to dir.
+Converted Convert(const std::string& document, const TempDir& dir,
+                  const std::vector<std::string>& options = {});
+
+// Generated documents of one test, converted.
+class Generated : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    Converted Run(const std::string& name, const std::vector<std::string>& options = {});
+    TempDir dir_;
+};
+
+// The record lines behind the style definitions (from the first styled range, header or
+// footer on).
+std::vector<std::string> BodyLines(const Converted& c);
+// The body's record lines and texts (each text as "\"text\""), in order.
+std::vector<std::string> BodyEntries(const Converted& c);
+// The index of the first entry at or after from that begins with prefix, or -1.
+int Find(const std::vector<std::string>& entries, const std::string& prefix, int from = 0);
 
 // The document text of a stream in UTF-8: text outside records, each CodePageCharacter as its
-// character of that code page, HardReturn as a line end; every other record dropped.
+// character of that code page, HardReturn and ColumnBreak as a line end; every other record
+// dropped.
 std::string PlainText(const Converted& c);
 
 // The listing lines of the records with a role name, in order ("PageWidth columns=85 ...").

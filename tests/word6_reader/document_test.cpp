@@ -7,19 +7,6 @@
 namespace doctest {
 namespace {
 
-// The generated documents of one test, converted.
-class Generated : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!Have("gsf")) GTEST_SKIP() << Missing("gsf (libgsf-bin)");
-    }
-    Converted Run(const std::string& name) {
-        EXPECT_TRUE(MakeDocs(dir_, {name}));
-        return Convert(dir_.File(name + ".doc"), dir_);
-    }
-    TempDir dir_;
-};
-
 // Records of a name behind the style definitions.
 int BodyCount(const Converted& c, const std::string& name) {
     std::vector<std::string> lines = RecordLines(c);

@@ -2,6 +2,7 @@
 
 #include "pvx/codepage.h"
 #include "pvx/exit_code.h"
+#include "pvx/page_unicode.h"
 #include "pvx/run.h"
 #include "pvx/stream.h"
 #include "pvx/warnings.h"
@@ -9,18 +10,6 @@
 
 namespace pvx::rtf {
 namespace {
-
-struct CharsetPage {
-    int32_t charset;
-    int code_page;
-};
-
-// The charsets of \fcharset and their Windows code pages.
-constexpr CharsetPage kCharsetPages[] = {
-    {0, 1252},   {2, 0},      {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},
-    {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
-    {204, 1251}, {222, 874},  {238, 1250}, {254, 437},  {255, 850},
-};
 
 int32_t CurrentFontCharset(const RtfReader& r) {
     const RtfFontTable& table = r.fonts;
@@ -64,10 +53,7 @@ void SetAnsiCodePage(RtfReader& r) {
 }
 
 int FontCharsetCodePage(int32_t charset) {
-    for (const CharsetPage& p : kCharsetPages) {
-        if (p.charset == charset) return p.code_page;
-    }
-    return 0;
+    return WindowsCodePageOfCharset(charset);
 }
 
 int TextCodePage(const RtfReader& r) {

@@ -100,6 +100,10 @@ void KeepPastRun(const std::string& name) {
 
 namespace pvx {
 
+bool DocumentNamedFileExists(const char* name) {
+    return detail::FindDocumentNamedFile(name).has_value();
+}
+
 std::string FindDocumentFile(const char* name) {
     std::optional<std::string> found = detail::FindDocumentNamedFile(name);
     return found ? *found : std::string();

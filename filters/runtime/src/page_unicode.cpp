@@ -21,6 +21,18 @@ constexpr UnicodeByte kWindowsExtras[] = {
     {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
 };
 
+struct CharsetPage {
+    int32_t charset;
+    int code_page;
+};
+
+// The font character sets and their Windows code pages.
+constexpr CharsetPage kCharsetPages[] = {
+    {0, 1252},   {2, 0},      {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},
+    {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
+    {204, 1251}, {222, 874},  {238, 1250}, {254, 437},  {255, 850},
+};
+
 const WindowsPageUnicode* FindWindowsPage(int code_page) {
     for (int i = 0; i < kWindowsPageUnicodeCount; ++i) {
         if (kWindowsPageUnicode[i].code_page == code_page) return &kWindowsPageUnicode[i];
@@ -65,6 +77,13 @@ bool PageByteOfUnicode(int32_t code, int& page, int& byte) {
     page = at->page;
     byte = at->byte;
     return true;
+}
+
+int WindowsCodePageOfCharset(int32_t charset) {
+    for (const CharsetPage& p : kCharsetPages) {
+        if (p.charset == charset) return p.code_page;
+    }
+    return 0;
 }
 
 bool KnowsWindowsCodePage(int code_page) {

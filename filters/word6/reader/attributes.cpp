@@ -413,6 +413,54 @@ void RunChpOff(const CharacterProperties& run, const CharacterProperties& next,
     }
 }
 
+int AttributeInForce(NumberAttribute a) {
+    const CharacterState& s = CharState();
+    switch (a) {
+        case NumberAttribute::kBold:
+            return s.bold;
+        case NumberAttribute::kItalic:
+            return s.italic;
+        case NumberAttribute::kSmallCaps:
+            return s.small_caps;
+        case NumberAttribute::kAllCaps:
+            return s.all_caps;
+        case NumberAttribute::kStrike:
+            return s.strike;
+        case NumberAttribute::kUnderline:
+            return s.underline;
+        case NumberAttribute::kColour:
+            return s.colour;
+    }
+    return 0;
+}
+
+void WriteAttribute(NumberAttribute a, int value) {
+    bool on = value != 0;
+    switch (a) {
+        case NumberAttribute::kBold:
+            BoldWrite(on);
+            break;
+        case NumberAttribute::kItalic:
+            ItalicWrite(on);
+            break;
+        case NumberAttribute::kSmallCaps:
+            SmallCapsWrite(on);
+            break;
+        case NumberAttribute::kAllCaps:
+            AllCapsWrite(on);
+            break;
+        case NumberAttribute::kStrike:
+            StrikeWrite(on);
+            break;
+        case NumberAttribute::kUnderline:
+            on ? UnderlineOn(value) : UnderlineOff();
+            break;
+        case NumberAttribute::kColour:
+            on ? ColourOn(value) : ColourOff();
+            break;
+    }
+}
+
 void StyleChpOn(const CharacterProperties& c) {
     ChpOnCodes(nullptr, nullptr, c, true);
 }

@@ -5,12 +5,14 @@
 #include "cfb_read.h"
 #include "pvx/catalogue.h"
 #include "pvx/codepage.h"
+#include "pvx/page_unicode.h"
 #include "pvx/records.h"
 #include "pvx/run.h"
 #include "pvx/stream.h"
 #include "pvx/warnings.h"
 #include "reader_state.h"
 #include "records_out.h"
+#include "structure.h"
 #include "tables.h"
 #include "writers.h"
 
@@ -28,6 +30,37 @@ int WindowsByteOf(int unicode) {
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == unicode) return 0x80 + i;
     return -1;
+}
+
+// A byte of a font whose character set is not Western: carried as its letter in a code page
+// of the intermediate format that holds it, or left out when none does. False for the
+// Western and symbol sets (and the two-byte ones), whose bytes keep the document's reading.
+bool FontSetCharacter(int c) {
+    const int code_page = pvx::WindowsCodePageOfCharset(FontCharset(CharState().font));
+    switch (code_page) {
+        case 437:
+            pvx::CharOut(c, pvx::kCodePage437);
+            return true;
+        case 850:
+            pvx::CharOut(c, pvx::kCodePage850);
+            return true;
+        case 10000:
+            pvx::CharOut(c, pvx::kCodePageMac);
+            return true;
+        default:
+            break;
+    }
+    if (!pvx::KnowsWindowsCodePage(code_page)) return false;
+    int32_t code = pvx::UnicodeOfWindowsCodePage(code_page, c);
+    int page = 0, byte = 0;
+    if (code == 0xA0) {
+        pvx::CodeBare(codes::HardSpace);
+    } else if (code >= 0 && pvx::PageByteOfUnicode(code, page, byte)) {
+        pvx::CharOut(byte, page);
+    } else {
+        pvx::Warn(pvx::kExitWarningPartial, pvx::why::kCharactersLeftOut);
+    }
+    return true;
 }
 
 int CodePageOf(const CharacterProperties& c) {
@@ -56,36 +89,13 @@ void SymbolCharacter(const CharacterProperties& c) {
     SetFontSize(c.hps.v);
 }
 
-// Fields are not converted yet: the field code is left out and the result goes on as text,
-// so that what a reader of the document sees stays in place. A field whose code runs to the
-// end of the text (a damaged one) keeps its characters; the scan that found no end is kept, so
-// that a text full of field marks is read once, not once for each mark.
-pvx::PerRun<int32_t> g_no_field_end_from;
-
-void SkipFieldCode(int32_t& position) {
-    int32_t& no_end_from = g_no_field_end_from.Get();
-    if (no_end_from > 0 && position >= no_end_from) return;
-    int stream = DocStream();
-    int64_t kept = cfb::CfbReadTell(stream);
-    int32_t end = MainTextEnd();
-    for (const int32_t& c : Doc().ccp_after)
-        end += std::max(0, c);
-    int depth = 0;
-    bool found = false;
-    for (int32_t q = position + 1; q < end && !found; ++q) {
-        int c = TextCharAt(q);
-        if (c < 0) break;
-        if (c == 19) ++depth;
-        if (c == 21 && depth-- == 0) found = true;
-        if (c == 20 && depth == 0) found = true;
-        if (found) position = q;
-    }
-    if (!found) no_end_from = std::max(position, 1);
-    cfb::CfbReadSeek(stream, kept);
-}
-
-void WriteSpecialCharacter(int c, const CharacterProperties& chp, int32_t& position) {
+void WriteSpecialCharacter(int c, int kind, const CharacterProperties& chp,
+                           const ParagraphProperties& pap, const SectionProperties& sep,
+                           int32_t& position) {
     switch (c) {
+        case 1:
+            ConvertWord6Picture(chp);
+            break;
         case 10:
         case 39:
             DateTime("\x36\x2C\x33\x20\x31\x2C\x34\x20");
@@ -103,7 +113,12 @@ void WriteSpecialCharacter(int c, const CharacterProperties& chp, int32_t& posit
             DateTime("\x31\x20");
             break;
         case 19:
-            SkipFieldCode(position);
+            // Fields nest through the walks of their results; deeper down a field's result
+            // stays as text.
+            if (RangeDepth() < kMaxRangeDepth)
+                ConvertField(position, kind, sep, pap, chp);
+            else
+                SkipFieldCode(position);
             break;
         case 22:
         case 23:
@@ -138,7 +153,7 @@ void WriteSpecialCharacter(int c, const CharacterProperties& chp, int32_t& posit
         case 40:
             SymbolCharacter(chp);
             break;
-        // Pictures (1) and the rest write nothing here.
+        // The rest write nothing here.
         default:
             break;
     }
@@ -156,9 +171,8 @@ void WriteFixedDateTime(const char* picture) {
 
 void WriteCharacter(int kind, int c, const CharacterProperties& chp, const ParagraphProperties& pap,
                     const SectionProperties& sep, int32_t& position) {
-    (void)kind;
     if (chp.fSpec.set && chp.fSpec.v) {
-        WriteSpecialCharacter(c, chp, position);
+        WriteSpecialCharacter(c, kind, chp, pap, sep, position);
         return;
     }
     if (c < 32) {
@@ -211,6 +225,8 @@ void WriteCharacter(int kind, int c, const CharacterProperties& chp, const Parag
     }
     if (c < 128) {
         pvx::OutByte(c);
+    } else if (CodePageOf(chp) == pvx::kCodePageWindows && FontSetCharacter(c)) {
+        return;
     } else if (c == 160) {
         pvx::CodeBare(codes::HardSpace);
     } else {

@@ -13,7 +13,9 @@
 #include "pvx/tabs.h"
 #include "reader.h"
 #include "reader_state.h"
+#include "structure.h"
 #include "tables.h"
+#include "text_walk.h"
 #include "word6_shared.h"
 #include "writers.h"
 
@@ -24,51 +26,29 @@ constexpr char kFormatName[] = "MS Word for Windows 6.0";
 constexpr int kCacheSlots = 18;
 constexpr int32_t kOutputBuffer = 4096;
 
-bool IsMark(int c) {
-    return c == 13 || c == 7 || c == 12 || c == 11;
-}
-
-// A run's character style, resolved over its paragraph style, kept while neither changes.
-struct CharStyleCache {
-    int para = -1, style = -1;
-    CharacterProperties record;
-    const CharacterProperties& Get(int para_istd, const CharacterProperties& para_chp, int istd) {
-        if (para_istd != para || istd != style) {
-            record = para_chp;
-            GetCharStyleChp(istd, record, false);
-            para = para_istd;
-            style = istd;
-        }
-        return record;
-    }
-};
-
 void WalkMainText(Records& r) {
     const int32_t end = MainTextEnd();
-    CharacterProperties style_chp;
-    CharStyleCache current_char, previous_char;
+    SetWalkLimit(end - 1);
+    AttributeWalk attributes;
     for (int32_t p = Doc().fcMin; p < end - 1; ++p) {
         int c = TextCharAt(p);
         pvx::ProgressAddBytes(1);
         if (c < 0) break;  // a text that runs past the stream ends with it
-        if (IsMark(c)) {
-            HandleParagraphEnd(0, c, p, r);
+        WriteSubdocIncludeAt(p);
+        if (IsParagraphMark(c)) {
+            HandleParagraphEnd(kMainText, c, p, r);
             continue;
         }
-        CharacterProperties &previous = r.chp[0], &current = r.chp[1];
-        GetStyleChp(r.pap[1].istd.v, style_chp);
-        GetChpAt(p - 1, previous, style_chp);
-        GetChpAt(p, current, style_chp);
-        const CharacterProperties& char_style =
-            current_char.Get(r.pap[1].istd.v, style_chp, current.istd.v);
-        if (!(previous == current)) {
-            const CharacterProperties& previous_style =
-                previous_char.Get(r.pap[1].istd.v, style_chp, previous.istd.v);
-            RunChpOff(previous, current, previous_style, style_chp);
-            RunChpOn(previous, current, char_style, style_chp);
-        }
-        WriteCharacter(0, c, current, r.pap[1], r.sep[1], p);
-        TrackLineWidth(c, r.sep[1], r.pap[1], current);
+        attributes.At(p, r);
+        WriteBookmarksAt(p + 1);
+        bool consumed =
+            (HasNoteTables() && ConvertNoteAt(p, r.sep[1])) ||
+            (HasDrawnObjects() && ConvertDrawnObjectAt(kMainText, p, r.sep[1], r.pap[1], r.chp[1]));
+        const int32_t at = p;
+        if (!consumed) WriteCharacter(kMainText, c, r.chp[1], r.pap[1], r.sep[1], p);
+        // A field moves the walk past its end.
+        if (p > at) pvx::ProgressAddBytes(p - at);
+        TrackLineWidth(c, r.sep[1], r.pap[1], r.chp[1], p);
     }
 }
 
@@ -96,6 +76,7 @@ int ConvertWord6Document(int argc, char** argv) {
     if (pvx::StreamOpen(-1, out, kOutputBuffer) != 0) Word6Abort(pvx::kExitNoMemory);
     SetTablesCharacterSet(0);
     if (ReadWord6Fib() != 0) Word6Abort(pvx::kExitWrongFormat);
+    Doc().file_size = pvx::FileSizeByName(source);
     SetTablesCharacterSet(Doc().chse_tables);
 
     // The records are large for a converter thread's stack.
@@ -112,9 +93,11 @@ int ConvertWord6Document(int argc, char** argv) {
         pvx::CodeEnd();
         CharState().hidden_open = false;
     }
+    WriteRemainingSubdocIncludes();
     SectionProperties fresh;
     InitSep(fresh);
     EndSectionColumns(r.sep[1], fresh);
+    CloseOpenBookmarks();
     WriteDocumentEpilogue(r.chp[1], r.pap[1], r.sep[1]);
     pvx::Tabs().twips = 0;
     pvx::StreamClose();

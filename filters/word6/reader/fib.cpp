@@ -1,5 +1,6 @@
 // The file information block and the document properties, and the loading of every table
 // the conversion reads.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "pvx/progress.h"
 #include "reader.h"
 #include "reader_state.h"
+#include "structure.h"
 #include "tables.h"
 
 namespace word6::reader {
@@ -53,6 +55,12 @@ int ReadWord6Fib() {
     if (d.fcMin < 0 || d.fcMin > d.stream_size) d.fcMin = 0;
     if (d.ccpText < 0 || static_cast<int64_t>(d.fcMin) + d.ccpText > INT32_MAX - 1024)
         d.ccpText = 0;
+    // The stories behind the text too: every sum of their lengths stays inside 32 bits.
+    int64_t room = INT32_MAX - 1024 - static_cast<int64_t>(d.fcMin) - d.ccpText;
+    for (int32_t& ccp : d.ccp_after) {
+        ccp = static_cast<int32_t>(std::clamp<int64_t>(ccp, 0, room));
+        room -= ccp;
+    }
     pvx::ProgressInit(static_cast<int64_t>(d.fcMin) + d.ccpText,
                       static_cast<int>(pvx::Options().option_word & pvx::kOptAlways), 1);
     d.fcStshf = U32(fib + 96);
@@ -73,6 +81,38 @@ int ReadWord6Fib() {
     d.lcbClx = U32(fib + 356);
     d.fcSttbSavedBy = U32(fib + 666);
     d.lcbSttbSavedBy = U32(fib + 670);
+    d.fcPlcffndRef = U32(fib + 104);
+    d.lcbPlcffndRef = U32(fib + 108);
+    d.fcPlcffndTxt = U32(fib + 112);
+    d.lcbPlcffndTxt = U32(fib + 116);
+    d.fcPlcfandRef = U32(fib + 120);
+    d.lcbPlcfandRef = U32(fib + 124);
+    d.fcPlcfandTxt = U32(fib + 128);
+    d.lcbPlcfandTxt = U32(fib + 132);
+    d.fcPlcfhdd = U32(fib + 176);
+    d.lcbPlcfhdd = U32(fib + 180);
+    d.fcSttbfbkmk = U32(fib + 256);
+    d.lcbSttbfbkmk = U32(fib + 260);
+    d.fcPlcfbkf = U32(fib + 264);
+    d.lcbPlcfbkf = U32(fib + 268);
+    d.fcPlcfbkl = U32(fib + 272);
+    d.lcbPlcfbkl = U32(fib + 276);
+    d.fcPlcfdoaMom = U32(fib + 402);
+    d.lcbPlcfdoaMom = U32(fib + 406);
+    d.fcPlcfdoaHdr = U32(fib + 410);
+    d.lcbPlcfdoaHdr = U32(fib + 414);
+    d.fcPlcfendRef = U32(fib + 466);
+    d.lcbPlcfendRef = U32(fib + 470);
+    d.fcPlcfendTxt = U32(fib + 474);
+    d.lcbPlcfendTxt = U32(fib + 478);
+    d.fcPlcfwkb = U32(fib + 530);
+    d.lcbPlcfwkb = U32(fib + 534);
+    d.fcPlcftxbxTxt = U32(fib + 546);
+    d.lcbPlcftxbxTxt = U32(fib + 550);
+    d.fcPlcfHdrtxbxTxt = U32(fib + 562);
+    d.lcbPlcfHdrtxbxTxt = U32(fib + 566);
+    d.fcSttbFnm = U32(fib + 674);
+    d.lcbSttbFnm = U32(fib + 678);
 
     if (d.lcbDop < kMinDop) Word6Abort(pvx::kExitWrongFormat);
     uint8_t dop[kMinDop] = {};
@@ -94,7 +134,13 @@ int ReadWord6Fib() {
     LoadParagraphPropertyPages(d.fcPlcfbtePapx, d.lcbPlcfbtePapx);
     LoadCharacterPropertyPages(d.fcPlcfbteChpx, d.lcbPlcfbteChpx);
     LoadAssocStrings(d.fcSttbfAssoc, d.lcbSttbfAssoc);
+    LoadNoteTables();
+    LoadDrawnObjectTables();
+    LoadHeaderTable();
+    LoadBookmarks(d.fcSttbfbkmk, d.lcbSttbfbkmk, d.fcPlcfbkf, d.lcbPlcfbkf, d.fcPlcfbkl,
+                  d.lcbPlcfbkl);
     if (d.complex) LoadPieceTable();
+    LoadSubdocuments();
     cfb::CfbReadSeek(stream, kept);
     return 0;
 }

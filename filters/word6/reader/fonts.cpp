@@ -16,15 +16,19 @@ namespace {
 constexpr int kRecord = 68;
 constexpr int kNameArea = kRecord - 2;
 constexpr int kShortName = 65;
+constexpr uint8_t kSymbolCharset = 2;
 
 struct Fonts {
     TableCache cache;
+    std::vector<uint8_t> charsets;  // each font's character-set byte
     uint8_t record[kRecord + 1] = {};
     std::vector<uint8_t> assoc;
 };
 pvx::PerRun<Fonts> g_fonts;
 
-void Append(Fonts& t, uint8_t length, uint8_t family, const uint8_t* name, size_t n) {
+void Append(Fonts& t, uint8_t length, uint8_t family, uint8_t charset, const uint8_t* name,
+            size_t n) {
+    t.charsets.push_back(charset);
     uint8_t r[kRecord] = {};
     r[0] = length;
     r[1] = family;
@@ -61,18 +65,32 @@ void LoadFontTable(uint32_t offset, uint32_t length) {
             // Records shorter than their own head still name a font: their name is empty.
             int64_t rest = std::max<int64_t>(0, record_length - 5);
             rest = std::min<int64_t>(rest, got - (at + 6));
-            Append(t, record_length, family, &table[at + 6], static_cast<size_t>(rest));
+            Append(t, record_length, family, table[at + 4], &table[at + 6],
+                   static_cast<size_t>(rest));
             int64_t used = record_length + 1;
             left = used > left ? 0 : left - used;
             at += used;
         }
     }
     if (!FontExists("Wingdings"))
-        Append(t, 15, 0, reinterpret_cast<const uint8_t*>("Wingdings"), 10);
+        Append(t, 15, 0, kSymbolCharset, reinterpret_cast<const uint8_t*>("Wingdings"), 10);
 }
 
 void CloseFontTable() {
     g_fonts.Get().cache.Close();
+    g_fonts.Get().charsets.clear();
+}
+
+int FontCharset(int font) {
+    const std::vector<uint8_t>& sets = g_fonts.Get().charsets;
+    if (font < 0 || font >= static_cast<int>(sets.size())) font = 0;
+    return sets.empty() ? 0 : sets[static_cast<size_t>(font)];
+}
+
+int FindFontByName(const char* name) {
+    for (int i = 0; i < FontCount(); ++i)
+        if (std::strcmp(GetFontEntry(i), name) == 0) return i;
+    return 0;
 }
 
 int FontCount() {

@@ -95,9 +95,7 @@ int GetPapAt(int32_t p, ParagraphProperties& pap) {
 int32_t FindParagraphEnd(int32_t p) {
     int stream = DocStream();
     int64_t kept = cfb::CfbReadTell(stream);
-    int32_t end = MainTextEnd();
-    for (const int32_t& c : Doc().ccp_after)
-        end += std::max(0, c);
+    const int32_t end = StoryStart(kStoryCount);
     int32_t q = p;
     for (; q < end; ++q) {
         int c = TextCharAt(q);

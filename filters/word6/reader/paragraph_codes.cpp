@@ -12,6 +12,7 @@
 #include "pvx/tabs.h"
 #include "reader_state.h"
 #include "records_out.h"
+#include "structure.h"
 #include "tables.h"
 #include "word6_shared.h"
 #include "writers.h"
@@ -62,11 +63,7 @@ int ShadingPercent(int pattern) {
 }
 
 void WriteShading(int kind, const Shading& s) {
-    pvx::CodeBegin(codes::Shading);
-    pvx::ParamDecWord(kind);
-    pvx::ParamDecWord(ShadingPercent(s.pattern));
-    pvx::ParamHexByteUs((s.background & 15) << 4);
-    pvx::CodeEnd();
+    WriteShadingRecord(kind, s);
 }
 
 void ShadingOffRecord(int kind) {
@@ -186,6 +183,14 @@ bool SameBorders(const ParagraphProperties& a, const ParagraphProperties& b) {
 
 }  // namespace
 
+void WriteShadingRecord(int kind, const Shading& s) {
+    pvx::CodeBegin(codes::Shading);
+    pvx::ParamDecWord(kind);
+    pvx::ParamDecWord(ShadingPercent(s.pattern));
+    pvx::ParamHexByteUs((s.background & 15) << 4);
+    pvx::CodeEnd();
+}
+
 void WriteJustifyCode(int jc) {
     switch (jc) {
         case 0:
@@ -232,11 +237,19 @@ void WriteParagraphTabs(const ParagraphProperties& p, const SectionProperties& s
 
 void OpenParagraphCodes(ParagraphProperties& p, const SectionProperties& s, bool no_frame,
                         const ParagraphProperties* style, int32_t position, bool table_check) {
-    (void)no_frame;
-    (void)position;
-    (void)table_check;
     g_opened.Get() = true;
     if (style) MergeStyleTabs(p, *style);
+    if (!no_frame && style && FrameGiven(p) && HasFrameValue(p)) {
+        StartFrame(p);
+        if (p.fInTable.v) SetFrameInTable();
+    }
+    if (table_check && style) {
+        ParagraphProperties none;
+        InitPap(none);
+        // The position of the paragraph's first character: the entry looks from the one
+        // behind the position it is given.
+        StartTable(none, p, s, position - 1);
+    }
     if (p.jc.set) WriteJustifyCode(p.jc.v);
     if (p.fKeep.set && p.fKeep.v) pvx::CodeBare(codes::KeepTogether);
     if (p.fKeepFollow.set && p.fKeepFollow.v) pvx::CodeBare(codes::KeepWithNext);
@@ -277,7 +290,6 @@ void OpenParagraphCodes(ParagraphProperties& p, const SectionProperties& s, bool
 
 void CloseParagraphCodes(const ParagraphProperties& p, const SectionProperties& s,
                          const ParagraphProperties* style) {
-    (void)style;
     if (ShadingOn(p)) ShadingOffRecord(1);
     if (!HasFrameValue(p) && AnyBorder(p)) ParagraphBorderOff();
     if (p.fWidowControl.set && !AtMainTextEnd()) {
@@ -290,6 +302,7 @@ void CloseParagraphCodes(const ParagraphProperties& p, const SectionProperties& 
     if (p.line_set && p.dyaLine != 0) ResetLineSpacing(p.dyaLine);
     if (IndentGiven(p)) RestoreMarginCodes(s, p);
     if (p.jc.set) pvx::CodeBare(codes::JustifyLeft);
+    if (style && FrameGiven(p) && HasFrameValue(p)) FinishFrame();
 }
 
 void CloseParagraphDifferences(const ParagraphProperties& a, ParagraphProperties& b,
@@ -305,14 +318,20 @@ void CloseParagraphDifferences(const ParagraphProperties& a, ParagraphProperties
         pvx::CodeBare(codes::HyphenationOff);
     if (LineRule(a, b, t).Close()) ResetLineSpacing(a.line_set ? a.dyaLine : t.dyaLine);
     if (RuleOf(a.jc, b.jc, t.jc).Close()) pvx::CodeBare(codes::JustifyLeft);
+    FinishTable(a, b);
+    if (!SameFrame(a, b) && HasFrameValue(a)) FinishFrame();
 }
 
 void OpenParagraphDifferences(const ParagraphProperties& a, ParagraphProperties& b,
                               const SectionProperties& s, int32_t position,
                               const ParagraphProperties& t) {
-    (void)position;
     MergeStyleTabs(b, t);
     if (a.fInTable.v && b.fInTable.v && !SameFrame(a, b)) TakeFrame(b, a);
+    if (!SameFrame(a, b) && HasFrameValue(b)) {
+        StartFrame(b);
+        if (b.fInTable.v) SetFrameInTable();
+    }
+    StartTable(a, b, s, position);
     switch (RuleOf(a.jc, b.jc, t.jc).Open()) {
         case 1:
             WriteJustifyCode(b.jc.v);

@@ -8,6 +8,7 @@
 #include "pvx/stream.h"
 #include "reader_state.h"
 #include "records_out.h"
+#include "structure.h"
 #include "tables.h"
 #include "word6_shared.h"
 #include "writers.h"
@@ -17,12 +18,8 @@ namespace codes = pvx::codes;
 namespace {
 
 bool EndsStory(int32_t p) {
-    int32_t end = MainTextEnd();
-    if (p + 1 == end) return true;
-    for (int32_t c : Doc().ccp_after) {
-        end += std::max(0, c);
-        if (p + 1 == end) return true;
-    }
+    for (int story = kFootnotes; story <= kStoryCount; ++story)
+        if (p + 1 == StoryStart(story)) return true;
     return false;
 }
 
@@ -43,6 +40,27 @@ void AlignmentBegin(const ParagraphProperties& p, const ParagraphProperties& sty
     int jc = JcInForce(p, style);
     if (jc == 1) Dec(codes::CenterBegin, {0, 42, 21});
     if (jc == 2) Dec(codes::FlushRightBegin, {10, 70, 20});
+}
+
+// The numbering of a paragraph: heading styles by their own numbering, other paragraphs by
+// their level (or their style's): 10-12 a list, 1-9 the section's outline; a paragraph
+// without numbering may restart the lists.
+void WriteParagraphNumber(const SectionProperties& s, const ParagraphProperties& p,
+                          const ParagraphProperties& style, int queue, int32_t position) {
+    if (p.istd.v >= 1 && p.istd.v <= 9) {
+        if (style.nLvlAnm.v >= 1 && style.nLvlAnm.v <= 9)
+            WriteHeadingNumber(style.nLvlAnm.v, queue);
+        return;
+    }
+    const Given<uint8_t>& level = p.nLvlAnm.set ? p.nLvlAnm : style.nLvlAnm;
+    const NumberingDescription& d = p.anld_set ? p.anld : style.anld;
+    if (!level.set || level.v == 0) {
+        ResetListNumbering(p.fInTable.v != 0);
+    } else if (level.v >= 10 && level.v <= 12) {
+        WriteListNumber(d, level.v, queue, position);
+    } else if (level.v <= 9) {
+        WriteOutlineNumber(s, level.v, queue);
+    }
 }
 
 void CopyQueue(int from, int to) {
@@ -99,13 +117,13 @@ void HandleParagraphEnd(int kind, int c, int32_t& p, Records& r) {
     if (new_style) {
         ParagraphChpOff(ended_style_chp, ended_char, ended_chp);
         if (!ended.fTtp.v) EndStyleRange(ended_sep, ended.istd.v);
+        FinishTable(ended, next);
     } else {
         RunChpOff(ended_chp, next_chp, ended_char, ended_style_chp);
     }
     switch (c) {
         case 7:
-            // Tables are not converted yet: each cell's text ends as a paragraph.
-            if (!ended.fTtp.v) pvx::CodeBare(codes::HardReturn);
+            HandleCellMark(ended, kind, p, ended_sep);
             break;
         case 11:
             pvx::CodeBare(codes::LineBreak);
@@ -136,6 +154,7 @@ void HandleParagraphEnd(int kind, int c, int32_t& p, Records& r) {
     }
     if (new_style) {
         CloseParagraphCodes(ended, ended_sep, &ended_style);
+        StartTable(ended, next, next_sep, p);
         if (!next.fTtp.v) BeginStyleRange(next_sep, next.istd.v);
         OpenParagraphCodes(next, next_sep, false, &next_style, p, false);
         ParagraphChpOn(next_style_chp, next_char, next_chp);
@@ -167,8 +186,6 @@ void HandleParagraphEnd(int kind, int c, int32_t& p, Records& r) {
 
 void WriteParagraphCodes(const SectionProperties& s, ParagraphProperties& p, bool after_line_break,
                          int32_t position) {
-    (void)after_line_break;
-    (void)position;
     ParagraphProperties style;
     GetStylePap(p.istd.v, style);
     ParagraphProperties with_style = p;
@@ -205,7 +222,8 @@ void WriteParagraphCodes(const SectionProperties& s, ParagraphProperties& p, boo
     const Given<int32_t>& after = p.dyaAfter.set ? p.dyaAfter : style.dyaAfter;
     if (after.set) SpaceAfterCode(after.v);
     PopOutputTarget();
-    // Numbering is not converted yet; the paragraph's own codes follow at once.
+    // A numbering writer writes its definition, then the paragraph's codes, then the number.
+    if (!after_line_break) WriteParagraphNumber(s, p, style, queue, position);
     for (int b; (b = pvx::QueueGet(queue)) >= 0;)
         pvx::OutByte(b);
     pvx::QueueFree(queue);

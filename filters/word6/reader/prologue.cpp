@@ -12,6 +12,7 @@
 #include "pvx/stream.h"
 #include "reader_state.h"
 #include "records_out.h"
+#include "structure.h"
 #include "tables.h"
 #include "word6_shared.h"
 #include "writers.h"
@@ -143,7 +144,9 @@ void WriteDocumentPrologue(SectionProperties& s, ParagraphProperties& p, Charact
 
 void WriteTextPrologue(SectionProperties& s, ParagraphProperties& p, CharacterProperties& c,
                        int32_t position, int kind) {
-    GetSepAt(position, s);
+    // A note or header takes its section from the text it belongs to: the section table
+    // covers the main text only.
+    if (kind == 0) GetSepAt(position, s);
     GetPapAt(position, p);
     ParagraphProperties style_pap;
     GetStylePap(p.istd.v, style_pap);
@@ -208,7 +211,12 @@ void WriteDocumentEpilogue(const CharacterProperties& c, const ParagraphProperti
                            const SectionProperties& s) {
     WriteSubdocumentEpilogue(s, p, c, 0);
     pvx::CodeBare(codes::HardReturn);
+    FreeSubdocuments();
     ClosePieceTable();
+    CloseBookmarkTable();
+    FreeHeaderTable();
+    FreeDrawnObjectTables();
+    FreeNoteTables();
     FreeAssocStrings();
     CloseCharacterPropertyPages();
     CloseParagraphPropertyPages();

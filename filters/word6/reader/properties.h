@@ -52,7 +52,8 @@ struct NumberingLevel {
 struct NumberingDescription {
     uint8_t nfc = 0, text_before = 0, text_after = 0, jc = 0, previous = 0;
     uint8_t set_bold = 0, bold = 0, set_italic = 0, italic = 0, set_small_caps = 0, small_caps = 0,
-            caps = 0, set_strike = 0, strike = 0, set_underline = 0, underline = 0, colour = 0;
+            set_caps = 0, caps = 0, set_strike = 0, strike = 0, set_underline = 0, underline = 0,
+            colour = 0;
     int32_t ftc = 0, hps = 0, start_at = 1, indent = 0, space = 0;
     uint8_t text[32] = {};
 };

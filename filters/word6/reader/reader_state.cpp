@@ -1,8 +1,11 @@
 #include "reader_state.h"
 
+#include <algorithm>
+
 #include "cfb_read.h"
 #include "pvx/cache.h"
 #include "pvx/run.h"
+#include "structure.h"
 #include "tables.h"
 
 namespace word6::reader {
@@ -24,6 +27,7 @@ void CloseTables() {
     CloseCharacterPropertyPages();
     CloseStyleCaches();
     CloseFontTable();
+    CloseBookmarkTable();
     // The piece table's caches go with the others, whichever way the run ends.
     ClosePieceTable();
 }
@@ -62,6 +66,34 @@ int64_t ReadStreamAt(int64_t offset, void* buffer, int64_t count) {
 
 int32_t MainTextEnd() {
     return Doc().fcMin + Doc().ccpText;
+}
+
+int32_t StoryStart(int story) {
+    // The lengths are held at load so that every sum stays inside 32 bits.
+    int32_t at = MainTextEnd();
+    if (story <= kMainStory) return Doc().fcMin;
+    for (int i = 0; i + 1 < story && i < kStoryCount - 1; ++i)
+        at += Doc().ccp_after[i];
+    return at;
+}
+
+int32_t StoryEndOf(int32_t position) {
+    for (int story = kMainStory + 1; story <= kStoryCount; ++story)
+        if (position < StoryStart(story)) return StoryStart(story);
+    return StoryStart(kStoryCount);
+}
+
+int32_t StoryStartOf(int32_t position) {
+    for (int story = kStoryCount - 1; story > kMainStory; --story)
+        if (position >= StoryStart(story)) return StoryStart(story);
+    return Doc().fcMin;
+}
+
+std::vector<uint8_t> ReadTable(uint32_t offset, uint32_t length) {
+    int64_t held = std::min<int64_t>(length, std::max<int64_t>(0, Doc().stream_size - offset));
+    std::vector<uint8_t> table(static_cast<size_t>(held));
+    table.resize(static_cast<size_t>(ReadStreamAt(offset, table.data(), held)));
+    return table;
 }
 
 void Word6Abort(int code) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "pvx/exit_code.h"
 #include "pvx/run.h"
@@ -27,6 +28,16 @@ struct Word6DocInfo {
     uint32_t fcSttbfffn = 0, lcbSttbfffn = 0;
     uint32_t fcDop = 0, lcbDop = 0, fcSttbfAssoc = 0, lcbSttbfAssoc = 0, fcClx = 0, lcbClx = 0;
     uint32_t fcSttbSavedBy = 0, lcbSttbSavedBy = 0;
+    // Notes, headers, bookmarks, drawn objects, text boxes and master-document sub-documents.
+    uint32_t fcPlcffndRef = 0, lcbPlcffndRef = 0, fcPlcffndTxt = 0, lcbPlcffndTxt = 0;
+    uint32_t fcPlcfandRef = 0, lcbPlcfandRef = 0, fcPlcfandTxt = 0, lcbPlcfandTxt = 0;
+    uint32_t fcPlcfendRef = 0, lcbPlcfendRef = 0, fcPlcfendTxt = 0, lcbPlcfendTxt = 0;
+    uint32_t fcPlcfhdd = 0, lcbPlcfhdd = 0;
+    uint32_t fcSttbfbkmk = 0, lcbSttbfbkmk = 0, fcPlcfbkf = 0, lcbPlcfbkf = 0;
+    uint32_t fcPlcfbkl = 0, lcbPlcfbkl = 0;
+    uint32_t fcPlcfdoaMom = 0, lcbPlcfdoaMom = 0, fcPlcfdoaHdr = 0, lcbPlcfdoaHdr = 0;
+    uint32_t fcPlcftxbxTxt = 0, lcbPlcftxbxTxt = 0, fcPlcfHdrtxbxTxt = 0, lcbPlcfHdrtxbxTxt = 0;
+    uint32_t fcPlcfwkb = 0, lcbPlcfwkb = 0, fcSttbFnm = 0, lcbSttbFnm = 0;
     // Document properties.
     bool facing_pages = false;
     uint8_t grpfIhdt = 0;
@@ -36,6 +47,7 @@ struct Word6DocInfo {
     uint32_t tmEdited = 0, cWords = 0, cCh = 0;
     int32_t cPg = 0;
     int64_t stream_size = 0;
+    int64_t file_size = 0;  // the compound file's
 };
 
 Word6DocInfo& Doc();
@@ -47,6 +59,27 @@ int& DocFile();
 int64_t ReadStreamAt(int64_t offset, void* buffer, int64_t count);
 // The position where the main text ends: fcMin + ccpText.
 int32_t MainTextEnd();
+
+// The stories in the order they follow one another from fcMin.
+enum Story {
+    kMainStory,
+    kFootnotes,
+    kHeaders,
+    kMacros,
+    kAnnotations,
+    kEndnotes,
+    kTextBoxes,
+    kHeaderTextBoxes,
+    kStoryCount
+};
+// The text position where a story begins; kStoryCount gives the end of the last one.
+int32_t StoryStart(int story);
+// The end of the story that holds the position (of the last one past them all).
+int32_t StoryEndOf(int32_t position);
+// The start of the story that holds the position (fcMin before them all).
+int32_t StoryStartOf(int32_t position);
+// The whole table at offset, as much of it as the stream holds.
+std::vector<uint8_t> ReadTable(uint32_t offset, uint32_t length);
 
 // Closes the table caches and ends the run with code (0: success, or the warning the run
 // recorded). A failure also removes the intermediate file.

@@ -6,6 +6,7 @@
 #include "pvx/records.h"
 #include "pvx/stream.h"
 #include "records_out.h"
+#include "structure.h"
 #include "tables.h"
 #include "writers.h"
 
@@ -104,7 +105,6 @@ void HeadingMark(int code) {
 }  // namespace
 
 void WriteSectionSetup(const SectionProperties& s, int32_t position) {
-    (void)position;
     Dec(codes::PageOrientation, {s.dmOrientPage.v == 1 ? 0 : 1});
     Dec(codes::PageWidth, {Columns(s.xaPage.v), s.xaPage.v});
     Dec(codes::PageLength,
@@ -117,12 +117,12 @@ void WriteSectionSetup(const SectionProperties& s, int32_t position) {
     Dec(codes::FooterMargin, {Lines(s.dyaHdrBottom.v), s.dyaHdrBottom.v});
     Dec(codes::PageNumberStart,
         {0, 0, (s.pgnStart.v >> 8) & 0xFF, s.pgnStart.v & 0xFF, PageNumberFormat(s.nfcPgn.v)});
-    // Headers and footers are not converted yet; their stories stay out of the text.
+    if (s.grpfIhdt.v != 0 && SectionStartsAfter(position))
+        WriteSectionHeadersFooters(s.grpfIhdt.v, s);
     if (s.ccolM1.set && s.ccolM1.v != 0) SectionColumns(s);
 }
 
 void WriteSectionCodes(const SectionProperties& o, const SectionProperties& n, int32_t position) {
-    (void)position;
     HeadingMark(codes::MarkedTextEnd);
     if (o.dmOrientPage.v != n.dmOrientPage.v)
         Dec(codes::PageOrientation, {n.dmOrientPage.v == 1 ? 0 : 1});
@@ -145,6 +145,8 @@ void WriteSectionCodes(const SectionProperties& o, const SectionProperties& n, i
         Dec(codes::PageNumberStart,
             {(o.pgnStart.v >> 8) & 0xFF, o.pgnStart.v & 0xFF, (n.pgnStart.v >> 8) & 0xFF,
              n.pgnStart.v & 0xFF, PageNumberFormat(n.nfcPgn.v)});
+    if (n.grpfIhdt.v != 0 && SectionStartsAfter(position))
+        WriteSectionHeadersFooters(n.grpfIhdt.v, n);
     if (n.ccolM1.v != o.ccolM1.v && n.ccolM1.v != 0) SectionColumns(n);
     HeadingMark(codes::MarkedTextBegin);
 }

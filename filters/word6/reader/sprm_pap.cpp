@@ -21,6 +21,7 @@ void TakeNumbering(const uint8_t* d, NumberingDescription& n) {
     n.italic = (d[3] >> 7) & 1;
     n.set_small_caps = d[4] & 1;
     n.small_caps = (d[4] >> 1) & 1;
+    n.set_caps = (d[4] >> 2) & 1;
     n.caps = (d[4] >> 3) & 1;
     n.set_strike = (d[4] >> 4) & 1;
     n.strike = (d[4] >> 5) & 1;

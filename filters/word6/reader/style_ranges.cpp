@@ -5,6 +5,7 @@
 #include "pvx/run.h"
 #include "pvx/stream.h"
 #include "records_out.h"
+#include "structure.h"
 #include "tables.h"
 #include "word6_shared.h"
 #include "writers.h"
@@ -46,6 +47,9 @@ void WriteStyleDefinitions(const SectionProperties& s) {
             Dec(codes::NamedFormatType, {0});
             ParagraphProperties pap;
             GetStylePap(i, pap);
+            if (int level = HeadingLevelOf(e.Name());
+                level > 0 && pap.nLvlAnm.v >= 1 && pap.nLvlAnm.v <= 9)
+                WriteHeadingNumber(level, -1);
             CharacterProperties chp;
             GetStyleChp(i, chp);
             StyleOpenCodes(pap, s);

@@ -82,6 +82,10 @@ const char* GetFontEntry(int font);
 int FontIsRomanOrSwiss(int font);
 int FontIsRomanOrModern(int font);
 bool FontExists(const char* name);
+// The first font of that face name (case counts), 0 when none has it.
+int FindFontByName(const char* name);
+// The character-set byte of a font's record (font 0's for a number beyond the table).
+int FontCharset(int font);
 
 void LoadAssocStrings(uint32_t offset, uint32_t length);
 void FreeAssocStrings();

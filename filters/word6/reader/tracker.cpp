@@ -5,6 +5,7 @@
 #include "pvx/align.h"
 #include "pvx/char_widths.h"
 #include "pvx/run.h"
+#include "structure.h"
 #include "writers.h"
 
 namespace word6::reader {
@@ -23,7 +24,7 @@ void ResetLineTracker() {
 }
 
 int TrackLineWidth(int c, const SectionProperties& s, const ParagraphProperties& p,
-                   const CharacterProperties& chp) {
+                   const CharacterProperties& chp, int32_t position) {
     if (chp.fVanish.v) return 0;
     Tracker& t = g_tracker.Get();
     int64_t left = static_cast<int64_t>(s.dxaLeft.v) + p.dxaLeft.v;
@@ -32,10 +33,19 @@ int TrackLineWidth(int c, const SectionProperties& s, const ParagraphProperties&
         static_cast<int64_t>(static_cast<uint32_t>(s.xaPage.v - s.dxaRight.v - p.dxaRight.v)) /
         columns;
     t.width += pvx::CharWidth(c);
-    if (p.fInTable.v)
-        right = left + 3600 - 300;  // the cell geometry comes with the table code
-    else
+    if (p.fInTable.v) {
+        // The width of the cell being converted, from its row's definition.
+        ParagraphProperties row;
+        int cell = CurrentCellNumber();
+        if (FindRowEndAhead(position, row) == 0 && row.itcMac.v > 0 && cell >= 1 &&
+            cell <= std::min(row.itcMac.v, kMaxCells))
+            right = left + row.boundaries[cell] - row.boundaries[cell - 1];
+        else
+            right = left + 3600;
+        right -= 300;
+    } else {
         right += 432;
+    }
     if (t.width + left < right) return 0;
     int jc = p.jc.v <= 2 ? p.jc.v : 0;
     int size = std::max(1, chp.hps.v);

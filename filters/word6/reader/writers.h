@@ -32,6 +32,12 @@ void RunChpOn(const CharacterProperties& previous, const CharacterProperties& ru
               const CharacterProperties& char_style, const CharacterProperties& para_style);
 void RunChpOff(const CharacterProperties& run, const CharacterProperties& next,
                const CharacterProperties& char_style, const CharacterProperties& para_style);
+// The attributes a paragraph number switches around itself.
+enum class NumberAttribute { kBold, kItalic, kSmallCaps, kAllCaps, kStrike, kUnderline, kColour };
+// Its value in the output: 0 off, else on (the underline kind, the colour number).
+int AttributeInForce(NumberAttribute a);
+// Writes it on with the value, or off for 0.
+void WriteAttribute(NumberAttribute a, int value);
 void StyleChpOn(const CharacterProperties& c);
 void StyleChpOff(const CharacterProperties& c);
 void SetLanguage(int32_t id);
@@ -106,7 +112,7 @@ void WriteDateText(uint32_t packed);
 // --- Line-position tracker ---------------------------------------------------------------------
 void ResetLineTracker();
 int TrackLineWidth(int c, const SectionProperties& s, const ParagraphProperties& p,
-                   const CharacterProperties& chp);
+                   const CharacterProperties& chp, int32_t position);
 int AdvanceToTabStop(const SectionProperties& s, const ParagraphProperties& p);
 
 }  // namespace word6::reader

@@ -352,6 +352,8 @@ inline constexpr ParamMeaning kMeanings[] = {
     {c::GeneratedTextBegin, "kind", "0 contents or another field, 1 index, 2 authorities, 3 form check box"},
     {c::GeneratedTextBegin, "one", "1"},
     {c::GeneratedTextBegin, "text", "field instruction text"},
+    {c::GeneratedTextBegin, "zero", "0"},
+    {c::GeneratedTextBegin, "name", "the field's keyword, when text is \"Field Result\" (a field no other record stands for)"},
     {c::IndexEntry, "char", "a character of the entry; 0 between levels"},
     {c::HiddenText, "text", "the hidden text; records may stand inside"},
     {c::DeletedText, "text", "the deleted text; records may stand inside (the writers leave it out)"},

@@ -219,7 +219,7 @@
     X(ReferenceField, "MG0", "t:bookmark", "R", "rp")                                           \
     X(MarkedTextBegin, "BMT", "h:kind t:entry*", "WRPT", "rwpt")                                \
     X(MarkedTextEnd, "EMT", "h:kind", "WRPT", "rwpt")                                           \
-    X(GeneratedTextBegin, "BGT", "| d:kind d:one t:text", "WRPT", "wpt")                        \
+    X(GeneratedTextBegin, "BGT", "| d:kind d:one t:text d:zero t:name", "WRPT", "wpt")          \
     X(GeneratedTextEnd, "EGT", "", "WPT", "wpt")                                                \
     X(IndexEntry, "DIM", "h:char*", "-", "r")                                                   \
     X(HiddenText, "CMT", "t:text", "WRPT", "rwpt")                                              \

@@ -57,6 +57,11 @@ char* ResolveBesideFile(const char* name, const char* reference);
 // missing. The path to open, or "" when there is none.
 std::string FindFileBesideDocument(const std::string& folder, const std::string& name);
 
+// Whether a file a document names exists where the document may name one: inside the
+// document's own directory, or under its last component there. An absolute name, one on a
+// drive, one that climbs out with "..", and a link out of the directory count as missing.
+bool DocumentNamedFileExists(const char* name);
+
 // A file a document names (a picture, an included document), by the rule the picture
 // routines follow: the name taken inside the document's directory when it stays there (no
 // absolute name, no drive, no ".."), else its base name there; a file whose real path lies

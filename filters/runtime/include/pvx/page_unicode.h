@@ -53,6 +53,11 @@ int WindowsByteOfUnicode(int32_t code);
 // does.
 bool PageByteOfUnicode(int32_t code, int& page, int& byte);
 
+// The Windows code page of a font character set, as fonts name theirs (RTF's \fcharset, the
+// character-set byte of a Word font): 0 ANSI 1252, 204 Cyrillic 1251, 238 Central European
+// 1250 ...; 0 for the symbol set and for sets no code page stands for.
+int WindowsCodePageOfCharset(int32_t charset);
+
 // Whether the Windows code page number is one of kWindowsPageUnicode's.
 bool KnowsWindowsCodePage(int code_page);
 // The Unicode character of byte c of such a page: c itself below 128; -1 when the page is not
