@@ -2,7 +2,7 @@
 
 namespace spell::suggest {
 
-Generator::Generator(const uint8_t* table, uint32_t size) : table_(table), size_(size) {
+Generator::Generator(const uint8_t* table, uint32_t size) : table_(table) {
     if (table == nullptr || size < 6) return;
     const uint32_t a = (static_cast<uint32_t>(table[0]) << 8) | table[1];
     const uint32_t g = (static_cast<uint32_t>(table[2]) << 8) | table[3];

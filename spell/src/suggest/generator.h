@@ -65,7 +65,6 @@ class Generator {
     }
 
     const uint8_t* table_ = nullptr;
-    uint32_t size_ = 0;
     bool valid_ = false;
     int groups_ = 0;        // G
     uint32_t letters_ = 0;  // L
