@@ -25,6 +25,9 @@
 #   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
 #   excel/       the workbooks of ../shared/corpus up to 64 KB, and the "Book" stream of each
 #                compound one as a plain BIFF5 stream.
+#   excel_formula/ BIFF5 token strings (references, areas, functions, IF, CHOOSE, names,
+#                constants), each behind the target's pick byte and name length;
+#   excel_format/ (value, pick, number format) triples of the common formats.
 #   sap_datagram/ SAP queries (general and nearest, all types and one, cut short, longer),
 #                each behind the target's leading stop byte;
 #   sap_request/ request blocks: advertise, withdraw, debug on and off, a 48-character name.
@@ -48,6 +51,8 @@
 #   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
 #   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
 #   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
+#   bin/excel_formula_fuzz -max_len=2048 -timeout=10 OUT_DIR/excel_formula
+#   bin/excel_format_fuzz -max_len=300 -timeout=10 OUT_DIR/excel_format
 #   bin/sap_datagram_fuzz -max_len=600 -timeout=10 OUT_DIR/sap_datagram
 #   bin/sap_request_fuzz -max_len=1800 -timeout=10 OUT_DIR/sap_request
 #   bin/tarnly_writer_fuzz -dict=fuzz/tarnly_writer.dict -max_len=16384 -timeout=10 \
@@ -60,7 +65,7 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer" "$out/excel_formula" "$out/excel_format"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -406,6 +411,51 @@ if [ -d "$corpus" ]; then
     done
 fi
 
+# Formula token strings: pick byte (own tokens, shared, array), the length of the defined
+# name's tokens, the name's tokens, the formula's.
+python3 - "$out/excel_formula" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def u16(v): return struct.pack('<H', v & 0xFFFF)
+area = b'\x25' + u16(0xC000) + u16(0xC001) + b'\x00\x01'       # A1:B2, relative
+ref = b'\x44' + u16(0xC000) + b'\x00'                            # A1, value class
+one = b'\x1e' + u16(1)
+seeds = {
+    'sum': (0, b'', area + b'\x19\x10' + u16(0)),
+    'sumvar': (0, b'', area + b'\x22\x01' + u16(4)),
+    'if': (0, b'', one + b'\x19\x02' + u16(6) + ref + b'\x19\x08' + u16(4) + one +
+           b'\x19\x08' + u16(3) + b'\x42\x03' + u16(1)),
+    'choose': (0, b'', one + b'\x19\x04' + u16(2) + u16(6) + u16(10) + u16(14) + one +
+               b'\x19\x08' + u16(8) + one + b'\x19\x08' + u16(4) + b'\x42\x03' + u16(100)),
+    'constants': (0, b'', b'\x17\x03abc' + b'\x1f' + struct.pack('<d', 2.5) + b'\x1d\x01' +
+                  b'\x16\x03\x05\x14\x15'),
+    'name': (0, b'\x1e' + u16(5), b'\x23' + u16(1) + bytes(12) + one + b'\x03'),
+    'selfname': (0, b'', b'\x23' + u16(2) + bytes(12)),
+    'ref3d': (0, b'', b'\x3a' + bytes(10) + u16(1) + bytes(2) + u16(0x8002) + b'\x03' +
+              b'\x3b' + bytes(10) + u16(0) + u16(1) + u16(0) + u16(3) + b'\x00\x80'),
+    'shared': (1, b'', b'\x4c' + u16(0xC000) + b'\xff' + b'\x4d' + u16(0xFFFF) + u16(0xC001) +
+               b'\x00\x01' + b'\x03'),
+    'array': (2, b'', area + b'\x41' + u16(183)),
+}
+for name, (pick, name_tokens, tokens) in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(bytes([pick, len(name_tokens)]) + name_tokens + tokens)
+PY
+
+# Number formats: the value, the pick byte (number, text, BIFF4 number), the format.
+python3 - "$out/excel_format" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+formats = ['0.00', '#,##0', '#,##0.00_);[Red](#,##0.00)', 'd/m/yy', 'h:mm:ss AM/PM',
+           'yyyy-mm-dd hh:mm', '0.00E+00', '@', '"total "0;-0;"zero"', '# ?/?', '0%',
+           '[h]:mm:ss', 'mmmm dddd', '\\x* 0', 'General']
+values = [0.0, 1234.5678, -42.0, 36526.75, 1e300, -1e-300]
+for i, fmt in enumerate(formats):
+    for j, value in enumerate(values[:3] if i % 2 else values):
+        with open(os.path.join(out, 'f%02d_%d' % (i, j)), 'wb') as f:
+            f.write(struct.pack('<d', value) + bytes([(i + j) % 3]) + fmt.encode())
+PY
+
 # Spelling: compiled dictionaries and user-dictionary command sequences.
 mkdir -p "$out/spell_dict" "$out/spell_userdict"
 if [ -x "$build/bin/vlspell-mkdict" ]; then
@@ -526,6 +576,6 @@ for stream in "$out"/records/*; do
     index=$((index + 1))
 done
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm excel sap_datagram sap_request tarnly_writer spell_verify; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

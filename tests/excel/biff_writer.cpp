@@ -113,13 +113,74 @@ Sheet& Sheet::Dimensions(int first_row, int rows_end, int first_column, int colu
     return level_ == 2 ? Add(0x00, body) : Add(0x200, body + U16(0));
 }
 
-Sheet& Sheet::Font(int height, const std::string& name, int attributes, int colour) {
+Sheet& Sheet::Font(int height, const std::string& name, int attributes, int colour, int escapement,
+                   int underline) {
     std::string body = U16(height) + U16(attributes);
     if (level_ >= 3) body += U16(colour);
-    if (level_ == 5)
-        body += U16(attributes & 1 ? 700 : 400) + U16(0) + U8(0) + U8(0) + U8(0) + U8(0);
+    if (level_ == 5) {
+        body += U16(attributes & 1 ? 700 : 400) + U16(escapement) + U8(underline) + U8(0) + U8(0) +
+                U8(0);
+    }
     body += U8(static_cast<int>(name.size())) + name;
     return Add(level_ == 2 || level_ == 5 ? 0x31 : 0x231, body);
+}
+
+Sheet& Sheet::Palette(const std::vector<uint32_t>& colours) {
+    std::string body = U16(static_cast<int>(colours.size()));
+    for (uint32_t c : colours)
+        body += U8(static_cast<int>(c >> 16)) + U8(static_cast<int>(c >> 8)) +
+                U8(static_cast<int>(c)) + U8(0);
+    return Add(0x92, body);
+}
+
+Sheet& Sheet::ColWidth(int first, int last, int width) {
+    return Add(0x24, U8(first) + U8(last) + U16(width));
+}
+
+Sheet& Sheet::ColInfo(int first, int last, int width) {
+    return Add(0x7D, U16(first) + U16(last) + U16(width) + U16(15) + U16(0) + U8(0) + U8(0));
+}
+
+Sheet& Sheet::Header(const std::string& text) {
+    return Add(0x14, U8(static_cast<int>(text.size())) + text);
+}
+
+Sheet& Sheet::Footer(const std::string& text) {
+    return Add(0x15, U8(static_cast<int>(text.size())) + text);
+}
+
+Sheet& Sheet::TextBox(int row, int column, const std::string& text,
+                      const std::vector<std::pair<int, int>>& runs, int alignment) {
+    // The fields every object has: count, type, id, flags, the anchor (left column and its
+    // offset, top row and its offset, right column, its offset, bottom row, its offset) and
+    // the macro and picture fields.
+    std::string body = U32(1) + U16(6) + U16(1) + U16(0x4000) + U16(column) + U16(0) + U16(row) +
+                       U16(0) + U16(column + 2) + U16(0) + U16(row + 3) + U16(0) + U16(0) + U16(0);
+    // A text box's: fill and line fields, the text's length, its runs' length, the font,
+    // alignment options and reserved fields.
+    body += std::string(8, '\0') + U16(0) + U16(static_cast<int>(text.size())) + U16(0) +
+            U16(static_cast<int>(runs.size()) * 8) + U16(0) + U8(0) + U8(0) +
+            U16((alignment & 7) << 1) + U16(0) + std::string(8, '\0');
+    body += text;
+    if (text.size() % 2 == 1) body += U8(0);
+    for (const auto& [first, font] : runs)
+        body += U16(first) + U16(font) + U32(0);
+    return Add(0x5D, body);
+}
+
+Sheet& Sheet::RangeName(const std::string& name, int first_row, int last_row, int first_column,
+                        int last_column) {
+    const std::string area =
+        U8(0x25) + U16(first_row) + U16(last_row) + U8(first_column) + U8(last_column);
+    const int n = static_cast<int>(name.size());
+    if (level_ == 2) return Add(0x18, U8(0) + U8(0) + U8(n) + U8(7) + name + area + U8(7));
+    return Add(level_ == 5 ? 0x18 : 0x218, U16(0) + U8(0) + U8(n) + U16(7) + name + area);
+}
+
+Sheet& Sheet::Name(const std::string& name, const std::string& tokens) {
+    return Add(0x18, U16(0) + U8(0) + U8(static_cast<int>(name.size())) +
+                         U16(static_cast<int>(tokens.size())) + U16(0) + U16(0) + U8(0) + U8(0) +
+                         U8(0) + U8(0) + name + tokens);
 }
 
 Sheet& Sheet::Format(const std::string& text, int index) {
@@ -237,6 +298,24 @@ Sheet& Sheet::Formula(int row, int column, const std::string& result, int xf,
     body += ResultTokens(level_, result, text);
     const int number = level_ == 5 ? 0x06 : level_ == 4 ? 0x406 : 0x206;
     return Add(number, body);
+}
+
+Sheet& Sheet::FormulaTokens(int row, int column, const std::string& tokens,
+                            const std::string& result, int flags) {
+    return Add(0x06, U16(row) + U16(column) + U16(0) + result + U16(flags) + U32(0) +
+                         U16(static_cast<int>(tokens.size())) + tokens);
+}
+
+Sheet& Sheet::SharedFormula(int first_row, int last_row, int first_column, int last_column,
+                            const std::string& tokens) {
+    return Add(0x4BC, U16(first_row) + U16(last_row) + U8(first_column) + U8(last_column) + U16(0) +
+                          U16(static_cast<int>(tokens.size())) + tokens);
+}
+
+Sheet& Sheet::ArrayFormula(int first_row, int last_row, int first_column, int last_column,
+                           const std::string& tokens) {
+    return Add(0x221, U16(first_row) + U16(last_row) + U8(first_column) + U8(last_column) + U16(0) +
+                          U32(0) + U16(static_cast<int>(tokens.size())) + tokens);
 }
 
 Sheet& Sheet::String(const std::string& text) {

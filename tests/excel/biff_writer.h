@@ -55,7 +55,24 @@ class Sheet {
     Sheet& Add(int type, const std::string& body);
 
     Sheet& Dimensions(int first_row, int rows_end, int first_column, int columns_end);
-    Sheet& Font(int height, const std::string& name, int attributes = 0, int colour = 0x7FFF);
+    // BIFF5 also has the escapement (1 superscript, 2 subscript) and the underline byte.
+    Sheet& Font(int height, const std::string& name, int attributes = 0, int colour = 0x7FFF,
+                int escapement = 0, int underline = 0);
+    // Red, green, blue of each colour.
+    Sheet& Palette(const std::vector<uint32_t>& colours);
+    Sheet& ColWidth(int first, int last, int width);  // BIFF2, 256ths of a character
+    Sheet& ColInfo(int first, int last, int width);
+    Sheet& Header(const std::string& text);
+    Sheet& Footer(const std::string& text);
+    // A text box (OBJ of type 6) at the cell, its text with font runs (first character,
+    // font index) and its alignment (1 left, 2 centre, 3 right).
+    Sheet& TextBox(int row, int column, const std::string& text,
+                   const std::vector<std::pair<int, int>>& runs, int alignment = 1);
+    // NAME: at BIFF2-4 a name of a rectangle (an area token of 7 bytes); at BIFF5 a name
+    // with its formula tokens.
+    Sheet& RangeName(const std::string& name, int first_row, int last_row, int first_column,
+                     int last_column);
+    Sheet& Name(const std::string& name, const std::string& tokens);
     // BIFF2-4 put FORMAT records in order; BIFF5 gives each its number.
     Sheet& Format(const std::string& text, int index = -1);
     Sheet& Xf(int font, int format, int alignment = 0, const Borders& borders = {},
@@ -82,6 +99,14 @@ class Sheet {
     // text). BIFF2 takes the XF index's low bits as the number format.
     Sheet& Formula(int row, int column, const std::string& result, int xf = 0,
                    const std::string& text = "");
+    // A BIFF5 FORMULA with the tokens given (and the option flags: 8 for a shared formula).
+    Sheet& FormulaTokens(int row, int column, const std::string& tokens,
+                         const std::string& result = ResultNumber(0), int flags = 0);
+    // SHRFMLA and ARRAY records (BIFF5) for the cells of the rectangle.
+    Sheet& SharedFormula(int first_row, int last_row, int first_column, int last_column,
+                         const std::string& tokens);
+    Sheet& ArrayFormula(int first_row, int last_row, int first_column, int last_column,
+                        const std::string& tokens);
     Sheet& String(const std::string& text);
 
     // The records so far; each BOUNDSHEET's position is that of the worksheet BOF it stands

@@ -102,11 +102,14 @@ Converted Finish(int result, bool written, const std::string& bytes, bool binary
     return c;
 }
 
+// The version code's letters pick the mode: "s" placed text and "c" a table come before "v",
+// the binary sheet structure.
 bool Binary(const std::vector<std::string>& options) {
     for (const std::string& o : options) {
-        if (o.size() > 2 && (o[1] == 'V' || o[1] == 'v') &&
-            o.substr(2, 3).find_first_of("vV") != std::string::npos)
-            return true;
+        if (o.size() <= 2 || (o[1] != 'V' && o[1] != 'v')) continue;
+        const std::string code = o.substr(2, 3);
+        if (code.find_first_of("sScC") != std::string::npos) return false;
+        if (code.find_first_of("vV") != std::string::npos) return true;
     }
     return false;
 }
@@ -252,6 +255,7 @@ Structure ReadStructure(const std::string& b) {
                 c.formula_length = U16(r, 74 + t + f);
                 if (76 + t + f + static_cast<size_t>(c.formula_length) != r.size())
                     return fail("a cell record whose length does not add up");
+                c.formula = r.substr(76 + t + f);
                 s.sheets.back().cells.push_back(c);
                 at += static_cast<size_t>(length);
                 break;

@@ -53,6 +53,7 @@ struct Cell {
     int format_length = 0;  // with its NUL
     std::string format;
     int formula_length = 0;
+    std::string formula;  // the formula stream's bytes
 };
 
 struct Page {

@@ -54,6 +54,7 @@ def parse_structure(data):
                 "font": u16_at(rec, 17), "size": u16_at(rec, 19), "text": rec[21:end],
                 "kind": u16_at(rec, 56 + t), "value": struct.unpack_from("<d", rec, 62 + t)[0],
                 "format": rec[74 + t:74 + t + max(f - 1, 0)],
+                "formula": rec[76 + t + f:],
             }
             if not sheets:
                 raise ValueError("a cell before any sheet at %d" % pos)

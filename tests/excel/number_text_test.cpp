@@ -314,3 +314,11 @@ TEST(SerialDates, WeekdaysAndTimes) {
 }
 
 }  // namespace
+
+// A negative value under a text section with an exponent, and values that are no finite
+// number, end their walk (they once scaled their mantissa for ever).
+TEST(NumberText, ExponentsOfValuesThatCannotBeScaled) {
+    EXPECT_FALSE(Number(-42, "@0.00E+00").text.empty());
+    EXPECT_FALSE(Number(-42, "0E+0@").text.empty());
+    EXPECT_FALSE(Number(std::numeric_limits<double>::infinity(), "@0.00E+00").text.empty());
+}

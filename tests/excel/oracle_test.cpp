@@ -226,6 +226,87 @@ TEST(ExcelOracles, XlwtFormatsDatesAnd1904ThroughGnumeric) {
     ExpectLibreOfficeShowsTheSame(books, dir);
 }
 
+// --- Formulas and tables -----------------------------------------------------------------
+
+// The formula streams of workbooks that gnumeric wrote (from python3-xlwt's formulas, and
+// from CSV) against the formulas LibreOffice reads from the same files
+// (excel/formula_compare.py): references, their relative flags and the functions.
+TEST(ExcelOracles, FormulaStreamsAgreeWithLibreOffice) {
+    if (!exceltest::HaveXlwt()) GTEST_SKIP() << "python3-xlwt or python3-xlrd is not installed";
+    if (!exceltest::HaveSsconvert()) GTEST_SKIP() << "gnumeric (ssconvert) is not installed";
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    const std::string comparer = VORLIN_EXCEL_TEST_DIR "/formula_compare.py";
+    TempDir dir;
+    Outcome made = exceltest::RunPython({comparer, "make", dir.File("xlwt.biff8")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    // xlwt stores no results: gnumeric computes them, else the cells hold none.
+    const std::string xlwt = dir.File("xlwt.xls");
+    made = hosttest::RunProgram(
+        "/usr/bin/ssconvert",
+        {"--recalc", "-T", "Gnumeric_Excel:excel_biff7", dir.File("xlwt.biff8"), xlwt});
+    ASSERT_EQ(made.status, 0) << made.err;
+    WriteFile(dir.File("csv.csv"),
+              "1,2,3\n4,5,6\n7,8,9\n"
+              "\"=SUM(A1:B2)\",\"=CHOOSE(2,A1,B1,C1)\",\"=IF(A1>1,B2,C3)\"\n"
+              "\"=AVERAGE(A1:C2)*$A$1\",\"=MAX(A$1:B3,C1)\",\"=ROUND(SUM(A1,B2)/7,2)\"\n");
+    const std::vector<std::string> books = {xlwt, Ssconvert(dir, "csv.xls", dir.File("csv.csv"))};
+    const std::string ods = dir.File("ods");
+    fs::create_directories(ods);
+    lotest::ConvertAll(books, "ods", ods, dir.File("profile"));
+    for (const std::string& book : books) {
+        const std::string kvt = dir.File(Base(book) + ".kvt");
+        Outcome run = FromRun(book, kvt, {"/V4v"});
+        EXPECT_EQ(run.status, 0) << book << ": " << run.err;
+        Outcome compared =
+            exceltest::RunPython({comparer, book, kvt, ods + "/" + Base(book) + ".ods"});
+        EXPECT_EQ(compared.status, 0) << book << ":\n" << compared.out << compared.err;
+    }
+}
+
+// A table (version code "c") with bold and italic cells and a page header, on through PVX19T:
+// LibreOffice reads one table of the cells with their runs, and the header's text.
+TEST(ExcelOracles, TableThroughRtfOpensInLibreOffice) {
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    Sheet s(5);
+    s.Bof().BoundSheet("Sheet1").Eof().SheetBof();
+    s.Font(200, "Arial").Font(200, "Arial", 1).Font(200, "Arial", 2).Font(200, "Arial");
+    s.Font(200, "Arial", 3);
+    s.Xf(0, 0).Xf(1, 0).Xf(2, 0).Xf(5, 0);  // fonts 0, 1, 2 and (4 being skipped) 5
+    s.Header("&LQuarterly report&RPage &P").Dimensions(0, 3, 0, 3);
+    s.Label(0, 0, "Name").Label(0, 1, "Bolded", 1).Label(0, 2, "Slanted", 2);
+    s.Label(1, 0, "Apple").Number(1, 1, 3).Label(1, 2, "Both", 3);
+    s.Label(2, 0, "Pear").Number(2, 1, 10).Number(2, 2, 0.5).Eof();
+    TempDir dir;
+    WriteFile(dir.File("table.xls"), s.Bytes());
+    Outcome from = FromRun(dir.File("table.xls"), dir.File("table.int"), {"/Vc"});
+    ASSERT_EQ(from.status, 0) << from.err;
+    Outcome to = hosttest::RunProgram(
+        hosttest::Pvxhost(), {"to", "PVX19T", dir.File("table.int"), dir.File("table.rtf")});
+    ASSERT_EQ(to.status, 0) << to.err;
+    lotest::ConvertAll({dir.File("table.rtf")}, "html", dir.File("html"), dir.File("profile"));
+    const std::string html = ReadFile(dir.File("html/table.html"));
+    const std::vector<std::string> tables = lotest::Elements(html, "<table", "</table>");
+    ASSERT_EQ(tables.size(), 1u) << html;
+    std::vector<std::string> cells;
+    for (const std::string& td : lotest::Elements(tables[0], "<td", "</td>"))
+        cells.push_back(lotest::PlainText("<td" + td));
+    EXPECT_EQ(cells, (std::vector<std::string>{"Name", "Bolded", "Slanted", "Apple", "3", "Both",
+                                               "Pear", "10", "0.5"}));
+    std::map<std::string, lotest::Word> words;
+    for (const lotest::Word& w : lotest::WordsOfHtml(tables[0]))
+        words[w.text] = w;
+    EXPECT_TRUE(words["Bolded"].bold && !words["Bolded"].italic);
+    EXPECT_TRUE(words["Slanted"].italic && !words["Slanted"].bold);
+    EXPECT_TRUE(words["Both"].bold && words["Both"].italic);
+    EXPECT_FALSE(words["Name"].bold || words["Name"].italic);
+    const std::vector<std::string> header =
+        lotest::Elements(html, "<div title=\"header\"", "</div>");
+    ASSERT_EQ(header.size(), 1u) << html;
+    const std::string text = lotest::PlainText(header[0]);
+    EXPECT_NE(text.find("Quarterly report"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page"), std::string::npos) << text;
+}
+
 // --- The corpus ---------------------------------------------------------------------------
 
 TEST(ExcelOracles, CorpusWorkbooks) {

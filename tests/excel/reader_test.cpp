@@ -435,6 +435,7 @@ TEST(ExcelReader, CodePagesOfTheTexts) {
     };
     for (const Case& c : cases) {
         Sheet s = Worksheet(4);
+        s.Dimensions(0, 1, 0, 1);
         if (c.code_page != 0) s.CodePage(c.code_page);
         s.Label(0, 0, c.stored).Eof();
         Converted out = exceltest::Convert(s.Bytes(), {std::string("/V") + c.version});
@@ -539,8 +540,13 @@ TEST(ExcelReader, DamagedRecords) {
              .Bytes(),
          0, "x\n"},
         {"a STRING missing behind a text result",
-         Worksheet(5).Formula(0, 0, biff::ResultText()).Label(0, 1, "after").Eof().Bytes(), 0,
-         "\tafter\n"},
+         Worksheet(5)
+             .Dimensions(0, 1, 0, 2)
+             .Formula(0, 0, biff::ResultText())
+             .Label(0, 1, "after")
+             .Eof()
+             .Bytes(),
+         0, "\tafter\n"},
         {"unknown records",
          Worksheet(3).Add(0x1234, "zz").Add(0x99, "").Label(0, 0, "x").Eof().Bytes(), 0, "x\n"},
     };
@@ -553,6 +559,22 @@ TEST(ExcelReader, DamagedRecords) {
             EXPECT_TRUE(HasWarning(out, "ends early")) << c.what;
         }
     }
+}
+
+// Zero bytes of a label or a format's text are left out of the binary structure's fields, as
+// the text modes leave them out: each field ends at its own NUL.
+TEST(ExcelReader, ZeroBytesOfTextsInTheBinaryStructure) {
+    Sheet s = Worksheet(5);
+    s.Dimensions(0, 2, 0, 1).Format(std::string("0.0\0x", 6), 164).Xf(0, 0).Xf(0, 164);
+    s.Label(0, 0, std::string("a\0b\0", 4)).Number(1, 0, 2, 1).Eof();
+    Structure out = Binary(s.Bytes());
+    const Cell* label = At(out, 0, 0);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "ab");
+    const Cell* number = At(out, 1, 0);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->format.find('\0'), std::string::npos);
+    EXPECT_EQ(number->formula_length, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "pvx/exit_code.h"
 #include "pvx/warnings.h"
 #include "reader/fonts.h"
+#include "reader/formula_tokens.h"
 #include "reader/number_formats.h"
 #include "reader/number_text.h"
 #include "reader/record_input.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int kNoSheetNumbers = 0xFFFF;
 constexpr int kStringBiff2 = 0x07;
 constexpr int kString = 0x207;
+constexpr int kFormula = 0x06;
 constexpr char kColumnOutside[] = "cells beyond column 256 were left out";
 
 // What the 8 bytes of a number or formula result hold.
@@ -217,6 +219,12 @@ void ReadNumber(ExcelRun& r) {
     if (result == Result::None || !Wanted(r, row, column)) return;
     const XfEntry& x = Xf(r, xf);
     BeginCell(r, row, column);
+    // A BIFF5 formula carries its tokens, converted, and reads the shared or array formula
+    // behind it first: the text of a text result comes after those.
+    if (r.biff_level == kBiff5 && r.record.type == kFormula) {
+        r.cell.formula_length = ConvertFormulaTokens(r, in, row, column);
+        r.cell.formula = r.cell.formula_length > 0 ? r.formula_stream : nullptr;
+    }
     if (result == Result::Text) {
         TextResult(r, x.format);
         SetCellFont(r, x.font);

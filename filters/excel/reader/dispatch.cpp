@@ -6,10 +6,14 @@
 #include "pvx/stream.h"
 #include "pvx/warnings.h"
 #include "reader/cells.h"
+#include "reader/column_widths.h"
 #include "reader/fonts.h"
+#include "reader/formula_store.h"
+#include "reader/header_footer.h"
 #include "reader/names.h"
 #include "reader/number_formats.h"
 #include "reader/record_input.h"
+#include "reader/text_boxes.h"
 #include "reader/text_code_page.h"
 #include "reader/xf_table.h"
 #include "writer/sheet_output.h"
@@ -69,23 +73,44 @@ struct RecordHandler {
     Handler handler;
 };
 
-// Records without a handler here are read and dropped: BIFF2 BLANK, BOOLERR, STRING,
-// SHRFMLA and the others; FONT, PALETTE, COLWIDTH, COLINFO, HEADER, FOOTER and OBJ too, so
-// that the default fonts, colours, widths and page set-up stand.
+// Records without a handler here are read and dropped: BIFF2 BLANK, BOOLERR, STRING, TABLE
+// and the others.
 constexpr RecordHandler kHandlers[] = {
-    {0x00, false, ReadDimensions},  {0x200, false, ReadDimensions},
-    {0x02, true, ReadBiff2Integer}, {0x03, true, Biff2OrBiff5Number},
-    {0x04, true, ReadBiff2Label},   {0x06, true, Biff2OrBiff5Number},
-    {0x18, false, ReadName},        {0x218, false, ReadName},
-    {0x1E, false, ReadFormat},      {0x41E, false, ReadFormat},
-    {0x22, false, ReadDateMode},    {0x2F, false, RefuseProtected},
-    {0x42, false, ReadCodePage},    {0x85, false, CountSheet},
-    {0xBD, true, ReadRk},           {0xBE, true, ReadBlank},
-    {0xE0, false, ReadXf},          {0x243, false, ReadXf},
-    {0x443, false, ReadXf},         {0x201, true, ReadBlank},
-    {0x203, true, ReadNumber},      {0x204, true, ReadLabel},
-    {0x206, true, ReadNumber},      {0x406, true, ReadNumber},
+    {0x00, false, ReadDimensions},
+    {0x200, false, ReadDimensions},
+    {0x02, true, ReadBiff2Integer},
+    {0x03, true, Biff2OrBiff5Number},
+    {0x04, true, ReadBiff2Label},
+    {0x06, true, Biff2OrBiff5Number},
+    {0x14, false, ReadHeaderFooter},
+    {0x15, false, ReadHeaderFooter},
+    {0x18, false, ReadName},
+    {0x218, false, ReadName},
+    {0x1E, false, ReadFormat},
+    {0x41E, false, ReadFormat},
+    {0x22, false, ReadDateMode},
+    {0x24, false, ReadColumnWidths},
+    {0x2F, false, RefuseProtected},
+    {0x31, false, ReadFont},
+    {0x231, false, ReadFont},
+    {0x42, false, ReadCodePage},
+    {0x5D, false, ReadTextBox},
+    {0x7D, false, ReadColumnInfo},
+    {0x85, false, CountSheet},
+    {0x92, false, ReadPalette},
+    {0xBD, true, ReadRk},
+    {0xBE, true, ReadBlank},
+    {0xE0, false, ReadXf},
+    {0x243, false, ReadXf},
+    {0x443, false, ReadXf},
+    {0x201, true, ReadBlank},
+    {0x203, true, ReadNumber},
+    {0x204, true, ReadLabel},
+    {0x206, true, ReadNumber},
+    {0x406, true, ReadNumber},
     {0x27E, true, ReadRk},
+    {kSharedFormulaRecord, false, ReadSharedFormula},
+    {kArrayFormulaRecord, false, ReadArrayFormula},
 };
 
 const RecordHandler* FindHandler(int number) {
@@ -100,6 +125,7 @@ const RecordHandler* FindHandler(int number) {
 void StartSheet(ExcelRun& r) {
     if (!r.font_read) AddDefaultFont(r);
     SheetSetup(r);
+    DropHeaderFooter(r);
     r.sheet_started = true;
     r.any_sheet_started = true;
 }
@@ -120,6 +146,11 @@ int DispatchBiffRecord(ExcelRun& r, int type) {
         }
     }
     if (type != kEof) return type;
+    // What a sheet's records set ends with it: its widths, its header and footer (when it
+    // had no cell to write them at), its shared and array formulas.
+    ResetColumnWidths(r);
+    DropHeaderFooter(r);
+    ClearFormulaDefinitions(r);
     ++r.sheet_index;
     if (r.sheet_index == 0) SetSheetCount(r, r.sheet_count > 0 ? r.sheet_count : 1);
     const int next = InByte();

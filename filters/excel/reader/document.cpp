@@ -9,8 +9,10 @@
 #include "reader/dispatch.h"
 #include "reader/excel_reader.h"
 #include "reader/fonts.h"
+#include "reader/header_footer.h"
 #include "reader/number_formats.h"
 #include "reader/record_input.h"
+#include "reader/text_boxes.h"
 #include "reader/text_code_page.h"
 #include "writer/sheet_output.h"
 
@@ -103,6 +105,8 @@ void EmitBlankSheet(ExcelRun& r) {
 int EndConversion(ExcelRun& r, bool close_files) {
     RunFiles& f = r.files;
     EndDocumentOutput(r);
+    WriteTextBoxes(r);
+    DropHeaderFooter(r);
     ProgressDone();
     for (NumberFormat& format : r.formats)
         format.sections.clear();

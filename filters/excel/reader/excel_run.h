@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "reader/cell_text.h"
+#include "reader/formula_store.h"
+#include "reader/formula_tokens.h"
 #include "writer/cell_record.h"
 #include "writer/output_state.h"
 
@@ -111,8 +113,17 @@ struct ExcelRun {
     bool font_read = false;        // a FONT record or the default font is in the table
     std::vector<std::string> font_names;  // at most kFontNames, in order of first appearance
     PaletteColour palette[kPaletteEntries];
-    std::vector<DefinedName> names;  // at most kNameEntries
+    int palette_count = kPaletteEntries;  // the colours a PALETTE record gave, at most 56
+    std::vector<DefinedName> names;       // at most kNameEntries
     bool names_cleared = false;
+    FormulaDefinitions formulas;  // the current sheet's shared and array formulas
+
+    // --- Collected output, written later ---
+    int header_queue = -1;    // the sheet's header, written at its start
+    int footer_queue = -1;    // the sheet's footer
+    int text_box_queue = -1;  // the text boxes of every sheet, written at the document's end
+    // What the text boxes' collection last said about the character attributes.
+    OutputAttributes text_box_said;
 
     // --- The record and the cell in hand ---
     BiffRecord record;
@@ -121,7 +132,8 @@ struct ExcelRun {
     CellText number_copy;     // formatting's copy of the number while literal texts go around it
     std::string format_text;  // the chosen section, backslashes removed
     CellRecord cell;
-    CellFont cell_font;  // the current cell font
+    CellFont cell_font;                                // the current cell font
+    uint8_t formula_stream[kFormulaStreamBytes] = {};  // the cell's converted formula
 
     // --- Output ---
     SheetOutput out;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "reader/record_input.h"
+
 namespace pvx::excel {
 namespace {
 
@@ -25,6 +27,19 @@ constexpr char kDefaultFace[] = "Arial";
 constexpr int32_t kDefaultFontHeight = 200;
 constexpr int32_t kAutomaticColour = 0x7FFF;
 
+// The attribute word of a FONT record.
+constexpr int kWordBold = 0x01;
+constexpr int kWordItalic = 0x02;
+constexpr int kWordUnderline = 0x04;  // BIFF2-4; BIFF5 has an underline byte of its own
+constexpr int kWordStrikeout = 0x08;
+// BIFF5's escapement and underline values.
+constexpr int kSuperscript = 1;
+constexpr int kSubscript = 2;
+constexpr int kSingleUnderline = 1;
+constexpr int kDoubleUnderline = 2;
+constexpr int kSingleAccounting = 0x21;
+constexpr int kDoubleAccounting = 0x22;
+
 std::string KeptName(const char* name) {
     return std::string(name, strnlen(name, kFontNameBytes));
 }
@@ -34,6 +49,54 @@ std::string KeptName(const char* name) {
 void LoadDefaultPalette(ExcelRun& r) {
     for (int i = 0; i < kPaletteEntries; ++i)
         r.palette[i] = {kDefaultPalette[i][0], kDefaultPalette[i][1], kDefaultPalette[i][2]};
+}
+
+void ReadFont(ExcelRun& r) {
+    if (static_cast<int>(r.fonts.size()) >= kFontEntries) return;
+    RecordCursor in(r.record);
+    FontEntry font;
+    font.height = in.U16();
+    const int word = in.U16();
+    if ((word & kWordBold) != 0) font.flags |= kFontBold;
+    if ((word & kWordItalic) != 0) font.flags |= kFontItalic;
+    if ((word & kWordStrikeout) != 0) font.flags |= kFontStrikeout;
+    if (r.biff_level < kBiff5 && (word & kWordUnderline) != 0) font.flags |= kFontUnderline;
+    font.colour = r.biff_level >= kBiff3 ? in.U16() : kAutomaticColour;
+    if (r.biff_level == kBiff5) {
+        in.Skip(2);  // weight: the attribute word says bold
+        const int escapement = in.U8();
+        in.Skip(1);
+        const int underline = in.U8();
+        in.Skip(3);  // family, character set, reserved
+        if (escapement == kSuperscript) font.flags |= kFontSuperscript;
+        if (escapement == kSubscript) font.flags |= kFontSubscript;
+        if (underline == kSingleUnderline || underline == kSingleAccounting)
+            font.flags |= kFontUnderline;
+        if (underline == kDoubleUnderline || underline == kDoubleAccounting)
+            font.flags |= kFontDoubleUnderline;
+    }
+    const int length = in.U8();
+    font.face = std::string(in.Bytes(length));
+    AddFontName(r, font.face.c_str());
+    r.fonts.push_back(std::move(font));
+    r.font_read = true;
+}
+
+void ReadPalette(ExcelRun& r) {
+    RecordCursor in(r.record);
+    const int count = in.U16();
+    int stored = 0;
+    for (int i = 0; i < count && in.Remaining() >= 4; ++i) {
+        const int red = in.U8();
+        const int green = in.U8();
+        const int blue = in.U8();
+        in.Skip(1);
+        if (i >= kPaletteEntries) continue;
+        r.palette[i] = {static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                        static_cast<uint8_t>(blue)};
+        ++stored;
+    }
+    r.palette_count = stored;
 }
 
 void AddFontName(ExcelRun& r, const char* name) {
@@ -79,15 +142,14 @@ void SetCellFont(ExcelRun& r, int32_t index) {
     r.cell_font.number = FontNumber(r, font.face.c_str());
     r.cell_font.height = font.height;
     r.cell_font.colour_class = ColourClass(r, font.colour);
-    r.cell_font.attributes[kSlotBold] = (font.flags & kFontBold) != 0;
-    r.cell_font.attributes[kSlotItalic] = (font.flags & kFontItalic) != 0;
-    r.cell_font.attributes[kSlotUnderline] = (font.flags & kFontUnderline) != 0;
+    for (int slot = 0; slot < kFontSlots; ++slot)
+        r.cell_font.attributes[slot] = (font.flags >> slot & 1) != 0 ? 1 : 0;
 }
 
 int ColourClass(const ExcelRun& r, int32_t index) {
     if (r.biff_level < kBiff3 || index == kAutomaticColour) return 0;
     int32_t entry = index - 8;
-    if (entry < 0 || entry >= kPaletteEntries) return 0;
+    if (entry < 0 || entry >= r.palette_count) return 0;
     const PaletteColour& c = r.palette[entry];
     int colour_class = (c.red > 127 ? 4 : 0) | (c.green > 127 ? 2 : 0) | (c.blue > 127 ? 1 : 0);
     if (colour_class == 7 && !(c.red == 255 && c.green == 255 && c.blue == 255)) return 0;
@@ -95,7 +157,7 @@ int ColourClass(const ExcelRun& r, int32_t index) {
 }
 
 CellColour PaletteColourAt(const ExcelRun& r, int32_t entry) {
-    if (entry < 0 || entry >= kPaletteEntries) return {};
+    if (entry < 0 || entry >= r.palette_count) return {};
     const PaletteColour& c = r.palette[entry];
     return {1, c.red, c.green, c.blue};
 }

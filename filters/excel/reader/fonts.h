@@ -20,6 +20,14 @@ inline constexpr int32_t kFontStrikeout = 0x40;
 // The 56 colours of a workbook that brings no palette of its own.
 void LoadDefaultPalette(ExcelRun& r);
 
+// A FONT record (0x31, 0x231): its height, attributes, colour and face. Bold, italic and
+// strikeout come from the attribute word (and underline at BIFF2-4, where the word has it);
+// BIFF5 adds superscript and subscript from the escapement and single and double underline
+// from the underline byte. Outline and shadow are not carried. Fonts beyond 100 are dropped.
+void ReadFont(ExcelRun& r);
+// A PALETTE record (0x92): the workbook's colours, its first 56 kept.
+void ReadPalette(ExcelRun& r);
+
 // Adds a face name to the font-name list: at most 30 characters of it, once, while the list
 // has fewer than 35 names.
 void AddFontName(ExcelRun& r, const char* name);
@@ -32,8 +40,8 @@ void AddDefaultFont(ExcelRun& r);
 // The table entry a cell's font index means: the file's numbering skips index 4 at BIFF3-5.
 // -1 when there is no such font.
 int FontEntryIndex(const ExcelRun& r, int32_t index);
-// Makes font `index` of the table the current cell font; an index without a font gives the
-// default font (number 0, 240 twips, no attributes).
+// Makes font `index` of the table the current cell font, each attribute flag in its slot;
+// an index without a font gives the default font (number 0, 240 twips, no attributes).
 void SetCellFont(ExcelRun& r, int32_t index);
 // The colour class of a palette index: 4 red, 2 green, 1 blue for each component above 127;
 // only pure white keeps all three.

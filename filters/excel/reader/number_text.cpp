@@ -1,6 +1,7 @@
 #include "reader/number_text.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -176,7 +177,9 @@ void ApplyPercent(CellText& text) {
 void ScientificText(CellText& text, double value, bool short_form) {
     const int decimals = short_form ? 1 : 2;
     int exponent = 0;
-    double mantissa = value;
+    // The sign is written by the section; a value that is no finite number (a damaged cell's
+    // bytes) shows as 0 rather than scaling for ever.
+    double mantissa = std::isfinite(value) ? std::fabs(value) : 0;
     if (mantissa != 0) {
         while (mantissa >= 10) {
             mantissa /= 10;
@@ -502,8 +505,11 @@ void FloatToText(CellText& text, double value, bool& exponent) {
     }
     // The 15 significant digits a double holds: the decimal form the workbook's author typed,
     // without the binary fraction's tail (80.52, not 80.519999999999996).
+    // to_chars gives what "%.14e" gives, correctly rounded, several times faster.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    const std::to_chars_result written = std::to_chars(
+        buffer, buffer + sizeof buffer - 1, std::fabs(value), std::chars_format::scientific, 14);
+    *written.ptr = '\0';
     std::string digits(1, buffer[0]);
     digits.append(buffer + 2, 14);
     const int power = std::atoi(std::strchr(buffer, 'e') + 1);

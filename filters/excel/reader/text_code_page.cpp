@@ -56,10 +56,9 @@ void AppendLabelBytes(ExcelRun& r, std::string_view bytes, CellText& text) {
     if (text.cut()) NoteTextCut(r);
 }
 
-void CarryDisplayText(ExcelRun& r, CellText& text) {
+std::string CarriedText(ExcelRun& r, std::string_view stored) {
     const bool double_byte = IsDoubleByteCodePage(r.stored_code_page);
-    if (!double_byte && !r.foreign_texts) return;
-    const std::string_view stored = text.view();
+    if (!double_byte && !r.foreign_texts) return std::string(stored);
     std::string kept;
     bool high = false;
     for (size_t i = 0; i < stored.size(); ++i) {
@@ -75,12 +74,17 @@ void CarryDisplayText(ExcelRun& r, CellText& text) {
             ++i;
         }
     }
-    if (!high) return;
-    if (double_byte) text.Assign(kept);
-    if (!r.code_page_noted) {
+    if (high && !r.code_page_noted) {
         r.code_page_noted = true;
         Warn(kExitWarningPartial, double_byte ? why::kCharactersLeftOut : kForeignText);
     }
+    return kept;
+}
+
+void CarryDisplayText(ExcelRun& r, CellText& text) {
+    if (!IsDoubleByteCodePage(r.stored_code_page) && !r.foreign_texts) return;
+    const std::string kept = CarriedText(r, text.view());
+    if (kept.size() != static_cast<size_t>(text.size())) text.Assign(kept);
 }
 
 void NoteTextCut(ExcelRun& r) {

@@ -8,6 +8,7 @@
 // on gives the warning that characters were not converted.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "reader/excel_run.h"
@@ -25,6 +26,8 @@ void AppendLabelBytes(ExcelRun& r, std::string_view bytes, CellText& text);
 // A display text as it is written: what the code page does not carry is left out (see above).
 // Labels and the literal texts of number formats are both in the workbook's code page.
 void CarryDisplayText(ExcelRun& r, CellText& text);
+// The same for any other text of the workbook (headers, footers, text boxes).
+std::string CarriedText(ExcelRun& r, std::string_view stored);
 // The warning for a text cut at the cell buffer's end, once per run.
 void NoteTextCut(ExcelRun& r);
 

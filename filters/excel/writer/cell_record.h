@@ -42,7 +42,7 @@ struct CellRecord {
     const char* format_text = nullptr;
     int32_t format_text_length = 0;  // the text's length + 1, or 0
     double value = 0;
-    // The converted formula token stream; none is carried yet.
+    // The converted formula token stream of a BIFF5 formula cell, or none.
     const uint8_t* formula = nullptr;
     int32_t formula_length = 0;
 };

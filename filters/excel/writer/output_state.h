@@ -31,6 +31,16 @@ struct OutputAttributes {
     uint8_t attributes[kFontSlots] = {};
 };
 
+// A cell of the current row in a table or column layout (modes 2 and 3): its column, look,
+// and whether it is empty, so that the text before it may run on into it.
+struct RowCell {
+    int32_t column = 0;
+    uint8_t top_left = 0;
+    uint8_t bottom_right = 0;
+    int32_t alignment = kAlignLeft;
+    bool continuation = false;
+};
+
 // The cells to convert. Off: every cell.
 struct RangeSelection {
     bool on = false;
@@ -55,15 +65,20 @@ struct SheetOutput {
     // The used range of the sheet.
     int32_t first_column = 0, first_row = 0, last_column = 255, last_row = 0x7FFF;
     // The left edge of each output column, in twips from the page's edge; the last entry is
-    // the right edge of column 255.
+    // the right edge of the 256th. With a selection the first is the selection's first column.
     int32_t positions[kSheetColumns + 1] = {};
+    int32_t columns = kSheetColumns;  // the output columns of the sheet (selected or used)
     int32_t sheet_count = 1;
     bool landscape = false;
     int row_queue = -1;  // collects the current row (modes 0-3)
     int32_t row_counter = 0;
     bool first_sheet = true;
-    bool force_tabs = true;  // the next row writes its stops whatever the last row said
-    TabTable previous_tabs;  // the stops as last written
+    bool force_tabs = true;            // the next row writes its stops whatever the last row said
+    TabTable previous_tabs;            // the stops as last written
+    int32_t line_position = 0;         // mode 1: the twips reached on the current line
+    RowCell row_cells[kSheetColumns];  // modes 2 and 3: the current row's cells
+    int row_cell_count = 0;
+    int row_non_empty = 0;
     OutputAttributes said;
     RangeSelection selection;
 };

@@ -1,10 +1,12 @@
-// The start of the output and of each sheet: the page set-up, the font table and the column
-// positions.
+// The start of the output and of each sheet: the page set-up, the font table, the header
+// and footer, the column positions and, for tables and columns, the column layout.
 #include <algorithm>
 
 #include "pvx/catalogue.h"
+#include "pvx/options.h"
 #include "pvx/queue.h"
 #include "pvx/records.h"
+#include "pvx/stream.h"
 #include "pvx/tabs.h"
 #include "writer/row_queue.h"
 #include "writer/sheet_output.h"
@@ -13,9 +15,20 @@
 namespace pvx::excel {
 namespace {
 
-constexpr int32_t kRowQueueBlock = 1000;
+// The row queue holds a whole row in memory: a table row of 20 cells with their font changes
+// passes 1000 bytes, and a smaller block would spill every such row to a file and read it back.
+constexpr int32_t kRowQueueBlock = 64 * 1024;
 constexpr int32_t kPortraitColumns = 85;  // tenths of an inch
+constexpr int32_t kWidestTabbed = 32000;  // twips; a wider sheet is placed with blanks
+constexpr int32_t kMostTableColumns = 32;
+constexpr int32_t kMostTwips = 65535;  // the records' twips hold 16 bits
 constexpr char kNoFontName[] = "Times Roman";
+constexpr char kPlacedTextFont[] = "Courier";
+constexpr int kHeaderSelection = 0x03;
+constexpr int kEveryPageHeader = 0x04;
+constexpr int kEveryPageFooter = 0x06;
+constexpr int kTableLayout = 0x0A;
+constexpr int kColumnLayout = 0x02;
 
 void DecRecord(int code, std::initializer_list<int32_t> values) {
     CodeBegin(code);
@@ -24,7 +37,8 @@ void DecRecord(int code, std::initializer_list<int32_t> values) {
     CodeEnd();
 }
 
-void WriteFontTable(const ExcelRun& r) {
+void WriteFontTable(ExcelRun& r) {
+    if (r.out.mode == kModePlaced) r.font_names = {kPlacedTextFont};
     CodeBegin(codes::FontTable);
     if (r.font_names.empty()) {
         ParamDecWord(1);
@@ -51,10 +65,66 @@ void WriteFontTable(const ExcelRun& r) {
     CodeEnd();
 }
 
+// The width of the k-th output column: the selection's columns from its first one, else the
+// sheet's from column 0.
+int32_t OutputColumnWidth(const SheetOutput& o, int k) {
+    const int32_t column = (o.selection.on ? o.selection.first_column : 0) + k;
+    return column < kSheetColumns ? o.column_widths[column] : o.default_width;
+}
+
 void ComputeColumnPositions(SheetOutput& o) {
     o.positions[0] = o.left_margin;
-    for (int column = 0; column < kSheetColumns; ++column)
-        o.positions[column + 1] = o.positions[column] + o.column_widths[column];
+    for (int k = 0; k < kSheetColumns; ++k)
+        o.positions[k + 1] = o.positions[k] + OutputColumnWidth(o, k);
+    int32_t columns = o.last_column + 1;
+    if (o.selection.on)
+        columns = std::min(o.selection.last_column - o.selection.first_column + 1, columns);
+    o.columns = std::clamp(columns, 1, kSheetColumns);
+}
+
+// A collected header or footer between its begin and end records.
+void WriteHeaderFooter(ExcelRun& r, int queue, int begin, int selection) {
+    if (queue < 0) return;
+    const SheetOutput& o = r.out;
+    CodeBegin(begin);
+    ParamHexByteUs(kHeaderSelection);
+    ParamDecWord(2);
+    ParamDecWord(o.left_margin / kTwipsPerColumn);
+    ParamDecWord(o.right_margin / kTwipsPerColumn);
+    ParamDecWord(1);
+    ParamDecWord(0);
+    CodeEnd();
+    uint8_t block[1024];
+    for (int32_t n; (n = QueueGetBytes(queue, block, sizeof block)) > 0;)
+        OutBytes(kNoFile, block, n);
+    CodeBegin(codes::HeaderFooterEnd);
+    ParamDecWord(2);
+    ParamHexByteUs(selection);
+    ParamDecWord(0);
+    ParamDecWord(0);
+    CodeEnd();
+}
+
+// Tables and columns: each output column's edges, in tenths of an inch and in twips, with a
+// column's gap between them.
+void WriteColumnLayout(SheetOutput& o) {
+    CodeBegin(codes::ColumnDefinition);
+    ParamHexByteUs(o.mode == kModeTable ? kTableLayout : kColumnLayout);
+    const int n = o.columns;
+    if (n > kMostTableColumns && o.mode == kModeTable) o.mode = kModeColumns;
+    ParamDecWord(n);
+    for (int scale : {kTwipsPerColumn, 1}) {
+        int32_t f = o.left_margin;
+        for (int k = 0; k < n; ++k) {
+            const int32_t width = std::max(OutputColumnWidth(o, k), 1);
+            ParamDecWord(std::min(f / scale, kMostTwips));
+            ParamDecWord(std::min((f + width) / scale, kMostTwips));
+            ParamDecWord(0);
+            f += width + kTwipsPerColumn;
+        }
+    }
+    CodeEnd();
+    CodeBare(codes::ColumnsBegin);
 }
 
 }  // namespace
@@ -78,12 +148,17 @@ int SelectOutputMode(std::string_view version_code) {
 bool BeginSheetOutput(ExcelRun& r, int text_code_page, int filter_number) {
     SheetOutput& o = r.out;
     o.mode = SelectOutputMode(r.version_code);
-    // Placed text, tables and columns are not written yet: they come out as tabbed text.
-    if (o.mode != kModeBinary) o.mode = kModeTabbed;
     if (o.mode != kModeBinary) {
         o.row_queue = QueueNew(kRowQueueBlock);
         if (o.row_queue < 0) return false;
         PushRowQueue(r);
+    }
+    const RunOptions& options = Options();
+    if ((options.option_word & kOptRange) != 0) {
+        ParseRangeText(o.selection, options.r_name);
+    } else if ((options.option_word & kOptNamedRange) != 0) {
+        // Compared whole with the names of NAME records.
+        o.selection.name = options.r_name;
     }
     std::fill(std::begin(o.column_widths), std::end(o.column_widths), kDefaultColumnWidth);
     o.default_width = kDefaultColumnWidth;
@@ -92,6 +167,7 @@ bool BeginSheetOutput(ExcelRun& r, int text_code_page, int filter_number) {
     Tabs() = TabTable{};
     Tabs().twips = 1;
     o.force_tabs = true;
+    o.line_position = o.left_margin;
     if (o.mode != kModeBinary) DecRecord(codes::SourceFilterId, {filter_number});
     return true;
 }
@@ -109,12 +185,8 @@ void SetSheetCount(ExcelRun& r, int32_t count) {
     r.out.sheet_count = count;
 }
 
-bool CellInRange(const ExcelRun& r, int32_t row, int32_t column, int32_t sheet) {
-    const RangeSelection& s = r.out.selection;
-    if (!s.on) return true;
-    if (sheet != 0xFFFF && (sheet < s.first_sheet || sheet > s.last_sheet)) return false;
-    return column >= s.first_column && column <= s.last_column && row >= s.first_row &&
-           row <= s.last_row;
+void SetColumnWidth(ExcelRun& r, int column, int32_t twips) {
+    if (column >= 0 && column < kSheetColumns) r.out.column_widths[column] = twips;
 }
 
 void SheetSetup(ExcelRun& r) {
@@ -136,24 +208,30 @@ void SheetSetup(ExcelRun& r) {
         return;
     }
     ComputeColumnPositions(o);
-    const int32_t last = o.positions[o.last_column + 1];
+    const int32_t last = o.positions[o.columns];
+    if (last > kWidestTabbed && o.mode == kModeTabbed) o.mode = kModePlaced;
     if (o.first_sheet) WriteFontTable(r);
     const int32_t width = last / kTwipsPerColumn;
     o.landscape = width > kPortraitColumns;
     DecRecord(codes::PageOrientation, {o.landscape ? 1 : 0});
     if (o.landscape) {
         const int32_t columns = last / 720 * 5 + 5;
-        // The record's width in twips holds 16 bits.
-        DecRecord(codes::PageWidth, {columns, std::min(columns * kTwipsPerColumn, 65535)});
+        DecRecord(codes::PageWidth, {columns, std::min(columns * kTwipsPerColumn, kMostTwips)});
     }
     DecRecord(codes::LeftRightMargins,
               {o.left_margin / kTwipsPerColumn, o.right_margin / kTwipsPerColumn,
                o.left_margin / kTwipsPerColumn, (o.right_margin + 1) / kTwipsPerColumn,
                o.left_margin, o.right_margin + 1});
+    WriteHeaderFooter(r, r.header_queue, codes::HeaderBegin, kEveryPageHeader);
+    WriteHeaderFooter(r, r.footer_queue, codes::FooterBegin, kEveryPageFooter);
+    if (o.mode == kModeTable || o.mode == kModeColumns) WriteColumnLayout(o);
     FlushRowQueue(r);
     const int twips = Tabs().twips;
     Tabs() = TabTable{};
     Tabs().twips = twips;
+    o.line_position = o.left_margin;
+    o.row_cell_count = 0;
+    o.row_non_empty = 0;
     o.first_sheet = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "pvx/stream.h"
 
@@ -110,10 +111,31 @@ void WriteFontNameRecord(const ExcelRun& r) {
     }
 }
 
-void WriteCellRecord(const ExcelRun& r, const CellRecord& cell, std::string_view text) {
+namespace {
+
+// A text as a NUL-terminated field holds it: its zero bytes (a damaged label's) are left out,
+// as the text modes leave them out, so that a reader finds the field's end where it is.
+std::string WithoutZeros(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (char c : text) {
+        if (c != '\0') kept.push_back(c);
+    }
+    return kept;
+}
+
+}  // namespace
+
+void WriteCellRecord(const ExcelRun& r, const CellRecord& cell, std::string_view shown) {
     const CellFont& font = r.cell_font;
+    const std::string text = WithoutZeros(shown);
     const auto t = static_cast<int32_t>(text.size());
-    const int32_t f = cell.format_text_length;
+    const std::string format =
+        cell.format_text_length > 0 && cell.format_text != nullptr
+            ? WithoutZeros(std::string_view(cell.format_text,
+                                            static_cast<size_t>(cell.format_text_length - 1)))
+            : std::string();
+    const int32_t f = cell.format_text_length > 0 ? static_cast<int32_t>(format.size()) + 1 : 0;
     const int32_t m = cell.formula_length;
     int32_t attributes = cell.font_attributes;
     for (int slot = 0; slot < kFontSlots; ++slot) {
@@ -147,8 +169,7 @@ void WriteCellRecord(const ExcelRun& r, const CellRecord& cell, std::string_view
     Put16(cell.font_attributes);
     Put16(f);
     if (f > 0) {
-        PutBytes(std::string_view(cell.format_text != nullptr ? cell.format_text : "",
-                                  static_cast<size_t>(f - 1)));
+        PutBytes(format);
         OutByte(0);
     }
     Put16(m);
