@@ -8,6 +8,8 @@
 #   rtf_writer/  the intermediate streams PVX19F makes of those documents (with the object
 #                modes too), each behind the target's leading option byte;
 #   records/     the same streams as they are;
+#   w6_writer/   the same streams again, behind the option byte that takes them as they are
+#                (0x02, and 0x03 for the Macintosh variant of every other one);
 #   ole/         OLE 1.0 objects and picture files in binary;
 #   cfb/         compound files: those of ../shared/corpus up to 64 KB, and small ones made
 #                here by cfbwrite and (when it is installed) gsf.
@@ -23,6 +25,8 @@
 #   w6_reader/   "WordDocument" streams: of the documents tests/word6/make_doc.py generates
 #                (gsf needed) and of the corpus's Word documents up to 64 KB;
 #   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
+#   skdr/        run requests and results of the agent scheduler, framed as the target reads
+#                them.
 #   excel/       the workbooks of ../shared/corpus up to 64 KB, and the "Book" stream of each
 #                compound one as a plain BIFF5 stream.
 #   excel_formula/ BIFF5 token strings (references, areas, functions, IF, CHOOSE, names,
@@ -42,6 +46,7 @@
 #   bin/records_fuzz -dict=fuzz/records.dict -max_len=4096 -timeout=10 OUT_DIR/records
 #   bin/ole_fuzz -max_len=4096 -timeout=10 OUT_DIR/ole
 #   bin/cfb_fuzz -max_len=65536 -timeout=10 OUT_DIR/cfb
+#   bin/w6_writer_fuzz -dict=fuzz/w6_writer.dict -max_len=16384 -timeout=10 OUT_DIR/w6_writer
 #   bin/tarnly_reader_fuzz -dict=fuzz/tarnly_reader.dict -max_len=16384 -timeout=10 \
 #       OUT_DIR/tarnly_reader
 #   bin/wp6_reader_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
@@ -50,6 +55,7 @@
 #   bin/spell_verify_fuzz -max_len=2048 -timeout=10 OUT_DIR/spell_verify
 #   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
 #   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
+#   bin/skdr_fuzz -max_len=4096 -timeout=10 OUT_DIR/skdr
 #   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
 #   bin/excel_formula_fuzz -max_len=2048 -timeout=10 OUT_DIR/excel_formula
 #   bin/excel_format_fuzz -max_len=300 -timeout=10 OUT_DIR/excel_format
@@ -65,7 +71,8 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
-mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer" "$out/excel_formula" "$out/excel_format"
+mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer" "$out/excel_formula" "$out/excel_format" \
+    "$out/w6_writer"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -357,6 +364,10 @@ for doc in "$out"/rtf_reader/*; do
         cp "$scratch/s.int" "$out/records/$name.$mode"
         byte=$(((mode << 4) | (index & 15)))
         { printf "\\x$(printf %02x "$byte")"; cat "$scratch/s.int"; } >"$out/rtf_writer/$name.$mode"
+        if [ $mode -eq 0 ]; then
+            { printf "\\x$(printf %02x $((2 | (index & 1))))"; cat "$scratch/s.int"; } \
+                >"$out/w6_writer/$name"
+        fi
         index=$((index + 1))
     done
 done
@@ -531,6 +542,33 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
+mkdir -p "$out/skdr"
+python3 - "$out/skdr" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def frame(queue, put_class, body):
+    return bytes([queue, put_class]) + struct.pack('<H', len(body)) + body
+def request(kind, executive, path, note, flags=0):
+    field = path.encode()[:257].ljust(257, b'\0')
+    return struct.pack('<II', kind, executive) + field + struct.pack('<IH', note, flags)
+def result(path, note, outcome, status):
+    field = path.encode()[:257].ljust(257, b'\0')
+    return (struct.pack('<I', 1) + field + struct.pack('<IHH', note, outcome, status) +
+            bytes(16) + struct.pack('<I', 150))
+seeds = {
+    'run': frame(0, 0, request(1, 0, 'db1.vdb', 1)),
+    'run-both': frame(0, 0, request(1, 0, 'db1.vdb', 1)) + frame(0, 0, request(1, 0, 'db1.vdb', 2, 1)),
+    'outside': frame(0, 0, request(1, 0, '../x.vdb', 1)),
+    'stop': frame(0, 1, request(3, 1, '', 0)) + frame(0, 1, request(3, 2, '', 0)),
+    'debug': frame(0, 1, struct.pack('<IIII', 4, 1, 0x30, 2) + bytes(255)),
+    'results': frame(1, 0, result('db1.vdb', 1, 0, 0)) + frame(1, 0, result('db1.vdb', 77, 3, 0)),
+    'short': frame(0, 0, b'short') + frame(1, 0, b'x' * 288),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+
 # SAP queries behind the stop byte, and request blocks of 90 bytes.
 python3 - "$out" <<'PY'
 import os, struct, sys
@@ -576,6 +614,6 @@ for stream in "$out"/records/*; do
     index=$((index + 1))
 done
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

@@ -32,6 +32,20 @@ void Require(bool ok, const char* what) {
     std::abort();
 }
 
+// The body's CR LF ">" ends the document, or the "[Embedded]" list follows the objects' data
+// and the last line, eight digits or more and CR LF, gives the offset of its "[Embedded]" line.
+bool EndsWell(const std::string& tny) {
+    const size_t list = tny.rfind("\r\n[Embedded]\r\n");
+    if (list == std::string::npos)
+        return tny.size() >= 3 && tny.compare(tny.size() - 3, 3, "\r\n>") == 0;
+    if (tny.size() < 12 || tny.compare(tny.size() - 2, 2, "\r\n") != 0) return false;
+    const size_t last = tny.rfind("\r\n", tny.size() - 3) + 2;
+    const std::string digits = tny.substr(last, tny.size() - 2 - last);
+    if (digits.size() < 8 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoull(digits) == list + 2;
+}
+
 constexpr plat::StringResource kStrings[] = {{20, "Fuzz Tarnly"}, {21, "0"}, {60, "TNY"}};
 
 // One descriptor for both runs: the direction and the routine change between them.
@@ -104,8 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(EndedWell(written), "the writer's run ends normally or with a warning");
     const std::string tny = ReadFile(document);
     Require(tny.rfind("[ver]\r\n\t4\r\n", 0) == 0, "the document begins with its header");
-    Require(tny.size() >= 3 && tny.compare(tny.size() - 3, 3, "\r\n>") == 0,
-            "the document ends with the body's end");
+    Require(EndsWell(tny), "the document ends with the body's end or its list's trailer");
 
     const int read = Run(pvx::Direction::From, pvx::TarnlyReaderMain, document, back, {});
     Require(EndedWell(read), "the reader reads the document without refusing it");

@@ -6,6 +6,7 @@
 
 #include "bytes.h"
 #include "directory_data.h"
+#include "item_values.h"
 #include "lookup_result.h"
 #include "memory_blocks.h"
 #include "names.h"
@@ -275,6 +276,32 @@ VLCORE_API CoreStatus CoreNameInList(const char* name, void* reserved, const cha
     auto d = CurrentDirectory();
     const std::string n(name, BoundedLength(name, 512));
     for (const std::string& entry : entries) {
+        std::set<CoreNoteId> seen;
+        if (InList(d.get(), n, entry, 0, &seen)) {
+            if (found != nullptr) *found = 1;
+            break;
+        }
+    }
+    return CORE_NOERROR;
+}
+
+VLCORE_API CoreStatus CoreNameInTextList(const char* name, const void* list, uint16_t size,
+                                         int* restricts, int* found) {
+    if (restricts != nullptr) *restricts = 0;
+    if (found != nullptr) *found = 0;
+    if (name == nullptr || (list == nullptr && size != 0)) return CORE_ERR_BAD_ARGUMENT;
+    if (size == 0) return CORE_NOERROR;
+    auto entries = ListEntries(std::string_view(static_cast<const char*>(list), size));
+    if (!entries) return CORE_ERR_BAD_ARGUMENT;
+    bool any = false;
+    for (std::string_view e : *entries)
+        any = any || !Trim(std::string(e)).empty();
+    if (restricts != nullptr) *restricts = any ? 1 : 0;
+    auto d = CurrentDirectory();
+    const std::string n(name, BoundedLength(name, 512));
+    for (std::string_view e : *entries) {
+        const std::string entry = Trim(std::string(e));
+        if (entry.empty()) continue;
         std::set<CoreNoteId> seen;
         if (InList(d.get(), n, entry, 0, &seen)) {
             if (found != nullptr) *found = 1;

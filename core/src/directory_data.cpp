@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 
+#include "environment.h"
 #include "names.h"
 #include "notes_store.h"
 #include "sqlite_db.h"
@@ -66,9 +67,12 @@ std::shared_ptr<const Directory> CurrentDirectory(CoreStatus* status) {
             stamp = ::sqlite3_column_int64(q.get(), 0);
     }
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_directory != nullptr && g_directory->stamp == stamp) return g_directory;
+    const std::string& data_dir = Env().data_dir;
+    if (g_directory != nullptr && g_directory->stamp == stamp && g_directory->data_dir == data_dir)
+        return g_directory;
     auto d = std::make_shared<Directory>();
     d->stamp = stamp;
+    d->data_dir = data_dir;
     std::vector<CoreNoteId> ids;
     {
         std::lock_guard<std::recursive_mutex> dblock(db->mutex);

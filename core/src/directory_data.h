@@ -20,6 +20,7 @@ struct DirectoryEntry {
 };
 
 struct Directory {
+    std::string data_dir;  // whose directory it is: a process may change data directories
     int64_t stamp = 0;
     std::vector<DirectoryEntry> entries;
 };

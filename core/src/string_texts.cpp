@@ -1,5 +1,6 @@
 // The core's string table: the texts of the agent scheduler (13056 to 13300), of the mail
-// library (0 to 230) and of the core's status codes, sorted by id.
+// library (0 to 230), of the port driver (0xA01 to 0xAE5 and 0x1401 to 0x14E6) and of the
+// core's status codes, sorted by id.
 #include "string_table.h"
 
 namespace vlcore {
@@ -72,6 +73,16 @@ const StringEntry kStrings[] = {
     {1349, "Function not handled here"},
     {1368, "Function not allowed in a background agent"},
     {2328, "The web database cannot be opened"},
+    {2568, "The request was ended because the port is closing."},                      // 0xA08
+    {2590, "The communications port does not exist."},                                 // 0xA1E
+    {2591, "The communications port is already in use."},                              // 0xA1F
+    {2596, "The communications port could not be opened."},                            // 0xA24
+    {2597, "No such communications port."},                                            // 0xA25
+    {2598, "The port driver's shared segment could not be made or mapped."},           // 0xA26
+    {2599, "The port driver's shared pool could not be made or mapped."},              // 0xA27
+    {2603, "Too few port parameters."},                                                // 0xA2B
+    {2629, "The port number or packet size of a port that is set up cannot change."},  // 0xA45
+    {2650, "This process is not set up on the port."},                                 // 0xA5A
     {3589, "Unable to send mail: unresolved names or no recipients"},
     {3590, "Unable to send mail: no SendTo field"},
     {3591, "Unable to send mail: no names to look up"},
@@ -114,6 +125,31 @@ const StringEntry kStrings[] = {
     {4131, "The name is not in the directory"},
     {4132, "The file already exists"},
     {4133, "The agent run was stopped"},
+    {5121, "Idle"},                                                       // 0x1401
+    {5122, "Answering an incoming call"},                                 // 0x1402
+    {5123, "Connected to"},                                               // 0x1403
+    {5124, "Calling"},                                                    // 0x1404
+    {5125, "Connected (calling end) to"},                                 // 0x1405
+    {5126, "Connect speed"},                                              // 0x1406
+    {5127, "Active sessions"},                                            // 0x1407
+    {5128, "Bytes sent"},                                                 // 0x1408
+    {5129, "Bytes received"},                                             // 0x1409
+    {5130, "Messages sent"},                                              // 0x140A
+    {5131, "Messages received"},                                          // 0x140B
+    {5132, "Retransmissions"},                                            // 0x140C
+    {5133, "CRC errors"},                                                 // 0x140D
+    {5134, "Port errors"},                                                // 0x140E
+    {5135, "Current call"},                                               // 0x140F
+    {5136, "Last call"},                                                  // 0x1410
+    {5137, "Carrier speed"},                                              // 0x1411
+    {5156, "%04x %04x %04x %04x %04x %04x %04x %04x  %06x  %s"},          // 0x1424
+    {5157, "        ... %d zero bytes left out"},                         // 0x1425
+    {5158, "modems"},                                                     // 0x1426
+    {5171, "The port is closing, or this process is not set up on it."},  // 0x1433
+    {5182, "The port driver's memory pool is full."},                     // 0x143E
+    {5188, "The port number is out of range."},                           // 0x1444
+    {5190, "No status record was given."},                                // 0x1446
+    {5350, "Vorlin XPC Port Driver"},                                     // 0x14E6
     {13056, "Skedrin"},
     {13076, "Skedrin started"},
     {13077, "Skedrin shutdown complete"},

@@ -1,5 +1,6 @@
 // PVX49T: the intermediate format to Word for Windows 6.
 #include "pvx/runtime.h"
+#include "writer/writer_main.h"
 
 namespace {
 
@@ -18,9 +19,13 @@ constexpr plat::StringResource kStrings[] = {
 
 }  // namespace
 
-// The format side arrives later; until then the filter answers every conversion with 16.
 const pvx::FilterDescriptor& pvx::ThisFilter() {
-    static const FilterDescriptor descriptor{"PVX49T",           49,      Direction::To, false,
-                                             FormatSideNotBuilt, nullptr, kStrings};
+    static const FilterDescriptor descriptor{"PVX49T",
+                                             49,
+                                             Direction::To,
+                                             false,
+                                             word6::writer::WriteWord6Document,
+                                             word6::writer::Word6ExportCleanup,
+                                             kStrings};
     return descriptor;
 }

@@ -80,6 +80,55 @@ TEST(CoreDirectory, NameInListKnowsFormsGroupsAndWildcards) {
     }
 }
 
+TEST(CoreDirectory, NameInTextListKeepsEntriesWhole) {
+    CoreEnv env;
+    People();
+    auto list = [](std::vector<std::string> entries) {
+        std::string v;
+        v.push_back(static_cast<char>(entries.size()));
+        v.push_back('\0');
+        for (const std::string& e : entries) {
+            v.push_back(static_cast<char>(e.size()));
+            v.push_back('\0');
+        }
+        for (const std::string& e : entries)
+            v += e;
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::string list;
+        int restricts;
+        int found;
+    } cases[] = {
+        {"Ann Lee/Acme", list({}), 0, 0},
+        {"Ann Lee/Acme", list({"  "}), 0, 0},
+        {"Ann Lee/Acme", list({"bob", "ann"}), 1, 1},
+        {"CN=Bob Brown", list({"Sales"}), 1, 1},
+        {"Smith, John", list({"Smith, John"}), 1, 1},  // one name, not "Smith" and "John"
+        {"Smith", list({"Smith, John"}), 1, 0},
+        {"John", list({"Smith, John"}), 1, 0},
+        {"Alice Smith", list({"*"}), 1, 1},
+    };
+    for (const Case& c : cases) {
+        int restricts = -1, found = -1;
+        ASSERT_EQ(CoreNameInTextList(c.name, c.list.data(), static_cast<uint16_t>(c.list.size()),
+                                     &restricts, &found),
+                  0);
+        EXPECT_EQ(restricts, c.restricts) << c.name;
+        EXPECT_EQ(found, c.found) << c.name;
+    }
+    // A list cut short is refused, never read past its size.
+    std::string whole = list({"bob", "ann"});
+    int restricts = -1, found = -1;
+    EXPECT_EQ(CoreNameInTextList("ann", whole.data(), static_cast<uint16_t>(whole.size() - 1),
+                                 &restricts, &found),
+              CORE_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(CoreNameInTextList("ann", nullptr, 0, &restricts, &found), 0);
+    EXPECT_EQ(restricts, 0);
+}
+
 TEST(CoreDirectory, TheServerRecordLookupGivesTheItemsAskedFor) {
     CoreEnv env("", "ServerName=CN=Srv1/O=Acme\n");
     auto made = Vldb({"server", "--name", "Srv1", "ConcurrentAgents=3", "EndTime=00:00",

@@ -38,8 +38,15 @@ constexpr char kShapePicture[] =
 constexpr char kShapeFrame[] =
     "LibreOffice writes a text frame only as a shape, a destination the RTF reader does not "
     "know and drops with its group";
-constexpr char kPicturesLeftOut[] =
-    "the Tarnly Pro writer does not convert pictures yet: they are left out with warning 12";
+constexpr char kPngNotConverted[] =
+    "a Tarnly Pro document holds metafiles and drawings: the PNG picture is handed to the "
+    "metafile graphics filter, which cannot convert it here, so it is listed without data";
+constexpr char kRowSpans[] =
+    "a cell that spans rows (\\clvmgf, \\clvmrg) is later RTF than the reader's keywords: "
+    "the rows come back unmerged, with an empty cell below the spanning one";
+constexpr char kHeadersAfterColumns[] =
+    "the text columns are a page layout of their own; where they end, the writer gives the "
+    "headers in force when that layout began again, beside the one the second section set";
 
 constexpr char kWindowsLettersOnly[] =
     "the characters of a Tarnly Pro document are the Windows character set's: a letter outside "
@@ -52,19 +59,11 @@ constexpr char kStyleFormatting[] =
     "names; LibreOffice takes only what the text states, and AbiWord repeats \\s in every "
     "group but leaves out the \\i0 of a word the style would make italic";
 
-constexpr char kColumnsNotConverted[] =
-    "text columns are not converted yet: the section break that starts them, which ends the "
-    "paragraph before it in the source, is passed over, and that paragraph runs on into the "
-    "first one of the columns";
-
-// Tables are not converted yet: every table cell is lost as a cell and its text comes back as
-// a paragraph of the body. The test takes these differences out itself (below); these are
-// the others.
 const std::vector<Expected> kExpected = {
-    {"pandoc", Variant::kDefault, Kind::kImages, Cover::kAll, "", kPicturesLeftOut},
+    {"pandoc", Variant::kDefault, Kind::kImages, Cover::kAll, "", kPngNotConverted},
     {"pandoc", Variant::kDefault, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
      kWindowsLettersOnly},
-    {"pandoc-template", Variant::kDefault, Kind::kImages, Cover::kAll, "", kPicturesLeftOut},
+    {"pandoc-template", Variant::kDefault, Kind::kImages, Cover::kAll, "", kPngNotConverted},
     {"pandoc-template", Variant::kDefault, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
      kWindowsLettersOnly},
 
@@ -76,12 +75,12 @@ const std::vector<Expected> kExpected = {
     {"libreoffice", Variant::kDefault, Kind::kNotes, Cover::kContaining, "endnote: ", kNoEndnotes},
     {"libreoffice", Variant::kDefault, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
      kWindowsLettersOnly},
-    {"libreoffice", Variant::kDefault, Kind::kImages, Cover::kAll, "", kPicturesLeftOut},
     {"libreoffice-rich", Variant::kDefault, Kind::kParagraphs, Cover::kListLabel, "", kListLabels},
     {"libreoffice-heading", Variant::kDefault, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet,
      "", kWindowsLettersOnly},
     {"libreoffice-heading", Variant::kDefault, Kind::kEmphasis, Cover::kLettersOutsideWindowsSet,
      "", kWindowsLettersOnly},
+    {"libreoffice-tables", Variant::kDefault, Kind::kCells, Cover::kEmptyAdded, "", kRowSpans},
     {"libreoffice-tables", Variant::kDefault, Kind::kParagraphs, Cover::kContaining,
      "Inside the frame", kShapeFrame},
     {"libreoffice-tables", Variant::kDefault, Kind::kParagraphs, Cover::kContaining, "operative",
@@ -99,31 +98,9 @@ const std::vector<Expected> kExpected = {
      kTextInListText},
     {"abiword-odt-rich", Variant::kDefault, Kind::kEmphasis, Cover::kContaining, "upright",
      kStyleFormatting},
-    {"abiword-odt-rich", Variant::kDefault, Kind::kParagraphs, Cover::kContaining, "E = mc2",
-     kColumnsNotConverted},
+    {"abiword-odt-rich", Variant::kDefault, Kind::kHeadersFooters, Cover::kContaining,
+     "Second section head", kHeadersAfterColumns},
 };
-
-// Takes out the differences a table makes (its cells lost, their texts added as paragraphs);
-// the number taken.
-int TakeOutTables(const interop::OdfReading& source, std::vector<interop::Difference>& found) {
-    int taken = 0;
-    std::vector<interop::Difference> kept;
-    for (const interop::Difference& d : found) {
-        const bool cell_lost = d.kind == Kind::kCells && d.side == interop::Difference::kLost;
-        bool cell_as_paragraph = false;
-        if (d.kind == Kind::kParagraphs && d.side == interop::Difference::kAdded) {
-            // One paragraph of a cell's text (a cell's paragraphs are joined by a blank).
-            for (const std::string& cell : source.cells)
-                cell_as_paragraph = cell_as_paragraph || cell.find(d.ours) != std::string::npos;
-        }
-        if (cell_lost || cell_as_paragraph)
-            ++taken;
-        else
-            kept.push_back(d);
-    }
-    found = kept;
-    return taken;
-}
 
 // Source -> PVX19F -> PVX33T -> PVX33F -> PVX19T; "" when every run ended well.
 std::string RoundTrip(const std::string& source, const std::string& base) {
@@ -183,9 +160,6 @@ TEST(TarnlyInterop, DocumentsOfOtherWritersSurviveTheTarnlyProRoundTrip) {
             << name << ": LibreOffice cannot read the round trip's RTF";
         EXPECT_FALSE(ours.paragraphs.empty()) << name;
         std::vector<interop::Difference> found = interop::Compare(source, ours);
-        const int table_differences = TakeOutTables(source, found);
-        // Where the source has a table, its cells make differences of this kind.
-        EXPECT_EQ(table_differences > 0, !source.cells.empty()) << name;
         interop::ExpectOnlyKnownDifferences(name, Variant::kDefault, found, kExpected);
     }
 }

@@ -172,6 +172,37 @@ TEST(Stream, TheEndOfTheInputIsWarnedAboutAndThenEndsTheRun) {
     EXPECT_EQ(ReadFile(dir.File("out.bin")), "k");  // what it wrote is kept
 }
 
+// A format side that finishes its output after the input has ended raises the number of
+// reads past the end that end the run, for that run only; the warning comes as before.
+TEST(Stream, ARunMayReadFurtherPastTheEnd) {
+    TempDir dir;
+    int result = RunInside([&](int, char**) {
+        Open(dir, "x", 4096);
+        pvx::StreamPastEndLimit(1000);
+        EXPECT_EQ(pvx::InByte(), 'x');
+        for (int past = 1; past <= 1000; ++past)
+            EXPECT_EQ(pvx::InByte(), -1);
+        EXPECT_EQ(pvx::RecordedExitCode(), 5);
+        pvx::OutByte('k');
+        pvx::InByte();
+        ADD_FAILURE() << "the run went on";
+        return 0;
+    });
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(ReadFile(dir.File("out.bin")), "k");
+    // The next run is back at 50, and no format side can set fewer.
+    result = RunInside([&](int, char**) {
+        Open(dir, "", 4096);
+        pvx::StreamPastEndLimit(3);
+        for (int past = 1; past <= 50; ++past)
+            EXPECT_EQ(pvx::InByte(), -1);
+        pvx::InByte();
+        ADD_FAILURE() << "the run went on";
+        return 0;
+    });
+    EXPECT_EQ(result, 5);
+}
+
 TEST(Stream, AnEmptyInputEndsAtTheFirstRead) {
     TempDir dir;
     RunInside([&](int, char**) {

@@ -132,7 +132,7 @@ TEST(TarnlySections, SkippedSectionsAndOverlongNamesLeaveTheRestConverted) {
     EXPECT_NE(out.all.find("<LineNumbering"), std::string::npos);
     EXPECT_EQ(tnytest::PlainText(out), "Text\n");
 
-    // Frames are left out, and the run says so.
+    // A frame cut short by the end of the sections is left out, and the run says so.
     auto frame = ConvertTny(tny::Document().Section("frm", {"1", "512", "0"}).WithBody(kBody));
     EXPECT_EQ(frame.result, 12);
     EXPECT_EQ(tnytest::PlainText(frame), "Text\n");

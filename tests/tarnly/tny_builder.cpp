@@ -172,6 +172,113 @@ std::string Document::WithBody(const std::string& body) const {
     return bytes_ + "[edoc]" + kEnd + body + ">";
 }
 
+namespace {
+
+// The frame lines every kind begins with; line 10 and line 13 by kind.
+std::string FrameHead(int number, int flags, int anchor, int x, int y, int borders,
+                      const std::string& line10, int line13) {
+    if (anchor >= 0) flags |= 0x80000;
+    std::string out = L0("[frm]") + L2(number) + L2(flags) + L2(x) + L2(y) + L2(0) + L2(0) +
+                      L2(borders) + L2(0) + L2(0) + L2(line10) + L2(0) + L2(0) + L2(line13);
+    if (anchor >= 0) out += L2(anchor);
+    return out;
+}
+
+}  // namespace
+
+Document& Document::AddTextFrame(const TextFrame& f) {
+    const std::string field = std::to_string(f.kind) + " 0 0 " + std::to_string(f.line_width * 3) +
+                              " " + std::to_string(f.line_width * 3) + " 0 0";
+    bytes_ += FrameHead(f.number, f.flags, f.anchor, f.x, f.y, f.borders, field, 0);
+    bytes_ += L1("[frmlay]");
+    for (int v : {f.bottom, f.width, 0, 72, 72, 0, f.y + 72, 72, 0})
+        bytes_ += L2(v);
+    for (int v : {1, 0, 1, 1, 0})
+        bytes_ += L2(v);
+    bytes_ += Columns(f.columns);
+    bytes_ += L1("[txt]") + f.text + ">" + kEnd;
+    return *this;
+}
+
+Document& Document::AddTable(const Table& t) {
+    bytes_ += FrameHead(t.number, t.flags, t.anchor, t.x, t.y, 0, "0", 0);
+    bytes_ += L1("[frmlay]") + L2(t.bottom) + L2(t.width) + L1("[tbl]");
+    if (!t.table_line.empty()) {
+        bytes_ += L2(t.table_line);
+    } else {
+        bytes_ += L2(std::to_string(t.rows) + " " + std::to_string(t.columns) + " 0 " +
+                     std::to_string(t.column_width) + " " + std::to_string(t.column_width) + " " +
+                     std::to_string(t.gap));
+    }
+    if (t.header_rows > 0) {
+        bytes_ += L1("[h]");
+        for (int i = 0; i < t.header_rows; ++i)
+            bytes_ += L2(std::to_string(i) + " 0 1");
+        bytes_ += L1("[e]");
+    }
+    if (!t.widths.empty()) {
+        bytes_ += L1("[w]");
+        for (const ColumnWidth& w : t.widths) {
+            bytes_ += L2(std::to_string(w.column) + " " + std::to_string(w.width) + " " +
+                         std::to_string(w.gap));
+        }
+        bytes_ += L1("[e]");
+    }
+    if (t.data) {
+        bytes_ += L1("[data]");
+        for (const Cell& c : t.cells) {
+            std::string line;
+            for (int v : {c.row, c.column, c.flags, c.rows, c.columns, 0, c.borders,
+                          c.has_text ? 1 : 0, 0, c.shading, c.object ? 1 : 0, c.object_sequence})
+                line += (line.empty() ? "" : " ") + std::to_string(v);
+            bytes_ += L2(line);
+            if (c.has_text) bytes_ += c.text + ">" + kEnd;
+            if ((c.flags & 0x40) != 0) bytes_ += c.second_item + ">" + kEnd;
+        }
+        bytes_ += L1("[e]");
+    }
+    bytes_ += L1("[tble]");
+    return *this;
+}
+
+Document& Document::AddPicture(const Picture& p) {
+    bytes_ += FrameHead(p.number, p.flags, p.anchor, p.x, p.y, p.borders, std::to_string(p.kind),
+                        p.object);
+    bytes_ += L1("[frmlay]") + L2(0) + L2(0) + L1("[isd]");
+    bytes_ += L2(".X0") + L2(0) + L2(0) + L2(0) + L2(0);
+    for (int v : {p.left, p.top, p.right, p.bottom, p.scale})
+        bytes_ += L2(v);
+    return *this;
+}
+
+std::string WithEmbedded(const std::string& document, const std::vector<Embedded>& objects) {
+    std::string out = document;
+    std::vector<size_t> offsets;
+    for (const Embedded& o : objects) {
+        offsets.push_back(o.data.empty() ? 0 : out.size());
+        out += o.data;
+    }
+    out += kEnd;
+    const size_t list = out.size();
+    out += L0("[Embedded]");
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const Embedded& o = objects[i];
+        std::string line = o.line;
+        if (line.empty()) {
+            line = std::to_string(o.object) + " " + o.extension + " " + std::to_string(offsets[i]) +
+                   " " + std::to_string(o.data.size()) + " 0 0";
+            if (!o.file_name.empty()) line += " " + o.file_name;
+        } else if (size_t at = line.find("%o"); at != std::string::npos) {
+            line.replace(at, 2, std::to_string(offsets[i]));
+        }
+        out += L0(line);
+    }
+    std::string number = std::to_string(list);
+    if (number.size() < 8) number.insert(0, 8 - number.size(), '0');
+    out += number + kEnd;
+    return out;
+}
+
 std::vector<std::string> FullSummary(const std::vector<std::string>& fields) {
     std::vector<std::string> lines(20);
     for (size_t i = 0; i < fields.size() && i < lines.size(); ++i)

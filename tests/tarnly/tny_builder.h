@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tny {
@@ -70,6 +71,97 @@ struct Layout {
     std::string left_footer;
 };
 
+// Frames. anchor -1 puts the frame on page `number` (from 1); any other value anchors it in
+// the text, where the tag <:A{anchor}> (or <:t{anchor}>) names it.
+struct TextFrame {
+    int number = 1;
+    int anchor = -1;
+    int flags = 0x200;  // the anchor bit is added for an anchored frame
+    int x = 1440;
+    int y = 1440;
+    int borders = 0;
+    int kind = 0;
+    int line_width = 0;  // the field line gives it six times over
+    int bottom = 2880;
+    int width = 4320;
+    std::vector<Column> columns{Column{0, 4320, {}}};
+    std::string text;  // body syntax, without its closing ">"
+};
+
+struct Cell {
+    int row = 0;
+    int column = 0;
+    int flags = 0;
+    int rows = 1;
+    int columns = 1;
+    int borders = 0;
+    bool has_text = true;
+    int shading = 0;
+    bool object = false;
+    int object_sequence = 0;
+    std::string text;         // body syntax, without its closing ">"
+    std::string second_item;  // written after the text when flags has 0x40
+};
+
+struct ColumnWidth {
+    int column = 0;
+    int width = 0;
+    int gap = 0;
+};
+
+struct Table {
+    int number = 1;
+    int anchor = -1;
+    int flags = 0x4;
+    int x = 1440;
+    int y = 1440;
+    int bottom = 2880;
+    int width = 4320;
+    int rows = 1;
+    int columns = 1;
+    int column_width = 1440;
+    int gap = 144;
+    int header_rows = 0;  // lines of an "[h]" part
+    std::vector<ColumnWidth> widths;
+    bool data = true;
+    std::vector<Cell> cells;
+    // Written instead of the table line when not empty.
+    std::string table_line;
+};
+
+struct Picture {
+    int number = 1;
+    int anchor = -1;
+    int flags = 0x20000000;
+    int x = 1440;
+    int y = 1440;
+    int borders = 0;
+    int kind = 1;
+    int object = 1;  // the "[Embedded]" entry's object number
+    int left = 0;
+    int top = 0;
+    int right = 2880;
+    int bottom = 1440;
+    int scale = 100;
+};
+
+// An entry of the "[Embedded]" list: its data in the document, or a file of its own.
+struct Embedded {
+    Embedded(int object_number, std::string extension_text, std::string bytes,
+             std::string file = "", std::string entry_line = "")
+        : object(object_number),
+          extension(std::move(extension_text)),
+          data(std::move(bytes)),
+          file_name(std::move(file)),
+          line(std::move(entry_line)) {}
+    int object = 1;
+    std::string extension = ".wmf";
+    std::string data;
+    std::string file_name;  // offset and size 0, the name at the end of the line
+    // When set, the entry line as it stands (%o stands for the data's offset).
+    std::string line;
+};
+
 class Document {
   public:
     explicit Document(Header header = Header::CrLf);
@@ -85,12 +177,19 @@ class Document {
     // Any section as it stands: its header name and its lines (each behind one TAB).
     Document& Section(const std::string& name, const std::vector<std::string>& lines);
     Document& Raw(const std::string& bytes);
+    Document& AddTextFrame(const TextFrame& frame);
+    Document& AddTable(const Table& table);
+    Document& AddPicture(const Picture& picture);
     // "[edoc]", the body and its ">".
     std::string WithBody(const std::string& body) const;
 
   private:
     std::string bytes_;
 };
+
+// A document (its body ended by ">") followed by the objects' data, the "[Embedded]" list
+// and the trailer with the list's offset.
+std::string WithEmbedded(const std::string& document, const std::vector<Embedded>& objects);
 
 // A "[tag]" section alone, as a style sheet holds it.
 std::string StyleSection(const Style& style);

@@ -26,6 +26,79 @@ Fixture Summary(const char* name, const std::vector<std::string>& lines) {
     return {name, Document().Summary(lines).WithBody(Paragraphs({"Summarised."})), {}};
 }
 
+// A text frame in the text and one on the first page, a table with cells in and out of order
+// and spans, and one without cells.
+std::string FramesDocument() {
+    TextFrame anchored;
+    anchored.anchor = 0;
+    anchored.borders = 1;
+    anchored.kind = 1;
+    anchored.text = "Framed <+!>text<-!>.\r\n\r\n";
+    TextFrame on_page;
+    on_page.number = 1;
+    on_page.text = "On the page.\r\n\r\n";
+    Table table;
+    table.anchor = 1;
+    table.rows = 2;
+    table.columns = 3;
+    table.widths = {{1, 2160, 144}};
+    Cell wide;
+    wide.row = 0;
+    wide.column = 0;
+    wide.flags = 0x100;
+    wide.columns = 2;
+    wide.borders = 0x1111;
+    wide.shading = 0xC0C0C0;
+    wide.text = "Wide cell";
+    Cell covered;
+    covered.row = 0;
+    covered.column = 1;
+    covered.flags = 0x80;
+    covered.has_text = false;
+    Cell last;
+    last.row = 0;
+    last.column = 2;
+    last.text = "Last";
+    Cell late;
+    late.row = 1;
+    late.column = 1;
+    late.text = "Second row";
+    table.cells = {late, wide, covered, last};
+    Table empty;
+    empty.anchor = 2;
+    empty.rows = 1;
+    empty.columns = 2;
+    empty.data = false;
+    return Document()
+        .AddTextFrame(anchored)
+        .AddTextFrame(on_page)
+        .AddTable(table)
+        .AddTable(empty)
+        .WithBody(
+            Paragraphs({"Before<:A0> the frame.", "A table<:t1>", "An empty one<:t2>", "After."}));
+}
+
+// Pictures in the "[Embedded]" part: a metafile in the text, a bitmap on the first page and a
+// picture kept in a file of its own.
+std::string PicturesDocument() {
+    Picture metafile;
+    metafile.anchor = 0;
+    metafile.object = 1;
+    Picture bitmap;
+    bitmap.number = 1;
+    bitmap.object = 2;
+    bitmap.borders = 1;
+    Picture named;
+    named.anchor = 1;
+    named.object = 3;
+    std::string placeable = "\xD7\xCD\xC6\x9A";
+    placeable += std::string(18, '\0') + "METAFILE";
+    return WithEmbedded(
+        Document().AddPicture(metafile).AddPicture(bitmap).AddPicture(named).WithBody(
+            Paragraphs({"A picture<:A0> here", "and a file<:A1>."})),
+        {{1, ".wmf", placeable}, {2, ".bmp", "BM bitmap"}, {3, ".wmf", "", "logo.wmf"}});
+}
+
 }  // namespace
 
 std::vector<Fixture> StandardFixtures() {
@@ -150,6 +223,8 @@ std::vector<Fixture> StandardFixtures() {
                  Document().LineNumbering(144).NoteKind(1).WithBody(
                      "Endnote<:F\r\nat the end\r\n>.\r\n\r\n"),
                  {}});
+    f.push_back({"frames.tny", FramesDocument(), {}});
+    f.push_back({"pictures.tny", PicturesDocument(), {}});
     return f;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,9 +28,8 @@ bool Acceptable(int result) {
 void ExpectReadable(const std::string& stream, const std::string& what) {
     tnywtest::Written w = Write(stream);
     ASSERT_TRUE(Acceptable(w.result)) << what << ": " << w.result;
-    ASSERT_EQ(w.document.rfind("[ver]\r\n\t4\r\n", 0), 0u) << what;
-    ASSERT_GE(w.document.size(), 3u);
-    EXPECT_EQ(w.document.substr(w.document.size() - 3), "\r\n>") << what;
+    for (const std::string& problem : tnywtest::FormatProblems(w.document))
+        ADD_FAILURE() << what << ": " << problem;
     tnytest::Converted back = ReadBack(w);
     EXPECT_TRUE(Acceptable(back.result))
         << what << ": the reader ended with " << back.result << "\n"
@@ -193,11 +193,12 @@ class Generator {
 
 TEST(TarnlyWriterRobustness, RandomStreamsGiveDocumentsTheReaderReads) {
     Generator g(33);
-    const auto start = std::chrono::steady_clock::now();
+    // The bound is the processor time the runs take, which a busy machine does not stretch
+    // as it does the clock's.
+    const std::clock_t start = std::clock();
     for (int round = 0; round < 250; ++round)
         ExpectReadable(g.StreamOf(60), "round " + std::to_string(round));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_LT(seconds, 60.0);
 }
 

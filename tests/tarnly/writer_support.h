@@ -36,4 +36,10 @@ tnytest::Converted ReadBack(const Written& w);
 // A stream that begins as the readers begin theirs.
 Stream Begin();
 
+// The format checker: what is wrong with a written document's layout, empty when nothing.
+// The head's sections come in the writer's order, the body ends with CR LF ">", and a
+// document with pictures ends with the "[Embedded]" list, its trailer pointing at that line
+// and every entry's data inside the file, behind the body.
+std::vector<std::string> FormatProblems(const std::string& document);
+
 }  // namespace tnywtest

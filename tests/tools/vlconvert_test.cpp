@@ -106,7 +106,7 @@ TEST_F(VlconvertTest, HelpListsTheFormatsOfTheFiltersFound) {
         // Filters whose format side is not built say so; WordPerfect's extensions come from
         // the family, since its string tables name none.
         "  PVX49F  reads   Word  .doc\n",
-        "  PVX49T  writes  Word  .doc  (not built yet)\n",
+        "  PVX49T  writes  Word  .doc\n",
         "            -f \"MS Word for Macintosh 6.0\"\n",
         "  PVX48F  reads   WordPerfect  .wpd .wp6 .wp\n",
         "  PVX48T  writes  WordPerfect  .wpd .wp6 .wp  (not built yet)\n",
@@ -173,9 +173,6 @@ TEST_F(VlconvertTest, RefusalsBeforeAnythingRuns) {
         std::string message;  // the beginning of the one line printed
     };
     const Case cases[] = {
-        {{"a.txt", "b.doc"},
-         16,
-         "PVX49T cannot convert yet: its format side is not built (result 16)\n"},
         {{"a.txt", "b.wpd"},
          16,
          "PVX48T cannot convert yet: its format side is not built (result 16)\n"},

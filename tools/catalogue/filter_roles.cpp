@@ -13,7 +13,7 @@ constexpr ReaderRole kReaders[] = {
 
 constexpr WriterRole kWriters[] = {
     {"PVX19T", pvx::kToRtf, RtfWriterHandles},
-    {"PVX49T", pvx::kToWord6, nullptr},
+    {"PVX49T", pvx::kToWord6, Word6WriterHandles},
     {"PVX48T", pvx::kToWordPerfect, nullptr},
     {"PVX33T", pvx::kToTarnly, TarnlyWriterHandles},
 };

@@ -24,6 +24,7 @@ struct WriterRole {
 // headers alike.
 bool RtfWriterHandles(int code);
 bool TarnlyWriterHandles(int code);
+bool Word6WriterHandles(int code);
 
 std::span<const ReaderRole> Readers();
 std::span<const WriterRole> Writers();

@@ -51,6 +51,11 @@ VLCORE_API int CoreNamesEqual(const char* a, const char* b);
  * list is not empty; found: the name is in it. mode is not used. */
 VLCORE_API CoreStatus CoreNameInList(const char* name, void* reserved, const char* list,
                                      uint16_t mode, int* restricts, int* found);
+/* The same over a text list of size bytes (unprefixed: its count first), whose entries stay
+ * whole (an entry holding "," is one name). A list that is not whole gives
+ * CORE_ERR_BAD_ARGUMENT. */
+VLCORE_API CoreStatus CoreNameInTextList(const char* name, const void* list, uint16_t size,
+                                         int* restricts, int* found);
 /* Display form ("Ann Lee/Acme") from the internal one ("CN=Ann Lee/O=Acme") (A), and back
  * (B). */
 VLCORE_API CoreStatus CoreNameConvertA(void* reserved1, void* reserved2, const char* source,

@@ -8,6 +8,7 @@
 #include "vlcore/formula.h"
 #include "vlcore/items.h"
 #include "vlcore/memory.h"
+#include "vlcore/network.h"
 #include "vlcore/richtext.h"
 #include "vlcore/shared.h"
 #include "vlcore/status.h"

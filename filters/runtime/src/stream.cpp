@@ -39,6 +39,7 @@ struct Stream {
     const uint8_t* in_mark = nullptr;  // window position at the last sync
     int32_t end_counter = 0;
     int32_t reads_past_end = 0;
+    int32_t past_end_exit = kMaxReadsPastEnd;  // reads past the end that end the run
     int64_t position = 0;
     // Push-back store, and the overflow queue once it is full (-1: none).
     uint8_t* pb = nullptr;
@@ -180,7 +181,7 @@ int ReadPastEnd() {
     g_s.end_counter += 2;
     ++g_s.reads_past_end;
     if (g_s.end_counter > kMaxReadsPastEnd) Warn(kExitWarningDamaged, why::kInputEndsEarly);
-    if (g_s.reads_past_end > kMaxReadsPastEnd) {
+    if (g_s.reads_past_end > g_s.past_end_exit) {
         StreamClose();
         ExitConverter(kExitWarningDamaged);
     }
@@ -526,6 +527,10 @@ void SetByteTaps(TapFn read_tap, TapFn unread_tap) {
     g_s.unread_tap = unread_tap;
     g_s.taps = true;
     OpenInputWindow();
+}
+
+void StreamPastEndLimit(int32_t reads) {
+    g_s.past_end_exit = std::max(reads, kMaxReadsPastEnd);
 }
 
 void ClearByteTaps() {

@@ -8,6 +8,7 @@
 #include "pvx/records.h"
 #include "pvx/warnings.h"
 #include "reader/attributes.h"
+#include "reader/frames.h"
 #include "reader/input.h"
 #include "reader/layouts.h"
 #include "reader/numbering.h"
@@ -52,6 +53,7 @@ void StateReset(TarnlyReader& r) {
     s.column_break_each = false;
     s.toc_open = -1;
     s.open_line = 0;
+    s.has_text = false;
 }
 
 bool StateStackFull(const TarnlyReader& r) {
@@ -135,6 +137,7 @@ void NextLine(TarnlyReader& r) {
         r.line_count = 1;
         ++r.page_number;
         CodeBare(codes::SoftPageBreak);
+        if (r.frames.page_frames > 0) EmitPageFrames(r, r.page_number);
     }
 }
 
@@ -181,11 +184,13 @@ int BodyLoop(TarnlyReader& r, int& count, bool count_lines, bool no_styles) {
                 StartParagraphStyle(r, no_styles);
                 WritePendingNumber(r);
                 PutChar(r, value, count_lines);
+                r.state.has_text = true;
                 ++count;
                 break;
             case Token::ParagraphEnd:
                 ParagraphEnd(r);
                 r.previous_char = 0;
+                r.state.has_text = false;
                 if (count_lines) NextLine(r);
                 break;
             case Token::Tab:

@@ -7,6 +7,7 @@
 #include "pvx/queue.h"
 #include "pvx/warnings.h"
 #include "reader/body.h"
+#include "reader/frames.h"
 #include "reader/lines.h"
 #include "reader/tab_stops.h"
 #include "shared/tarnly_tables.h"
@@ -29,42 +30,6 @@ bool ValidLayoutStop(const TabPair& pair, const TabPair* previous) {
     if (leader != 0 && leader != 0x4000 && leader != 0x8000 && leader != 0xC000) return false;
     if (pair.position >= 32768) return false;
     return previous == nullptr || pair.position >= previous->position;
-}
-
-// Reads a column count and the columns. For a layout's own columns a stop that breaks the
-// rules ends its column's list (the lines behind it are read as what follows the column) and
-// the result is false.
-bool ReadColumns(TarnlyReader& r, ColumnSet& set, bool layout_rules) {
-    bool valid = true;
-    int32_t count = ReadNumber(r);
-    set = ColumnSet{};
-    set.count = count < 0 ? 0 : count > kMaxColumns ? kMaxColumns : count;
-    if (count > kMaxColumns) Warn(kExitWarningPartial, kTooManyColumns);
-    for (int32_t c = 0; c < count && r.run_error == 0; ++c) {
-        ColumnEntry dropped;
-        ColumnEntry& column = c < kMaxColumns ? set.columns[static_cast<size_t>(c)] : dropped;
-        column.left = ReadTwips(r);
-        column.right = ReadTwips(r);
-        int32_t stops = ReadNumber(r);
-        int kept = 0;
-        for (int32_t i = 0; i < stops && r.run_error == 0; ++i) {
-            TabPair pair;
-            pair.word = ReadNumber(r);
-            pair.position = ReadTwips(r);
-            const TabPair* previous =
-                kept > 0 ? &column.tabs[static_cast<size_t>(kept - 1)] : nullptr;
-            if (layout_rules && !ValidLayoutStop(pair, previous)) {
-                valid = false;
-                break;
-            }
-            if (kept < kMaxColumnStops)
-                column.tabs[static_cast<size_t>(kept++)] = pair;
-            else
-                Warn(kExitWarningPartial, kTooManyStops);
-        }
-        column.tab_count = kept;
-    }
-    return valid;
 }
 
 // Reads one header or footer frame: its kind (0 "[hlft]", 1 "[hrght]", 2 "[flft]", 3
@@ -143,6 +108,39 @@ void ReadHeadersAndFooters(TarnlyReader& r, PageLayout& layout) {
 
 }  // namespace
 
+bool ReadColumns(TarnlyReader& r, ColumnSet& set, bool layout_rules) {
+    bool valid = true;
+    int32_t count = ReadNumber(r);
+    set = ColumnSet{};
+    set.count = count < 0 ? 0 : count > kMaxColumns ? kMaxColumns : count;
+    if (count > kMaxColumns) Warn(kExitWarningPartial, kTooManyColumns);
+    for (int32_t c = 0; c < count && r.run_error == 0 && !r.frame_cut; ++c) {
+        ColumnEntry dropped;
+        ColumnEntry& column = c < kMaxColumns ? set.columns[static_cast<size_t>(c)] : dropped;
+        column.left = ReadTwips(r);
+        column.right = ReadTwips(r);
+        int32_t stops = ReadNumber(r);
+        int kept = 0;
+        for (int32_t i = 0; i < stops && r.run_error == 0 && !r.frame_cut; ++i) {
+            TabPair pair;
+            pair.word = ReadNumber(r);
+            pair.position = ReadTwips(r);
+            const TabPair* previous =
+                kept > 0 ? &column.tabs[static_cast<size_t>(kept - 1)] : nullptr;
+            if (layout_rules && !ValidLayoutStop(pair, previous)) {
+                valid = false;
+                break;
+            }
+            if (kept < kMaxColumnStops)
+                column.tabs[static_cast<size_t>(kept++)] = pair;
+            else
+                Warn(kExitWarningPartial, kTooManyStops);
+        }
+        column.tab_count = kept;
+    }
+    return valid;
+}
+
 void DefaultLayout(TarnlyReader& r) {
     r.layouts.clear();
     r.layouts.emplace_back();
@@ -182,7 +180,8 @@ void ReadLayout(TarnlyReader& r) {
     if (r.layout_closed || r.run_error != 0) return;
     while (SkipToLine(r, "[repfrm]", "[elay]")) {
         if (!SkipToLine(r, "[lyfrm]", "[elay]")) break;
-        Warn(kExitWarningPartial, kFramesNotConverted);
+        ReadFrame(r);
+        if (r.run_error != 0) return;
     }
 }
 

@@ -12,6 +12,10 @@ namespace pvx::tarnly {
 void DefaultLayout(TarnlyReader& r);
 // Reads a "[lay]" section after its header line.
 void ReadLayout(TarnlyReader& r);
+// Reads a column count and the columns. For a layout's own columns a stop that breaks the
+// rules ends its column's list (the lines behind it are read as what follows the column) and
+// the result is false.
+bool ReadColumns(TarnlyReader& r, ColumnSet& set, bool layout_rules);
 // Writes the page set-up, columns, headers and footers of the layout in force.
 void ApplyLayout(TarnlyReader& r);
 // ColumnDefinition for two or more columns; the sum of the column widths (0 for fewer).

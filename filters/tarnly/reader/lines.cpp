@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "pvx/exit_code.h"
+#include "pvx/warnings.h"
 #include "reader/input.h"
 
 namespace pvx::tarnly {
@@ -13,6 +15,17 @@ constexpr size_t kNumberLine = 20;
 constexpr size_t kLongLine = 30;
 constexpr size_t kSearchLine = 255;
 constexpr int kDigitsKept = 31;
+
+constexpr char kFrameCut[] = "a frame cut short by the end of the sections was left out";
+
+// An "[edoc]" line met inside a frame is given back for the section loop.
+bool FrameCutHere(TarnlyReader& r, const std::string& line) {
+    if (!r.frame_guard || !r.line_is_header || line != "[edoc]") return false;
+    UngetText(r, "[edoc]\n");
+    r.frame_cut = true;
+    Warn(kExitWarningPartial, kFrameCut);
+    return true;
+}
 
 }  // namespace
 
@@ -28,7 +41,7 @@ bool ReadLine(TarnlyReader& r, std::string& line, size_t size) {
         }
         if (first) r.line_is_header = c == '[';
         first = false;
-        if (c == '\n') return true;
+        if (c == '\n') return !FrameCutHere(r, line);
         if (c == '\r' || c == '\t') continue;
         if (line.size() + 1 < size) line.push_back(static_cast<char>(c));
     }

@@ -11,6 +11,7 @@
 #include "pvx/runtime.h"
 #include "reader/body.h"
 #include "reader/fonts.h"
+#include "reader/frames.h"
 #include "reader/input.h"
 #include "reader/layouts.h"
 #include "reader/sections.h"
@@ -26,12 +27,15 @@ using tarnly::TarnlyReader;
 
 constexpr char kFormatDescription[] = "Tarnly Professional 1.x, 2.0, 3.0";
 constexpr int32_t kStreamBuffer = 2048;
-constexpr int32_t kMainQueueSize = 2048;
+// Held in memory up to this much, spilled to its file beyond it in blocks of half the size.
+constexpr int32_t kMainQueueSize = 1 << 16;
 constexpr int kHeaderLookahead = 17;
 // Header and footer text written again at layout changes: what a document may cause beyond
 // its own size.
 constexpr int64_t kHeaderBudgetBase = int64_t{4} << 20;
 constexpr int64_t kHeaderBudgetFactor = 16;
+// Empty table cells that table completion may write.
+constexpr int64_t kCellBudgetBase = 8192;
 
 // The first bytes of the input, given back exactly as they came.
 std::string LookAhead(TarnlyReader& r, int count) {
@@ -59,6 +63,7 @@ bool HeaderAccepted(TarnlyReader& r) {
 }
 
 void FreeRun(TarnlyReader& r) {
+    tarnly::FreeFrames(r);
     FreeLayoutQueues(r);
     if (r.main_queue != -1) QueueFree(r.main_queue);
     r.main_queue = -1;
@@ -76,6 +81,7 @@ int Convert(TarnlyReader& r) {
     if (result != 0) return result;
     tarnly::EmitStyles(r);
     tarnly::ApplyLayout(r);
+    if (r.frames.page_frames > 0) tarnly::EmitPageFrames(r, 1);
     r.current_style = r.default_style;
     int count = 0;
     result = tarnly::BodyLoop(r, count, true, false);
@@ -114,6 +120,9 @@ int TarnlyReaderMain(int argc, char** argv) {
     auto reader = std::make_unique<TarnlyReader>();
     TarnlyReader& r = *reader;
     r.source = source;
+    r.file = in;
+    r.source_size = size;
+    r.frames.cell_budget = kCellBudgetBase + size;
     r.block_streaming = StreamIsBlockRun();
     r.header_budget = kHeaderBudgetBase + kHeaderBudgetFactor * size;
     r.main_queue = QueueNew(kMainQueueSize);

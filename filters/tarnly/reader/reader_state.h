@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "reader/columns.h"
+#include "reader/frame_types.h"
+
 namespace pvx::tarnly {
 
 // Limits of the format's records. Counts beyond them are read and dropped with warning 12.
 inline constexpr int kMaxLayouts = 20;
-inline constexpr int kMaxColumns = 8;
-inline constexpr int kMaxColumnStops = 25;
 inline constexpr int kMaxStyles = 100;
 inline constexpr int kMaxStyleStops = 25;
 inline constexpr int kMaxFonts = 75;
@@ -22,25 +23,6 @@ inline constexpr int kFaceNameMax = 35;
 inline constexpr int kStyleNameMax = 32;
 inline constexpr int kStateStackDepth = 20;
 inline constexpr int kLineHeight = 240;
-
-// A tab stop as the document gives it: the tab word (alignment in the low three bits, the
-// leader in 0xFFF8) and the position in twips.
-struct TabPair {
-    int32_t word = 0;
-    int32_t position = 0;
-};
-
-struct ColumnEntry {
-    int32_t left = 0;
-    int32_t right = 0;
-    int tab_count = 0;
-    std::array<TabPair, kMaxColumnStops> tabs{};
-};
-
-struct ColumnSet {
-    int count = 0;  // as stored: at most kMaxColumns
-    std::array<ColumnEntry, kMaxColumns> columns{};
-};
 
 // A header or footer frame of a layout: its nine values (the second the right bound, the
 // fourth the text's left edge, the eighth the right margin inside the frame) and its columns.
@@ -119,6 +101,8 @@ struct TextState {
     // The aligned line that is open: 1 flush right, 2 centred, 0 none. It is closed at the
     // paragraph's end, also when its toggle went off before.
     int open_line = 0;
+    // The paragraph has a character: a table anchored here ends it first.
+    bool has_text = false;
 };
 
 // Records a tag opens and a later tag or the end of the text closes.
@@ -155,6 +139,8 @@ struct TagState {
 
 struct TarnlyReader {
     std::string source;
+    int32_t file = -1;  // the document file, for the data of its pictures and objects
+    int64_t source_size = 0;
     bool block_streaming = false;
     int main_queue = -1;
     int run_error = 0;  // 0, 8 or 9: the section part's result
@@ -212,6 +198,13 @@ struct TarnlyReader {
     std::vector<OpenRecord> open_records;
     bool redline_on = false;
     std::array<int32_t, 3> last_color{0, 0, 0};
+
+    FrameSet frames;
+    // While a "[frm]" section is read, its lines end at an "[edoc]" line: the frame is cut
+    // there and the section part ends as it would have.
+    bool frame_guard = false;
+    bool frame_cut = false;  // such a line was met: counted lists of the frame read no further
+    TableReading table;
 };
 
 }  // namespace pvx::tarnly

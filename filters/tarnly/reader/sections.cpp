@@ -5,6 +5,7 @@
 
 #include "pvx/exit_code.h"
 #include "pvx/warnings.h"
+#include "reader/frames.h"
 #include "reader/input.h"
 #include "reader/layouts.h"
 #include "reader/lines.h"
@@ -74,6 +75,7 @@ void SkipHeaderLine(TarnlyReader& r) {
 }
 
 int SectionLoop(TarnlyReader& r) {
+    ReadEmbeddedList(r);
     DefaultLayout(r);
     DefaultStyle(r);
     for (;;) {
@@ -92,7 +94,7 @@ int SectionLoop(TarnlyReader& r) {
                 ReadTocStyles(r);
                 break;
             case kSectionFrame:
-                Warn(kExitWarningPartial, kFramesNotConverted);
+                ReadFrame(r);
                 break;
             case kSectionFootnoteOptions:
                 ReadFootnoteOption(r);

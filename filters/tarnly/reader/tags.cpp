@@ -3,6 +3,7 @@
 #include "pvx/catalogue.h"
 #include "pvx/records.h"
 #include "reader/body.h"
+#include "reader/frames.h"
 #include "reader/input.h"
 #include "reader/text_out.h"
 #include "shared/tarnly_tables.h"
@@ -17,8 +18,7 @@ void DispatchTag(TarnlyReader& r, int letter) {
     switch (letter) {
         case 'A':
         case 't':
-            // An anchored frame or object: frames are not converted, the anchor writes nothing.
-            TagNumber(r);
+            EmitAnchored(r, TagNumber(r));
             break;
         case 'B':
             WriteBullet();

@@ -10,6 +10,11 @@ namespace pvx::tarnly {
 
 inline constexpr int kNoCode = -1;
 
+// What one document holds at the most: the reader keeps each frame and table until its place
+// in the text, so the writer keeps the text of any further ones in the body.
+inline constexpr int kMostTextFrames = 100;
+inline constexpr int kMostTables = 200;
+
 // Side effects beyond the codes of a row.
 enum class AttributeEffect : uint8_t {
     None,

@@ -2,6 +2,7 @@
 
 #include "pvx/queue.h"
 #include "writer/document_output.h"
+#include "writer/frames.h"
 
 namespace pvx::tarnly::writer {
 
@@ -46,6 +47,7 @@ void AssembleDocument(TarnlyWriter& w) {
     PutDocumentByte('\r');
     PutDocumentByte('\n');
     PutDocumentByte('>');
+    WriteEmbedded(w);
     EndDocumentOutput();
 }
 

@@ -11,6 +11,7 @@
 #include "pvx/warnings.h"
 #include "shared/tarnly_tables.h"
 #include "writer/attributes.h"
+#include "writer/frames.h"
 #include "writer/handlers.h"
 #include "writer/paragraph.h"
 #include "writer/params.h"
@@ -119,6 +120,10 @@ int HandleDateTime(TarnlyWriter& w) {
 int HandleColumnBreak(TarnlyWriter& w) {
     CodeSkip();
     if (w.no_columns) return w.handler_status;
+    if (w.fw.table_open && InTable(w)) {
+        TableColumnBreak(w);
+        return w.handler_status;
+    }
     if (w.in_table) {
         // Tables are not converted: each cell's text is a paragraph of the body.
         w.from_break_path = true;

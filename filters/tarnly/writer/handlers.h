@@ -77,6 +77,18 @@ int HandleLeftRightMargins(TarnlyWriter& w);
 int HandleColumnDefinition(TarnlyWriter& w);
 int HandleColumnsEnd(TarnlyWriter& w);
 int HandleFrameBegin(TarnlyWriter& w);
-int HandlePictureRecord(TarnlyWriter& w);
+int HandleFrameEnd(TarnlyWriter& w);
+int HandleColumnsBegin(TarnlyWriter& w);
+int HandleTableRow(TarnlyWriter& w);
+int HandleTableCell(TarnlyWriter& w);
+int HandlePictureHeader(TarnlyWriter& w);
+int HandlePictureData(TarnlyWriter& w);
+int HandlePictureFile(TarnlyWriter& w);
+int HandleEmbeddedObject(TarnlyWriter& w);
+int HandlePageLength(TarnlyWriter& w);
+int HandlePageWidth(TarnlyWriter& w);
+int HandlePageOrientation(TarnlyWriter& w);
+int HandleTopMargin(TarnlyWriter& w);
+int HandleBottomMargin(TarnlyWriter& w);
 
 }  // namespace pvx::tarnly::writer

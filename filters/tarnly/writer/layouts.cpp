@@ -5,6 +5,7 @@
 
 #include "writer/diversion.h"
 #include "writer/format_state.h"
+#include "writer/frames.h"
 #include "writer/headers.h"
 #include "writer/paragraph.h"
 #include "writer/queue_text.h"
@@ -181,7 +182,15 @@ int64_t LineHeight(const TarnlyWriter& w) {
 
 void AdvanceColumns(TarnlyWriter& w, int n) {
     w.column_position += int64_t{w.state.font_size} * n * 120 / 240;
-    if (w.column_position >= w.text_width) LineDown(w);
+    if (w.column_position >= w.text_width) {
+        LineDown(w);
+        if (w.fw.context == Context::FrameFilling) w.fw.height_so_far += LineHeight(w);
+        if (InTable(w)) GiveUpCellPicture(w);
+    }
+    if (w.fw.context == Context::FrameOpened) {
+        w.fw.context = Context::FrameFilling;
+        w.fw.height_so_far = 0;
+    }
 }
 
 void AdvanceLine(TarnlyWriter& w) {

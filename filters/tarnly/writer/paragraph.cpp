@@ -1,4 +1,5 @@
 #include "writer/paragraph.h"
+#include "writer/frames.h"
 
 #include <cstdint>
 #include <string>
@@ -73,6 +74,11 @@ int FlushParagraph(TarnlyWriter& w, bool end_paragraph, bool write_page_tags) {
     FormatState& s = w.state;
     const bool has_text = ParagraphHasText(w);
     int weights = 0;
+    if (w.fw.table_open && InTable(w)) {
+        // A cell's text gives up the picture waiting for the cell, and follows its line.
+        if (w.fw.table_picture_state == 2 && has_text) GiveUpCellPicture(w);
+        WritePendingCellLine(w);
+    }
 
     if (w.para.style_switch_pending && s.text_in_paragraph && !s.style_name.empty()) {
         if (w.para.line_break_before_style) WriteBodyTag(w, "\r\n");

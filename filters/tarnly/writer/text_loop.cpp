@@ -4,6 +4,7 @@
 #include "writer/dispatch.h"
 #include "writer/diversion.h"
 #include "writer/format_state.h"
+#include "writer/frames.h"
 #include "writer/headers.h"
 #include "writer/layouts.h"
 #include "writer/marks.h"
@@ -103,6 +104,7 @@ int TextLoop(TarnlyWriter& w) {
     }
     CloseOpenEntry(w);
     CloseOpenTexts(w);
+    CloseOpenFrames(w);
     FlushParagraph(w, false, true);
     return result;
 }

@@ -11,6 +11,7 @@
 #include "writer/assembly.h"
 #include "writer/dispatch.h"
 #include "writer/format_state.h"
+#include "writer/frames.h"
 #include "writer/layouts.h"
 #include "writer/sections.h"
 #include "writer/tarnly_writer.h"
@@ -50,6 +51,7 @@ void FreeQueues(TarnlyWriter& w) {
         if (*q != tarnly::writer::kNoQueue) QueueFree(*q);
         *q = tarnly::writer::kNoQueue;
     }
+    tarnly::writer::FreeFrameWriting(w);
 }
 
 }  // namespace

@@ -174,6 +174,121 @@ struct TextQueues {
     bool line_start = true;
 };
 
+// Where output goes while frames, tables and pictures are collected.
+enum class Context {
+    Body = 0,
+    FrameOpened = 1,
+    TableInBody = 2,
+    TableInFrame = 3,
+    TableInFrameAnchored = 4,
+    PictureInBody = 5,
+    PictureInFrame = 6,
+    FrameAnchored = 7,
+    FrameFilling = 8,
+    PictureInTable = 9,
+};
+
+// The frame being built (sizes and positions in twips).
+struct FrameRecord {
+    int32_t kind = 0;
+    int32_t anchor = 0;
+    int32_t horizontal_kind = 0;
+    int32_t vertical_kind = 0;
+    int32_t wrap = 0;
+    int32_t flow = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    std::array<int32_t, 4> borders{};
+    int32_t border_kinds = 0;  // a nibble a side
+    int32_t extra1 = 0;
+    int32_t extra2 = 0;
+    // The number of the anchor tag written for the frame, -1 while none is: the next one.
+    int32_t anchor_tag = -1;
+};
+
+inline constexpr int kMaxObjects = 30;
+
+// A picture or object: its frame, its data in a picture queue, and its "[Embedded]" line.
+struct ObjectEntry {
+    int32_t frame_number = 0;
+    std::string extension;
+    int32_t source_width = 0;
+    int32_t source_height = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t kind = 0;
+    int32_t byte_count = 0;
+    int32_t data_offset = 0;
+    bool has_file = false;
+    std::string file_name;
+    int32_t table_frame_number = -1;
+};
+
+// The table being built.
+struct TableState {
+    int32_t row_number = 0;
+    int32_t column_count = 0;
+    int32_t average_width = 0;
+    int32_t first_left = 0;  // the first column's left edge in twips
+    bool arrays = false;
+    std::vector<int32_t> widths;
+    std::vector<int32_t> gaps;
+    std::vector<int32_t> borders;
+    std::vector<int32_t> row_borders;
+    int32_t cell_continued = 0;
+    int32_t cell_number = 1;
+    int32_t column_span = 1;
+    int32_t row_span = 1;
+    int32_t span_countdown = 0;
+    int32_t cell_alignment = 0;
+    int32_t cell_picture_frame = -1;
+};
+
+struct SpanEntry {
+    int32_t cell = -1;
+    int32_t count = 0;
+};
+inline constexpr int kSpanEntries = 22;
+
+struct FrameWriting {
+    Context context = Context::Body;
+    int32_t anchor_count = 0;
+    int32_t frame_count = 0;
+    int32_t text_frames = 0;  // frames begun in the body, tables among them
+    int32_t tables = 0;       // tables begun, in the body or in frames
+    FrameRecord frame;
+    bool needs_size = false;
+    bool in_table = false;      // a FrameBegin inside a table: it and its end are skipped
+    int skipped = 0;            // frames begun inside frames: kept in the text around them
+    int64_t height_so_far = 0;  // grown by the text of a frame being sized
+    bool diverted = false;      // the frame's or table's text has queues of its own
+
+    TableState table;
+    bool table_open = false;
+    bool first_row = false;
+    bool first_cell = false;
+    bool row_pending = false;
+    bool cell_line_pending = false;
+    int32_t columns_layout = -1;
+    int32_t previous_layout = -1;
+    int32_t span_counter = 0;
+    std::array<SpanEntry, kSpanEntries> spans{};
+    int span_count = 0;
+
+    std::vector<ObjectEntry> objects = std::vector<ObjectEntry>(kMaxObjects);
+    int object_count = 0;
+    int picture_queue = kNoQueue;
+    int table_picture_queue = kNoQueue;
+    bool picture_data_expected = false;
+    int table_picture_state = 0;  // 0 none yet, 2 a picture waits, 1 settled
+    bool cell_picture_pending = false;
+    int32_t cell_picture_source = -1;
+    int32_t table_frame_counter = 0;
+    int32_t picture_frames = 0;  // picture frames written: the number a cell line names
+};
+
 inline constexpr char kNoteText = 'N';
 inline constexpr char kHeaderText = 'H';
 inline constexpr char kInlineHeader = 'I';
@@ -267,6 +382,8 @@ struct TarnlyWriter {
     int header_tag_queue = kNoQueue;
     int page_tag_queue = kNoQueue;
     bool summary_written = false;
+
+    FrameWriting fw;
 };
 
 }  // namespace pvx::tarnly::writer

@@ -41,7 +41,7 @@
     X(PassedRecord, "WPI", "...", "-", "r")                                                     \
     /* Page and section layout */                                                               \
     X(PageOrientation, "POR", "d:orientation", "WRPTX", "rwpt")                                 \
-    X(PageWidth, "PGW", "d:columns d:twips", "WRPTX", "rpt")                                    \
+    X(PageWidth, "PGW", "d:columns d:twips", "WRPTX", "rwpt")                                   \
     X(PageLength, "SFL", "d:prev_lines d:prev_text_lines d:lines d:text_lines | d:twips "       \
       "d:text_twips", "WRPT", "rwpt")                                                           \
     X(TopMargin, "STP", "d:prev_lines d:lines | d:twips", "WRPT", "rwpt")                       \

@@ -70,6 +70,11 @@ void InputFromCallback(GetByteFn get);
 void InputFromCallbackPair(GetByteFn get, UngetByteFn unget);
 void InputFromFile();
 void SetByteTaps(TapFn read_tap, TapFn unread_tap);
+// After more than 50 reads past the end of the input the run ends with 5, so that no loop can
+// spin on -1. A format side that must still finish its output once the input has ended (a
+// compound file needs its tables and header), and whose loops all stop at -1, raises that
+// number for the rest of the run (never below 50; the next run starts at 50 again).
+void StreamPastEndLimit(int32_t reads);
 void ClearByteTaps();
 
 int InputRewind();  // 0, or 2 on a read error

@@ -1,0 +1,248 @@
+// The paragraph code handler: justification, keeps, spacing, hyphenation, tabs and style
+// switches here; indents, borders, shading, numbering, frames and tables in their own files.
+#include "pvx/catalogue.h"
+#include "pvx/records.h"
+#include "pvx/stream.h"
+#include "pvx/tabs.h"
+#include "word6_shared.h"
+#include "writer/input.h"
+#include "writer/paragraph_rules.h"
+#include "writer/paragraphs.h"
+#include "writer/style_sheet.h"
+#include "writer/writer_state.h"
+
+namespace word6::writer {
+namespace {
+
+namespace c = pvx::codes;
+
+constexpr int32_t kSingleLine = 240;
+constexpr int kStyleNameBuffer = 66;
+
+// Sets the justification; 1 unless it already was that.
+int Justify(ParagraphProperties& pap, uint8_t value) {
+    bool same = pap.justification.present != 0 && pap.justification.value == value;
+    pap.justification.Set(value);
+    return same ? 0 : 1;
+}
+
+int LineSpacing(ParagraphProperties& pap) {
+    pvx::ParamDecRead();  // the spacing before
+    int half_lines = pvx::ParamDecRead();
+    int twips = pvx::ParamDecRead();
+    int32_t line = kSingleLine;
+    if (!(half_lines < 0 || (half_lines == 2 && twips < 0) || twips == kSingleLine))
+        line = twips >= 0 ? twips : half_lines * 120;
+    pap.line.Set(line);
+    pap.line_multiple = 0;
+    return 1;
+}
+
+int LineHeight(ParagraphProperties& pap) {
+    int twips = pvx::ParamDecRead();
+    if (twips < 0) twips = 0;
+    pap.line_multiple = 0;
+    if (twips == 0) {
+        pap.line.Set(kSingleLine);
+    } else {
+        // The height applies only where line spacing is already given.
+        pap.line.value = -twips;
+    }
+    return 1;
+}
+
+int TabStops(int code, ParagraphProperties& pap, const SectionProperties& sep) {
+    pvx::TabTable& tabs = pvx::Tabs();
+    if (code == c::TabStopTable) {
+        tabs.twips = 1;  // the exact positions behind the stop bitmap
+        pvx::ReadTabStopCodes(code);
+        pvx::UnreadByte(pvx::kRs);
+        SubtractMarginFromTabs(sep.left_margin.value);
+    } else {
+        int kind = 0;
+        int count = 0;
+        pvx::ReadRulerCode(&kind, &count, tabs.positions, tabs.kinds, tabs.leaders, nullptr,
+                           pvx::kTabStopsMax);
+        tabs.count = count;
+        pvx::UnreadByte(pvx::kRs);
+        if (kind == 1) SubtractMarginFromTabs(sep.left_margin.value);
+    }
+    TabsToPap(pap.tabs, W().dop.default_tab_width);
+    return 1;
+}
+
+int StyleBegins(ParagraphProperties& pap, const SectionProperties& sep) {
+    char name[kStyleNameBuffer] = {};
+    ReadIrText(name, sizeof name);
+    int index = ResolveStyleName(name, sep);
+    if (index != kDefaultParagraphFont) pap.style = index;
+    W().back_to_normal = 0;
+    pvx::CodeSkip();
+    pvx::UnreadByte(pvx::kRs);
+    return 0;
+}
+
+}  // namespace
+
+bool EndParagraphFirst(int code, bool in_text) {
+    const int last = W().last_text;
+    if (!in_text || last == -1 || last == 12 || last == 13 || last == 7) return false;
+    // In reading order: the RS the dispatcher's skip takes, a paragraph mark, and the code.
+    PushBackCode(code);
+    PushBackRecord(c::HardReturn);
+    PushBackByte(pvx::kRs);
+    return true;
+}
+
+void ResetParagraphProperties(ParagraphProperties& pap) {
+    pap = ParagraphProperties{};
+}
+
+int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& sep, bool in_text) {
+    WriterState& w = W();
+    switch (code) {
+        case c::JustifyLeft:
+            if (pap.in_table.value != 0 && w.inside_paragraph != 0) {
+                w.restore_justification = 1;
+                return 0;
+            }
+            pap.justification.Set(0);
+            return 1;
+        case c::JustifyCenter:
+            pap.justification.Set(1);
+            return 1;
+        case c::JustifyRight:
+            pap.justification.Set(2);
+            return 1;
+        case c::JustifyFull:
+            pap.justification.Set(3);
+            return 1;
+        case c::CenterBegin: {
+            int changed = Justify(pap, 1);
+            w.restore_justification = 1;
+            return changed;
+        }
+        case c::FlushRightBegin:
+            return Justify(pap, 2);
+        case c::FlushRightEnd:
+            w.restore_justification = 1;
+            return 0;
+        case c::CenterEnd:
+            return 0;
+        case c::KeepTogether:
+            pap.keep_together.Set(1);
+            return 1;
+        case c::KeepWithNext:
+            pap.keep_with_next.Set(1);
+            return 1;
+        case c::WidowOrphanOn:
+            pap.widow_control.Set(1);
+            return 1;
+        case c::WidowOrphanOff:
+            pap.widow_control.Set(0);
+            return 1;
+        case c::HyphenationOn:  // marks a stretch that is not hyphenated
+            pap.no_auto_hyphenation.Set(1);
+            return 1;
+        case c::HyphenationOff:
+            pap.no_auto_hyphenation.Off();
+            return 1;
+        case c::SpaceBefore: {
+            int twips = pvx::ParamDecRead();
+            pap.space_before.Set(twips < 0 ? 0 : twips);
+            return 1;
+        }
+        case c::SpaceAfter: {
+            int twips = pvx::ParamDecRead();
+            pap.space_after.Set(twips < 0 ? 0 : twips);
+            return 1;
+        }
+        case c::LineSpacing:
+            return LineSpacing(pap);
+        case c::LineHeight:
+            return LineHeight(pap);
+        case c::RightIndent:
+        case c::Indent:
+        case c::MarginRelease:
+        case c::FirstLineIndent:
+            return HandleIndent(code, pap, sep);
+        case c::TabStopTable:
+        case c::TabStopScale:
+            return TabStops(code, pap, sep);
+        case c::ParagraphBorder:
+            return HandleParagraphBorder(pap);
+        case c::Shading:
+            return HandleShading(pap);
+        case c::NumberingDefinition:
+            return HandleNumberingDefinition();
+        case c::ParagraphNumberBegin:
+            return HandleParagraphNumber(pap);
+        case c::NamedFormatBegin:
+            return StyleBegins(pap, sep);
+        case c::NamedFormatEnd:
+            w.back_to_normal = 1;
+            pvx::CodeSkip();
+            pvx::UnreadByte(pvx::kRs);
+            return 0;
+        case c::FrameBegin:
+            return HandleFrameBegin(pap, in_text);
+        case c::FrameEnd:
+            return HandleFrameEnd(pap, in_text);
+        case c::ColumnDefinition:
+            return HandleTableColumns(pap, sep, in_text);
+        case c::ColumnsBegin:
+            pap.in_table.present = 1;
+            return 1;
+        case c::TableRow:
+            return HandleTableRow(pap);
+        case c::TableCell:
+            return HandleTableCell(pap);
+        case c::TableRowEnd:
+        case c::ColumnsEnd:
+            RestoreCellJustification(pap);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void PrepareNextParagraph(ParagraphProperties& pap, int ended_by) {
+    WriterState& w = W();
+    pap.left_indent.Off();
+    pap.first_indent.Off();
+    pap.right_indent.Off();
+    pap.keep_together.Off();
+    pap.keep_with_next.Off();
+    pap.space_before.Off();
+    pap.space_after.Off();
+    pap.level.Off();
+    if ((ended_by == c::ColumnsEnd || ended_by == c::TableRowEnd) && pap.row_end_value != 0) {
+        // The table is over. Its cell shading goes with it, so that a later table does not
+        // take it over.
+        pap.in_table.Off();
+        pap.cell_count = 0;
+        pap.cell_shading_present = 0;
+        for (Shading& s : pap.cell_shading)
+            s = Shading{};
+    }
+    pap.row_end_value = 0;
+    pap.row_end = 0;
+    if (w.back_to_normal != 0) {
+        pap.style = 0;
+        pap.justification.Off();
+        w.back_to_normal = 0;
+    }
+    if (w.restore_justification != 0) {
+        pap.justification.Off();
+        w.restore_justification = 0;
+    }
+    if (w.cell_shading_used != 0) {
+        pap.shading.present = 0;
+        pap.shading.value.pattern = 0;
+        pap.shading.value.background = 0;
+        w.cell_shading_used = 0;
+    }
+    pap.numbering.present = 0;
+}
+
+}  // namespace word6::writer

@@ -1,0 +1,157 @@
+// The Word 6 writer's run state: one record, reset at the start of every run to the values
+// the filter has when it is loaded, so that two runs of one loaded filter write the same
+// document from the same intermediate file.
+//
+// Positions are offsets in the stream "WordDocument"; the text starts at 768, so a character
+// position written into a Word table is the offset less 768.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "writer/properties.h"
+
+namespace word6::writer {
+
+inline constexpr int32_t kTextStart = 768;
+
+// A table kept on a temporary while the document is read and copied into the stream at the
+// end (a paged cache on a file beside the intermediate file). handle -1: not open.
+struct TableCache {
+    int handle = -1;
+    std::string name;
+};
+
+// The fields of the file information block that the table writers fill in.
+struct FibRecord {
+    int32_t fc_min = kTextStart;
+    int32_t fc_mac = 0;
+    int32_t cb_mac = 0;
+    int32_t ccp_text = 0, ccp_ftn = 0, ccp_hdd = 0, ccp_mcr = 0, ccp_atn = 0, ccp_edn = 0;
+    int32_t fc_stshf = 0, lcb_stshf = 0;
+    int32_t fc_plcffnd_ref = 0, lcb_plcffnd_ref = 0, fc_plcffnd_txt = 0, lcb_plcffnd_txt = 0;
+    int32_t fc_plcfand_ref = 0, lcb_plcfand_ref = 0, fc_plcfand_txt = 0, lcb_plcfand_txt = 0;
+    int32_t fc_plcfsed = 0, lcb_plcfsed = 0;
+    int32_t fc_plcfhdd = 0, lcb_plcfhdd = 0;
+    int32_t fc_bte_chpx = 0, lcb_bte_chpx = 0;
+    int32_t fc_bte_papx = 0, lcb_bte_papx = 0;
+    int32_t fc_sttbfffn = 0, lcb_sttbfffn = 0;
+    int32_t fc_plcffld_mom = 0, lcb_plcffld_mom = 0, fc_plcffld_hdr = 0, lcb_plcffld_hdr = 0;
+    int32_t fc_plcffld_ftn = 0, lcb_plcffld_ftn = 0, fc_plcffld_atn = 0, lcb_plcffld_atn = 0;
+    int32_t fc_sttbfbkmk = 0, lcb_sttbfbkmk = 0, fc_plcfbkf = 0, lcb_plcfbkf = 0;
+    int32_t fc_plcfbkl = 0, lcb_plcfbkl = 0;
+    int32_t fc_dop = 0, lcb_dop = 0;
+    int32_t fc_sttbf_assoc = 0, lcb_sttbf_assoc = 0;
+    int32_t pn_chp_first = 0, pn_pap_first = 0, cpn_bte_chp = 0, cpn_bte_pap = 0;
+    int32_t fc_plcfend_ref = 0, lcb_plcfend_ref = 0, fc_plcfend_txt = 0, lcb_plcfend_txt = 0;
+    uint8_t has_pictures = 0;
+};
+
+// A Word 6 date and time.
+struct DateTimeRecord {
+    uint8_t minute = 0;
+    uint8_t hour = 0;
+    uint8_t day = 0;
+    uint8_t month = 0;
+    int32_t year = 0;  // since 1900
+    uint8_t weekday = 0;
+};
+
+struct DocumentProperties {
+    uint8_t facing_pages = 0;
+    uint8_t header_footer_set = 0;
+    int32_t default_tab_width = 720;
+    DateTimeRecord created;
+    DateTimeRecord revised;
+    int32_t revision = 0;
+    int32_t editing_minutes = 0;
+    int32_t words = 0;
+    int32_t characters = 0;
+    int32_t pages = 0;
+};
+
+// A font of the document's font table: its face name (at most 65 bytes) and family code 0-3.
+struct FontRecord {
+    std::string name;
+    uint8_t family = 0;
+};
+
+struct WriterState {
+    // Files.
+    int input = -1;   // the intermediate file
+    int stream = -1;  // the paged cache over the stream "WordDocument"
+    bool docfile_open = false;
+    std::string document_path;
+
+    // The text: every character of the main text in order, and the last one put there (-1:
+    // none yet).
+    int text_queue = -1;
+    int last_text = -1;
+    int32_t position = kTextStart;  // the stream offset of the next character
+    int held = -1;  // a character that comes next, after the section break it waited for
+
+    // Change flags the handlers set and the driver acts on before the next character.
+    int char_changed = 0;
+    int para_changed = 0;
+    int section_changed = 0;
+    bool first_section = true;
+    int code = 0;  // the code just dispatched
+
+    // Tables: table mode, the cell the state machine is in, the cells opened in the row.
+    int table_mode = 0;
+    int current_cell = -1;
+    int cells_opened = -1;
+
+    // A font switched for one character, to be given back after it.
+    bool font_saved = false;
+    Prop<int32_t> saved_font;
+
+    // Paragraph state that outlives one paragraph.
+    int inside_paragraph = 0;
+    int indents_computed = 0;
+    int back_to_normal = 0;
+    int restore_justification = 0;
+    int cell_shading_used = 0;
+    int saved_cell_justification = -1;
+    int current_cell_index = 0;
+    int numbering_defined = 1;
+    NumberingRecord numbering;
+
+    // Margins of the last LeftRightMargins, restored when text columns end.
+    int32_t saved_left_margin = 1800;
+    int32_t saved_right_margin = 1800;
+
+    // Property records: what the last run was written with, and what the codes ask for next.
+    CharacterProperties char_written, char_pending;
+    ParagraphProperties para_written, para_pending;
+    SectionProperties section_written, section_pending;
+
+    // The file information block and the document properties.
+    FibRecord fib;
+    DocumentProperties dop;
+
+    // Formatted disk pages: runs and their properties until the pages are written.
+    TableCache para_runs, para_props, para_bin_positions, para_bin_pages;
+    TableCache char_runs, char_props, char_bin_positions, char_bin_pages;
+    // Sections: their end positions, property lists and the lists' stream offsets.
+    TableCache section_positions, section_props, section_offsets;
+
+    // The font table, in font-number order, and the numbers by face name.
+    std::vector<FontRecord> fonts;
+    std::unordered_map<std::string, int> font_numbers;
+    bool fonts_full = false;
+    // The associated strings (the document summary), as written into the document.
+    std::string summary_strings;
+
+    // Records of the intermediate file: ESC bytes less RS bytes read; above 0 at the end when
+    // the file ends inside a record.
+    int64_t record_balance = 0;
+};
+
+WriterState& W();
+// Back to the initial values, for a new run.
+void ResetWriterState();
+
+}  // namespace word6::writer

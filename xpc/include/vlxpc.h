@@ -1,0 +1,41 @@
+/* vlxpc.so: the serial port driver of the product's network layer (X.PC frames over COM
+ * ports). Every export returns a 16-bit core status (0 success) unless stated. */
+#ifndef VLXPC_H
+#define VLXPC_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define VLXPC_API extern "C" __attribute__((visibility("default")))
+#else
+#define VLXPC_API __attribute__((visibility("default")))
+#endif
+
+/* Sets up a port (or re-applies the parameters of one set up before, portHandle neither 0 nor
+ * 0xFFFF). params: paramCount decimal texts, the port parameters by index (1 port number,
+ * 3 packet size, 5 flags, 6 speed, 7 modem level and dial prefix, 8 modem command file,
+ * 9 dial wait in seconds, 10 idle hang-up in minutes, 11 connect script). The port's core
+ * handle is stored at *portHandleOut. */
+VLXPC_API uint16_t XPC_Init(uint16_t a, uint16_t b, const char* portName, uint32_t tableValue,
+                            uint32_t portHandle, const char* driverPath, uint16_t paramCount,
+                            const char* const* params, uint32_t* portHandleOut);
+VLXPC_API uint16_t XPC_Terminate(uint32_t portHandle);
+/* init nonzero: sets the calling process up on the port; zero: takes it off. */
+VLXPC_API uint16_t XPC_ProcessInit(uint32_t portHandle, uint16_t init);
+VLXPC_API uint16_t XPC_Version(uint16_t* major, uint16_t* minor, uint16_t* a, uint16_t* b);
+/* The address of the process's pool descriptor (null until the pool is attached). */
+VLXPC_API uint16_t XPC_GetPoolLock(void** out);
+/* Reads the XPC_ settings of vorlin.ini (onlyIfChanged: only when the file changed). */
+VLXPC_API uint16_t XPC_GetDebugVariables(uint16_t onlyIfChanged);
+/* The 54-byte status record of a port. */
+VLXPC_API uint16_t XPC_GetStatus(uint16_t portNumber, uint8_t* record);
+VLXPC_API uint16_t XPC_ClearStats(uint16_t portNumber);
+/* Publishes the port's statistics under facility "XPC". */
+VLXPC_API uint16_t XPC_StatUpdate(uint32_t portHandle);
+/* One poll of the port: reads frames, runs the timers and sends. */
+VLXPC_API uint16_t XPC_Poll(uint32_t portHandle);
+VLXPC_API void XPC_HexDump(const void* address, uint32_t length);
+VLXPC_API void xprintf(const char* format, ...);
+VLXPC_API void XPC_LogPrintf(const char* format, ...);
+
+#endif

@@ -1,0 +1,115 @@
+// The request, process, session, site, signal and modem parts as far as the link needs them
+// until those parts are built (see xpc_internal.h).
+#include <cstring>
+
+#include "driver.h"
+#include "line/line.h"
+#include "link/link.h"
+#include "xpc_internal.h"
+
+namespace xpc {
+namespace {
+
+constexpr uint16_t kEntryCapacity = 16;
+
+ProcEntry* Entries() {
+    Port* port = Proc().port;
+    if (port == nullptr) return nullptr;
+    return reinterpret_cast<ProcEntry*>(Proc().pool->Ptr(port->entries));
+}
+
+}  // namespace
+
+uint32_t IntAllocBuf(uint16_t, uint16_t, uint16_t) {
+    return 0;
+}
+
+void Complete_Request(uint32_t, uint16_t) {}
+
+ProcEntry* Find_ProcEntry() {
+    ProcEntry* table = Entries();
+    if (table == nullptr) return nullptr;
+    const uint32_t me = CurrentProcess();
+    const uint16_t count =
+        Proc().port->entry_count < kEntryCapacity ? Proc().port->entry_count : kEntryCapacity;
+    for (uint16_t i = 0; i < count; ++i)
+        if (table[i].process == me) return &table[i];
+    return nullptr;
+}
+
+void Claim_DeviceOwner() {
+    Sds* sds = Proc().sds;
+    LockGlobal();
+    if (sds->daemon == sds->no_process) {
+        sds->daemon = CurrentProcess();
+        sds->daemon_started = 1;
+    }
+    UnlockGlobal();
+}
+
+uint16_t SetupXPCProcEntry(uint16_t flags) {
+    Port* port = Proc().port;
+    if ((port->state_flags & kPsTerminating) != 0) return kErrTerminating;
+    LockEntries();
+    if (port->entries == 0) {
+        port->entries = Proc().pool->Alloc(sizeof(ProcEntry) * kEntryCapacity);
+        port->entry_count = port->entries != 0 ? kEntryCapacity : 0;
+    }
+    ProcEntry* e = Find_ProcEntry();
+    ProcEntry* table = Entries();
+    if (e == nullptr && table != nullptr) {
+        for (uint16_t i = 0; i < port->entry_count; ++i) {
+            if (table[i].process == Proc().sds->no_process) {
+                e = &table[i];
+                std::memset(e, 0, sizeof *e);
+                e->process = CurrentProcess();
+                e->device = e->device2 = kDeviceClosed;
+                break;
+            }
+        }
+    }
+    uint16_t status = e == nullptr ? kErrNoPool : 0;
+    if (e != nullptr) {
+        e->flags |= flags;
+        e->generation = Proc().line->generation;
+        Claim_DeviceOwner();
+        if (!IsDeviceOwner() && (e->flags & kPeCounted) == 0) {
+            LockGlobal();
+            ++Proc().sds->clients;
+            UnlockGlobal();
+            e->flags |= kPeCounted;
+        }
+        status = Comm_ProcInit(e, true);
+    }
+    UnlockEntries();
+    return status;
+}
+
+void IsDeviceNeeded() {}
+
+void Sess_Dispatch(uint16_t, uint32_t) {}
+
+void Site_st(uint16_t) {}
+
+void Queue_SignalMsg(const char* text) {
+    if (Flag(kSignalMsgs)) Trace("Signal: %s", text);
+    LogLine("%s", text);
+}
+
+void Reset_XPC(const char* cause, int keep_flow) {
+    (void)keep_flow;
+    Line* l = Proc().line;
+    if (l == nullptr) return;
+    if (Flag(kLogInitTerm)) Trace("Reset_XPC: %s", cause);
+    if (l->io_mode == 5) Back_To_Command();
+    l->format = 0;
+}
+
+uint16_t Find_Script(const char*, uint16_t* index) {
+    *index = 0;
+    return 0;
+}
+
+void Release_Script(uint16_t) {}
+
+}  // namespace xpc
