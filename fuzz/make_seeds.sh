@@ -501,6 +501,12 @@ for language in $(seq 0 28); do
     printf "\\x$(printf %02x "$language")\\x$(printf %02x "$options")the\x00the\x00paris\x00(x\x00i\x00i.\x00x\x00\x00ab\x00\x01\x02\x00\x03ab\x03\x00%s\x00%s\x00%s\x00'tis\x00dogs'\x00Hans'\x00etc.\x00U.S.A.\x00e-mail\x00well--known\x00and/or\x00a...b\x00-li\x00je-li\x00nebe\x00\xb8\xeb\xea\xe0\x00ne\xe1\x00\x01teh\x03the\x00teh\x00\x01dog\x03\x00dog\x00kisa.\x00talo\x0021th\x00" \
         "$long" "$ligatures" "$sharps" > "$out/spell_verify/language-$language"
 done
+# Misspelt English for the suggestion rounds, over the dictionary itself and (option bit 0x40)
+# over copies whose suggestion tables are mixed with the eight bytes after the options.
+for options in 00 40 41; do
+    printf "\x01\x$options\x00\x01\xff\x10\x80\x07\x00\x00recieve\x00occassion\x00thier\x00etc\x00Teh\x00\x01zorblat\x00zorbalt\x00qqqqqqqqqqqq\x00a\x00%s\x00" \
+        "$long" > "$out/spell_verify/suggest-$options"
+done
 
 # Word documents: the generated fixtures' streams and the corpus's.
 if [ -x "$build/bin/cfbcat" ]; then

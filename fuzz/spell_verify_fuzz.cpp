@@ -1,17 +1,19 @@
-// Random and mutated tokens through OurVerify (and OurCorrect for the replacement it leaves),
+// Random and mutated tokens through OurVerify and every OurCorrect call until it answers 65,
 // for every language of the language table, over dictionaries compiled once per process with
 // the dictionary compiler: English with its short words and repeatable words, Czech with "ne",
 // Russian with ё, Dutch with ij, Finnish through the morphology stand-in, the rest plain.
 //
 // Input: byte 0 the language index, byte 1 the options (bits 0-2 OurInit's options, bit 3 soft
-// hyphens reported, bit 4 no punctuation stripping, bit 5 user entries with optional parts),
-// then tokens separated by NUL bytes; a token that starts with 0x01 and a count is added to the
-// first user dictionary instead. The seeds (fuzz/make_seeds.sh) hold one-, two- and three-byte
-// tokens, empty ones, tokens over 64 bytes, runs of ÿ (the Dutch ij) and ß, apostrophes and
-// hyphens.
+// hyphens reported, bit 4 no punctuation stripping, bit 5 user entries with optional parts,
+// bit 6 English from a copy whose generator, substitution, misspelling and pass tables are
+// mixed with byte 2 on: those bytes are taken off the tokens), then tokens separated by NUL bytes;
+// a token that starts with 0x01 and a count is added to the first user dictionary instead. The
+// seeds (fuzz/make_seeds.sh) hold one-, two- and three-byte tokens, empty ones, tokens over 64
+// bytes, runs of ÿ (the Dutch ij) and ß, apostrophes and hyphens.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,40 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
+// The compiled English dictionary.
+std::string& EnglishFile() {
+    static std::string file;
+    return file;
+}
+
+uint16_t Get16(const std::string& f, size_t at) {
+    return static_cast<uint16_t>((static_cast<uint8_t>(f[at]) << 8) |
+                                 static_cast<uint8_t>(f[at + 1]));
+}
+
+// A directory holding an English dictionary whose suggestion tables are mixed with the key.
+std::string MutatedEnglish(const uint8_t* key, size_t key_size) {
+    static const std::string dir = fuzzscratch::Dir("vorlin-spell-verify-fuzz-mutated");
+    std::string f = EnglishFile();
+    const size_t start =
+        (static_cast<size_t>(Get16(f, 394)) + Get16(f, 502)) * static_cast<size_t>(Get16(f, 392));
+    // Size offsets of the tables in file order (the generator is the sixth, the substitution
+    // pairs, misspellings and passes the twelfth to fourteenth).
+    static constexpr int kSizes[] = {492, 518, 520, 522, 490, 512, 494, 496,
+                                     498, 508, 506, 510, 514, 516, 488};
+    size_t at = start;
+    size_t k = 0;
+    for (int t = 0; t < 15; ++t) {
+        const size_t n = Get16(f, static_cast<size_t>(kSizes[t]));
+        const bool mutate = t == 5 || (t >= 11 && t <= 13);
+        for (size_t i = 0; mutate && i < n && at + i < f.size() && key_size > 0; ++i, ++k)
+            f[at + i] = static_cast<char>(f[at + i] ^ key[k % key_size]);
+        at += n;
+    }
+    WriteFile(dir + "/corvaneen1.dic", f);
+    return dir;
+}
+
 // The dictionaries, compiled on first use.
 const std::string& Dictionaries() {
     static const std::string dir = [] {
@@ -82,6 +118,7 @@ const std::string& Dictionaries() {
             std::string error;
             mkdict::CompileOptions options;
             options.engine_code = EngineOf(l.code);
+            if (options.engine_code == 16) options.suggestion_dir = VORLIN_SPELL_DATA;
             std::string file;
             mkdict::CompileResult result;
             if (!mkdict::ReadWordList(list, options.engine_code, &input, &error) ||
@@ -90,6 +127,7 @@ const std::string& Dictionaries() {
                 std::abort();
             }
             WriteFile(d + "/corvane" + l.code + "1.dic", file);
+            if (std::string(l.code) == "en") EnglishFile() = file;
         }
         WriteFile(d + "/ruvodezar1.ir2", "talo\nkisa kissa\n");
         return d;
@@ -101,9 +139,15 @@ const std::string& Dictionaries() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    const std::string& dir = Dictionaries();
-    const int language = data[0] % spell::kLanguageCount;
+    std::string dir = Dictionaries();
+    int language = data[0] % spell::kLanguageCount;
     const uint8_t flags = data[1];
+    size_t at = 2;
+    if ((flags & 0x40) && size > 10) {
+        dir = MutatedEnglish(data + 2, 8);
+        language = 1;
+        at = 10;
+    }
     std::vector<unsigned char> context(VLSPELL_CONTEXT_SIZE, 0);
     auto* c = reinterpret_cast<spell::SpellContext*>(context.data());
     if (OurInit(context.data(), dir.c_str(), nullptr, "second", nullptr, language, flags & 7) !=
@@ -118,7 +162,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             c->slots[spell::kSlotUserDictionaries], spell::BlockKind::UserDictionaries);
         if (block != nullptr && block->dicts[0] != nullptr) block->dicts[0]->optional_flag = 1;
     }
-    size_t at = 2;
     while (at <= size) {
         size_t end = at;
         while (end < size && data[end] != 0)
@@ -139,10 +182,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t n = length > 0 ? static_cast<size_t>(length) : token.size();
         if (n <= 64 && (start < 0 || count < 0 || start + count > static_cast<int>(n)))
             std::abort();
-        char slots[12][VLSPELL_SLOT_SIZE];
-        int16_t written = 0;
-        OurCorrect(context.data(), token.c_str(), 0, slots, &written, 0, 0);
-        if (written < 0 || written > 10) std::abort();
+        // Every suggestion call of the word: a word's calls end with 65 after a few.
+        for (int call = 0;; ++call) {
+            char slots[12][VLSPELL_SLOT_SIZE];
+            int16_t written = 0;
+            const int r = OurCorrect(context.data(), token.c_str(), call == 0 ? 0 : 0xFFFF, slots,
+                                     &written, 0, 55);
+            if (written < 0 || written > 10) std::abort();
+            for (int i = 1; i <= written; ++i)
+                if (strnlen(slots[i], VLSPELL_SLOT_SIZE) >= VLSPELL_SLOT_SIZE) std::abort();
+            if (r == 65) break;
+            if (call > 8) std::abort();
+        }
     }
     OurTerm(context.data(), language);
     return 0;

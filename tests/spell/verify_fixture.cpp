@@ -1,5 +1,6 @@
 #include "verify_fixture.h"
 
+#include "engine/process_state.h"
 #include "host_process.h"
 
 namespace spelltest {
@@ -49,7 +50,10 @@ Verdict Checker::Verify(const std::string& token) {
     v.trailing_apostrophe = c->trailing_apostrophe;
     char slots[12][VLSPELL_SLOT_SIZE] = {};
     int16_t written = 0;
-    if (OurCorrect(c.get(), bytes.c_str(), 0, slots, &written, 0, 0) == 55) {
+    // Only a replacement left by OurVerify is asked for: without one OurCorrect would start the
+    // suggestion rounds, which change what the tests read from the engine afterwards.
+    if (spell::Process().pending.flag != 0 &&
+        OurCorrect(c.get(), bytes.c_str(), 0, slots, &written, 0, 0) == 55) {
         for (int i = 1; i <= written; ++i) {
             if (!v.pending.empty()) v.pending += ' ';
             v.pending += spell::charset::PageToUtf8(slots[i], set_);

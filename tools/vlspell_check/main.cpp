@@ -4,15 +4,20 @@
 //
 //   vlspell-check --dir D --query
 //   vlspell-check --dir D --lang N [--options N] [--second NAME] [--info]
-//                 [--user-add-file FILE] [--read-user] [-l | --verify TOKEN...]
+//                 [--user-add-file FILE] [--read-user] [-l | --verify TOKEN... |
+//                 --correct [TOKEN...]]
 //
 // -l reads standard input and prints every whitespace-separated token that OurVerify flags
 // (results 2, 8 and 9), one a line, as hunspell -l does; each token goes to OurVerify whole,
 // with its punctuation. --verify prints "TOKEN result R start S count C" for each token, and
-// "pending TEXT [TEXT]" when OurVerify left a replacement for OurCorrect.
+// "pending TEXT [TEXT]" when OurVerify left a replacement for OurCorrect. --correct prints
+// "TOKEN: S1, S2, ..." for each token (standard input, one a line, without tokens): the
+// suggestions in the order the calls deliver them, OurVerify first and then OurCorrect with
+// mode 55 until it answers 65; at most ten, and "TOKEN:" alone for none.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -80,7 +85,7 @@ int Usage() {
                  "usage: vlspell-check [--library PATH] --dir D --query\n"
                  "       vlspell-check [--library PATH] --dir D --lang N [--options N] "
                  "[--second NAME] [--info] [--user-add-file FILE] [--read-user]\n"
-                 "                     [-l | --verify TOKEN...]\n");
+                 "                     [-l | --verify TOKEN... | --correct [TOKEN...]]\n");
     return kUsage;
 }
 
@@ -150,6 +155,42 @@ int VerifyTokens(const Library& lib, unsigned char* context, spell::charset::Cod
     return 0;
 }
 
+// --correct: the suggestions for each token.
+void CorrectTokens(const Library& lib, unsigned char* context, spell::charset::CodeSet set,
+                   const std::vector<std::string>& tokens) {
+    constexpr int kShown = 10;
+    constexpr int kMaxCalls = 16;  // a word's calls end long before: 100, 101, 104, then 65
+    std::string out;
+    for (const std::string& token : tokens) {
+        std::string bytes;
+        std::vector<std::string> shown;
+        if (spell::charset::Utf8ToPage(token, set, &bytes) && !bytes.empty()) {
+            int16_t start = -1;
+            int16_t count = -1;
+            lib.verify(context, bytes.c_str(), 0, &start, &count, 0);
+            for (int call = 0; call < kMaxCalls; ++call) {
+                char slots[12][VLSPELL_SLOT_SIZE] = {};
+                int16_t written = 0;
+                const int r = lib.correct(context, bytes.c_str(), call == 0 ? 0 : 0xFFFF, slots,
+                                          &written, 0, 55);
+                for (int i = 1; i <= written && i <= 10; ++i) {
+                    std::string text = spell::charset::PageToUtf8(slots[i], set);
+                    bool listed = false;
+                    for (const std::string& t : shown)
+                        listed = listed || t == text;
+                    if (!listed && shown.size() < kShown) shown.push_back(text);
+                }
+                if (r == 65) break;
+            }
+        }
+        out += token + ":";
+        for (size_t i = 0; i < shown.size(); ++i)
+            out += (i == 0 ? " " : ", ") + shown[i];
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +207,7 @@ int main(int argc, char** argv) {
     bool list_flagged = false;
     std::vector<std::string> verify_tokens;
     bool verify = false;
+    bool correct = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool has_value = i + 1 < args.size();
@@ -193,11 +235,16 @@ int main(int argc, char** argv) {
             verify = true;
             verify_tokens.assign(args.begin() + static_cast<long>(i) + 1, args.end());
             break;
+        } else if (a == "--correct") {
+            correct = true;
+            verify_tokens.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
         } else {
             return Usage();
         }
     }
-    if (dir.empty() || (!query && language < 0) || (verify && list_flagged)) return Usage();
+    if (dir.empty() || (!query && language < 0) || ((verify || correct) && list_flagged))
+        return Usage();
 
     Library lib;
     if (!Load(library, &lib)) {
@@ -262,6 +309,16 @@ int main(int argc, char** argv) {
     }
     if (init == 1 && list_flagged) ListFlagged(lib, context.data(), set);
     if (init == 1 && verify) VerifyTokens(lib, context.data(), set, verify_tokens);
+    if (init == 1 && correct) {
+        if (verify_tokens.empty()) {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (!line.empty()) verify_tokens.push_back(line);
+            }
+        }
+        CorrectTokens(lib, context.data(), set, verify_tokens);
+    }
     lib.term(context.data(), language);
     plat::FreeLibrary(lib.module);
     return status;

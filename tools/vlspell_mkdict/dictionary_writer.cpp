@@ -269,6 +269,11 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
     std::string keys;
     for (const Block& b : blocks)
         keys += b.key;
+    SuggestionTables suggest;
+    if (!BuildGenerator(words, &suggest.generator, &suggest.dropped_keys, error)) return false;
+    if (!options.suggestion_dir.empty() &&
+        !ReadSuggestionSources(options.suggestion_dir, options.engine_code, &suggest, error))
+        return false;
 
     std::string header(1024, '\0');
     header[0] = 0x43;
@@ -284,6 +289,10 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
     Put16(&header, 488, static_cast<uint32_t>(repeatable.size()));
     Put16(&header, 492, static_cast<uint32_t>(short_words.size()));
     Put16(&header, 490, static_cast<uint32_t>(keys.size()));
+    Put16(&header, 510, static_cast<uint32_t>(suggest.pairs.size()));
+    Put16(&header, 512, static_cast<uint32_t>(suggest.generator.size()));
+    Put16(&header, 514, static_cast<uint32_t>(suggest.misspellings.size()));
+    Put16(&header, 516, static_cast<uint32_t>(suggest.passes.size()));
     header[501] = static_cast<char>(kKeyLength);
     Put16(&header, 502, static_cast<uint32_t>(blocks.size()));
     Put16(&header, 504, static_cast<uint32_t>(longest));
@@ -300,17 +309,23 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
     file->resize(static_cast<size_t>(table_start + blocks.size()) * static_cast<size_t>(block_size),
                  '\0');
     // Tables in file order: the short-word table, the pool, the code table, the code lengths,
-    // the key index, and last the repeatable-word list; the others are absent.
+    // the key index, the generator, the substitution pairs, the misspellings, the passes, and last
+    // the repeatable-word list; the others are absent.
     *file += short_words;
     *file += pool;
     *file += code_table;
     *file += code_lengths;
     *file += keys;
+    *file += suggest.generator;
+    *file += suggest.pairs;
+    *file += suggest.misspellings;
+    *file += suggest.passes;
     *file += repeatable;
 
     result->words = words.size();
     result->blocks = blocks.size();
     result->bytes = file->size();
+    result->dropped_keys = suggest.dropped_keys;
     return true;
 }
 

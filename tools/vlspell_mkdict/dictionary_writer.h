@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "suggestion_tables.h"
 #include "word_input.h"
 
 namespace mkdict {
@@ -14,12 +15,14 @@ struct CompileOptions {
     int engine_code = 16;
     int variants = -1;  // the variant bits of every entry; -1: the engine code's usual ones
     int block_size = 1024;
+    std::string suggestion_dir;  // the pair, misspelling and pass sources (empty: none)
 };
 
 struct CompileResult {
     size_t words = 0;
     size_t blocks = 0;
     size_t bytes = 0;
+    size_t dropped_keys = 0;  // four-letter beginnings the generator table left out
 };
 
 // The variant bits a dictionary of the engine code offers by default.

@@ -1,7 +1,7 @@
 // vlspell-mkdict: compiles a UTF-8 word list into a main dictionary file of the spelling
 // library, and reads one back with the library's own reader.
 //
-//   vlspell-mkdict --engine CODE --code XX -o FILE [--variants 0xHH] LIST
+//   vlspell-mkdict --engine CODE --code XX -o FILE [--variants 0xHH] [--suggest DIR] LIST
 //   vlspell-mkdict --list FILE
 //   vlspell-mkdict --check FILE LIST
 #include <cstdio>
@@ -26,7 +26,8 @@ constexpr int kUsage = 64;
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: vlspell-mkdict --engine CODE --code XX -o FILE [--variants 0xHH] LIST\n"
+                 "usage: vlspell-mkdict --engine CODE --code XX -o FILE [--variants 0xHH] "
+                 "[--suggest DIR] LIST\n"
                  "       vlspell-mkdict --list FILE\n"
                  "       vlspell-mkdict --check FILE LIST\n");
     return kUsage;
@@ -181,6 +182,11 @@ int Compile(const mkdict::CompileOptions& options, const std::string& output,
     }
     std::printf("words %zu skipped %zu blocks %zu bytes %zu\n", result.words, input.skipped,
                 result.blocks, result.bytes);
+    if (result.dropped_keys > 0)
+        std::printf(
+            "generator table: %zu rarest four-letter beginnings left out (suggestions "
+            "lose them, verification does not)\n",
+            result.dropped_keys);
     return 0;
 }
 
@@ -205,6 +211,8 @@ int main(int argc, char** argv) {
             code = args[++i];
         } else if (a == "-o" && has_value) {
             output = args[++i];
+        } else if (a == "--suggest" && has_value) {
+            options.suggestion_dir = args[++i];
         } else if (a == "--variants" && has_value) {
             if (!ParseNumber(args[++i].c_str(), &options.variants) || options.variants > 0xFF)
                 return Usage();

@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "suggest/rounds.h"
 #include "verify/preparation.h"
+#include "verify/suggestions.h"
 #include "verify/verify_word.h"
 
 namespace spell {
@@ -28,10 +30,66 @@ int VerifyCommand(const uint8_t* word, SpellContext* c, Engine* e) {
     return result;
 }
 
-// The suggestion rounds are built on verification by later parts of the engine; until they
-// are, their commands answer 8.
-int SuggestionCommand(SpellContext*, Engine*) {
-    return kResultError;
+// The first suggestion round, first call: the kept word prepared again, lower-cased, with its
+// trailing full stop, and the round's state reset.
+bool StartFirstRound(const uint8_t* word, SpellContext* c, Engine* e) {
+    if (c->word_length <= 1 || e->info.classes == nullptr) return false;
+    const verify::Run r{c, e, e->info.classes, e->info.engine_code};
+    uint8_t text[kMaxWord + 2] = {};
+    const uint8_t* source = word != nullptr && word[0] != 0 ? word : c->word_buffer + 1;
+    std::memcpy(text, source, strnlen(reinterpret_cast<const char*>(source), kMaxWord));
+    int done = 1;
+    verify::PrepareWord(r, text, static_cast<int>(strnlen(reinterpret_cast<char*>(text), kMaxWord)),
+                        &done);
+    WorkState& w = e->work;
+    w.suggest.pass = suggest::kNoPass;
+    w.suggest.stop_pass = suggest::kNoPass;
+    verify::ClearSuggestions(r);
+    int length = c->word_length;
+    if (length <= 0 || length > kMaxWord) return false;
+    if (w.word_caps.type != kCapsLower) FoldLower(r.word(), length, r.word(), r.classes);
+    if (c->trailing_period && length < kMaxWord) {
+        r.word()[length++] = '.';
+        r.word()[length] = 0;
+        c->word_length = static_cast<int16_t>(length);
+        e->position.end = static_cast<int16_t>(e->position.end + 1);
+    }
+    return length > 1;
+}
+
+// Commands 100 and 101: passes of the first round. 10 when suggestions came or more passes
+// remain, 14 when the round is finished without new ones.
+int FirstRoundCommand(SpellContext* c, Engine* e) {
+    const verify::Run r{c, e, e->info.classes, e->info.engine_code};
+    WorkState& w = e->work;
+    w.command = static_cast<int16_t>(w.command + 1);
+    const int before = w.counts[0];
+    w.suggestion_limit = verify::kSuggestionLimit;
+    const int more = suggest::SuggestFirstRound(r);
+    if (w.counts[0] == before && more == 0) {
+        w.command = static_cast<int16_t>(w.command + 2);
+        return kResultRoundDone;
+    }
+    return kResultFound;
+}
+
+// Commands 103 to 107: the user-dictionary rounds; every later call is refused.
+int NextRoundCommand(SpellContext* c, Engine* e) {
+    const verify::Run r{c, e, e->info.classes, e->info.engine_code};
+    WorkState& w = e->work;
+    if (c->command == 103) {
+        verify::ClearSuggestions(r);
+        c->second_count = 0;
+        w.counts[1] = 0;
+        c->command = 104;
+        w.command = 104;
+    }
+    w.suggestion_limit = verify::kSuggestionLimit;
+    const int result = suggest::SuggestNextRound(r);
+    // The rounds end at 108; the call leaves 109, which refuses every call until the next word.
+    w.command = 109;
+    c->command = 109;
+    return result;
 }
 
 // Points the engine's blocks at the context's buffers and settings again: the context may have
@@ -132,13 +190,17 @@ int SpellEngineCall(const uint8_t* word, SpellContext* c) {
             r = VerifyCommand(word, c, e);
             break;
         case 100:
+            r = StartFirstRound(word, c, e) ? FirstRoundCommand(c, e) : kResultError;
+            break;
         case 101:
+            r = FirstRoundCommand(c, e);
+            break;
         case 103:
         case 104:
         case 105:
         case 106:
         case 107:
-            r = SuggestionCommand(c, e);
+            r = NextRoundCommand(c, e);
             break;
         default:
             r = kResultError;

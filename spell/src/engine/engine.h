@@ -12,6 +12,7 @@
 #include "engine/memory.h"
 #include "engine/words.h"
 #include "platform/modules.h"
+#include "suggest/state.h"
 
 namespace spell {
 
@@ -72,6 +73,7 @@ struct WorkState {
     uint16_t suggestion_limit = 0;
     uint16_t suggestion_used = 0;  // bytes of suggestion_text in use
     uint8_t want_texts = 0;
+    suggest::SuggestState suggest;
     uint8_t compound_buffers[8][65] = {};
     uint8_t compound_work[40] = {};
 };

@@ -367,7 +367,10 @@ VLSPELL_EXPORT int32_t OurCorrect(void* context, const char* word, int32_t lengt
     }
     if (c->command < kCommandFirstRound) c->command = kCommandFirstRound;
     const int r = SpellEngineCall(buffer, c);
-    if (r == kResultNotFound) return finish(kCorrectNone);
+    // A refused call (a finished word, a word too short) has nothing new either: delivering the
+    // list again would keep a caller that asks until 65 asking for ever.
+    if (r == kResultNotFound || (r == kResultError && (mode & 0xFFFF) == kCorrectDone))
+        return finish(kCorrectNone);
     if (r != kResultRoundDone && (mode & 0xFFFF) != kCorrectDone)
         return finish(c->suggestion_count);
     if (slots == nullptr) return finish(kCorrectNone);
