@@ -235,8 +235,12 @@ VLCORE_API CoreStatus CoreCharsetSelect(const void* table, uint16_t ids[2]) {
     return CORE_NOERROR;
 }
 
-VLCORE_API uint16_t CoreTextFromNative(const char* source, uint16_t length, char* destination,
-                                       uint16_t size) {
+namespace {
+
+// Both directions of the native text calls: the native character set's table when it loads,
+// else the built-in translation; the result always ends with a NUL inside the buffer.
+uint16_t TranslateNativeText(const char* source, uint16_t length, char* destination, uint16_t size,
+                             int from_native) {
     if (destination == nullptr || size == 0) return 0;
     if (source == nullptr) {
         destination[0] = '\0';
@@ -246,41 +250,23 @@ VLCORE_API uint16_t CoreTextFromNative(const char* source, uint16_t length, char
     char native[256];
     CoreCharsetNativeName(native);
     CoreHandle table = 0;
-    uint16_t written;
-    if (CoreCharsetLoad(native, &table, 0) == CORE_NOERROR) {
-        const void* t = CoreHandleLock(table);
-        written = CoreCharsetTranslate(source, static_cast<uint16_t>(n), destination,
-                                       static_cast<uint16_t>(size - 1), t, 1);
-        CoreHandleFree(table);
-    } else {
-        written = CoreCharsetTranslate(source, static_cast<uint16_t>(n), destination,
-                                       static_cast<uint16_t>(size - 1), nullptr, 1);
-    }
+    const bool loaded = CoreCharsetLoad(native, &table, 0) == CORE_NOERROR;
+    const void* t = loaded ? CoreHandleLock(table) : nullptr;
+    const uint16_t written = CoreCharsetTranslate(source, static_cast<uint16_t>(n), destination,
+                                                  static_cast<uint16_t>(size - 1), t, from_native);
+    if (loaded) CoreHandleFree(table);
     destination[written] = '\0';
     return written;
 }
 
+}  // namespace
+
+VLCORE_API uint16_t CoreTextFromNative(const char* source, uint16_t length, char* destination,
+                                       uint16_t size) {
+    return TranslateNativeText(source, length, destination, size, 1);
+}
+
 VLCORE_API uint16_t CoreTextToNative(const char* source, uint16_t length, char* destination,
                                      uint16_t size) {
-    if (destination == nullptr || size == 0) return 0;
-    if (source == nullptr) {
-        destination[0] = '\0';
-        return 0;
-    }
-    size_t n = length == CORE_WHOLE ? BoundedLength(source, 0xFFFF) : length;
-    char native[256];
-    CoreCharsetNativeName(native);
-    CoreHandle table = 0;
-    uint16_t written;
-    if (CoreCharsetLoad(native, &table, 0) == CORE_NOERROR) {
-        const void* t = CoreHandleLock(table);
-        written = CoreCharsetTranslate(source, static_cast<uint16_t>(n), destination,
-                                       static_cast<uint16_t>(size - 1), t, 0);
-        CoreHandleFree(table);
-    } else {
-        written = CoreCharsetTranslate(source, static_cast<uint16_t>(n), destination,
-                                       static_cast<uint16_t>(size - 1), nullptr, 0);
-    }
-    destination[written] = '\0';
-    return written;
+    return TranslateNativeText(source, length, destination, size, 0);
 }
