@@ -50,11 +50,8 @@ uint16_t AttachSegment() {
     Process& p = Proc();
     if (p.sds != nullptr) return 0;
     const std::string name = plat::NamespacedName("XPC_SDS");
-    const std::string pool_name = plat::NamespacedName("XPC_POOL");
-    if (plat::SharedBlock::Exists(name) && plat::SharedBlock::Abandoned(name)) {
+    if (plat::SharedBlock::Exists(name) && plat::SharedBlock::Abandoned(name))
         plat::SharedBlock::Remove(name);
-        plat::SharedBlock::Remove(pool_name);
-    }
     auto block = plat::SharedBlock::Create(name, sizeof(Sds));
     bool created = block != nullptr;
     if (!created) block = plat::SharedBlock::Open(name, sizeof(Sds));
@@ -75,11 +72,9 @@ uint16_t AttachSegment() {
         int64_t size = IniNumber("XPC_VPOOL_SIZE");
         if (size < kMinPool) size = kMinPool;
         if (size > 0x10000000) size = 0x10000000;
-        plat::SharedBlock::Remove(pool_name);
-        auto pool = Pool::Create(pool_name, static_cast<uint32_t>(size));
+        // A pool left by processes that are all gone is made anew by the core.
+        auto pool = Pool::Create(static_cast<uint32_t>(size), &sds->pool);
         if (pool == nullptr) return kErrNoPool;
-        pool->KeepName();
-        sds->pool = 1;
         const uint32_t root = pool->Alloc(12);
         if (root == 0) return kErrNoPool;
         sds->pulse_root = root;
@@ -97,27 +92,24 @@ uint16_t AttachSegment() {
     return 0;
 }
 
-// The core's port block: registered for the port (the core keeps its port blocks in its
-// network-buffer pool; ours lie in the shared pool).
-uint32_t RegisterCorePort(uint16_t number) {
-    const uint32_t h = Proc().pool->Alloc(kCorePortSize);
-    uint8_t* b = Proc().pool->Ptr(h);
-    if (b == nullptr) return 0;
-    std::memcpy(b + 98, &number, 2);
-    return h;
+// The core's port block of the port, in the core's network-buffer pool.
+uint16_t RegisterCorePort(const char* driver_path, const char* name, uint16_t a, uint16_t b,
+                          uint16_t number, uint16_t packet, uint32_t* core_port) {
+    return CoreRegisterPort(driver_path, name, a, b, number, kCorePortSize, 182, packet, 82,
+                            core_port);
 }
 
 void UnregisterCorePort(uint32_t h) {
-    Proc().pool->Free(h);
+    if (h != 0) CoreUnregisterPort(h);
 }
 
 uint16_t* CoreFlags(uint32_t core_port) {
-    uint8_t* b = Proc().pool->Ptr(core_port);
-    return b != nullptr ? reinterpret_cast<uint16_t*>(b + 100) : nullptr;
+    uint8_t* b = CorePortBlock(core_port);
+    return b != nullptr ? reinterpret_cast<uint16_t*>(b + CORE_PORT_FLAGS) : nullptr;
 }
 
 void InitCorePortBlock(uint32_t core_port) {
-    uint8_t* b = Proc().pool->Ptr(core_port);
+    uint8_t* b = CorePortBlock(core_port);
     if (b == nullptr) return;
     const uint32_t mask = 0;
     std::memcpy(b + 118, &mask, 4);
@@ -227,13 +219,11 @@ uint16_t Packet_Size(const char* const* params, uint16_t count) {
 
 uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, uint32_t handle,
               const char* driver_path, uint16_t count, const char* const* params, uint32_t* out) {
-    (void)a;
-    (void)b;
     Process& p = Proc();
     uint16_t status = AttachSegment();
     if (status != 0) return status;
     if (p.pool == nullptr) {
-        p.pool = Pool::Attach(plat::NamespacedName("XPC_POOL"));
+        p.pool = Pool::Attach(p.sds->pool);
         if (p.pool == nullptr) return kErrNoPool;
     }
     if (p.init_count == 0) {
@@ -287,8 +277,8 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
     Select_Port(number);
     Port* port = p.port;
     GetDebugVariables(!p.created_sds);
-    const uint32_t core_port = RegisterCorePort(number);
-    status = core_port != 0 ? 0 : kErrNoPool;
+    uint32_t core_port = 0;
+    status = RegisterCorePort(driver_path, name, a, b, number, packet, &core_port);
     if (status == 0) {
         port->core_port = core_port;
         InitCorePortBlock(core_port);
@@ -459,7 +449,6 @@ void DetachProcess() {
     ResetProcess();
     if (last) {
         plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
-        plat::SharedBlock::Remove(plat::NamespacedName("XPC_POOL"));
         plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
     }
 }

@@ -128,10 +128,13 @@ TEST_P(Transfer, FileArrivesByteExact) {
     // Nothing is left behind: the links, their side-band blocks and the shared objects go.
     EXPECT_FALSE(testfiles::Exists(dir.File("com/a/COM1")));
     EXPECT_FALSE(testfiles::Exists(dir.File("com/a/COM1.lines")));
-    for (const char* side : {"a", "b"})
-        for (const char* object : {":XPC_SDS", ":XPC_POOL", ":vlxpc.so"})
-            EXPECT_FALSE(testfiles::Exists("/dev/shm/vorlin-xpcx" + std::to_string(::getpid()) +
-                                           side + object));
+    for (const char* side : {"a", "b"}) {
+        const std::string ns = "xpcx" + std::to_string(::getpid()) + side;
+        for (const std::string& object :
+             {ns + ":XPC_SDS", ns + ":vlxpc.so", "vlcore." + ns + ".pool.94011430",
+              "vlcore." + ns + ".pool.94000001"})
+            EXPECT_FALSE(testfiles::Exists("/dev/shm/vorlin-" + object)) << object;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Xpc, Transfer,

@@ -55,7 +55,8 @@ XpcEnv::~XpcEnv() {
     }
     xpc::ResetProcess();
     plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
-    plat::SharedBlock::Remove(plat::NamespacedName("XPC_POOL"));
+    CorePoolRemove(0x94011430u);
+    CorePoolRemove(0x94000001u);
     plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
     xpc::Proc().ini_number = nullptr;
     xpc::Proc().trace_sink = nullptr;
