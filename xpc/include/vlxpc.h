@@ -30,8 +30,11 @@ VLXPC_API uint16_t XPC_GetDebugVariables(uint16_t onlyIfChanged);
 /* The 54-byte status record of a port. */
 VLXPC_API uint16_t XPC_GetStatus(uint16_t portNumber, uint8_t* record);
 VLXPC_API uint16_t XPC_ClearStats(uint16_t portNumber);
-/* Publishes the port's statistics under facility "XPC". */
+/* Publishes the port's statistics under facility "XPC" ("COM1.Status", "COM1.UserBytes.Sent",
+ * ...). */
 VLXPC_API uint16_t XPC_StatUpdate(uint32_t portHandle);
+/* Appends the port's report to the probe report held in the memory handle targets[index]. */
+VLXPC_API uint16_t XPC_Probe(uint32_t portHandle, uint16_t index, const uint32_t* targets);
 /* One poll of the port: reads frames, runs the timers and sends. */
 VLXPC_API uint16_t XPC_Poll(uint32_t portHandle);
 VLXPC_API void XPC_HexDump(const void* address, uint32_t length);

@@ -23,6 +23,11 @@ typedef void (*CoreThreadRoutine)(void* argument);
 VLCORE_API CoreStatus CoreThreadCreate(CoreThreadRoutine routine, uint32_t stack_size,
                                        void* argument, uint32_t flags);
 
+/* The calling thread's mode word (0 at start): drivers set mode 2 around statistics and probe
+ * work and put the old value back. */
+VLCORE_API uint16_t CoreGetThreadMode(void);
+VLCORE_API void CoreSetThreadMode(uint16_t mode);
+
 /* Shared pools: blocks of memory that every process of the machine (of VLCORE_NS) maps, named
  * by 32-bit pool handles (the block's offset + 1: its low 16 bits are never 0 or 0xFFFF). A
  * pool grows in place by its growth step up to 256 MB; a block never moves. A pool itself is
@@ -89,6 +94,9 @@ VLCORE_API CoreStatus CoreNetLeave(void);
  * 94), on the core's list of ports. */
 #define CORE_PORT_NUMBER 98
 #define CORE_PORT_FLAGS 100
+/* The connected remote's name (NUL-terminated, at most 255 bytes), set by the driver. */
+#define CORE_PORT_REMOTE 300
+#define CORE_PORT_REMOTE_SIZE 256
 VLCORE_API CoreStatus CoreRegisterPort(const char* driver_path, const char* port_name, uint16_t a,
                                        uint16_t b, uint16_t port_number, uint16_t block_size,
                                        uint16_t session_size, uint16_t packet_size,
