@@ -1,5 +1,8 @@
-// Settings read into the segment, and the hex dump.
+// Settings read into the segment, the hex dump, the statistics, the probe and the console.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -148,6 +151,30 @@ TEST(XpcReport, TheProbeAppendsTheReport) {
     EXPECT_GT(text().size(), report.size());
     EXPECT_EQ(XPC_Probe(h, 0, nullptr), 0x1446);
     CoreHandleFree(targets[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XpcReport, TheDaemonsConsoleOpensOnceWithTheSetting) {
+    struct sigaction old {};
+    sigaction(SIGINT, nullptr, &old);
+    for (int32_t setting : {0, 1}) {
+        XpcEnv env({{"XPC_CONSOLE", setting}});
+        uint32_t h = 0;
+        ASSERT_EQ(env.InitPort("COM3", {"3", "0", "0", "0"}, &h), 0);
+        XPC_LogPrintf("not the daemon");
+        EXPECT_EQ(xpc::Proc().sds->flags & xpc::kConsoleOpened, 0u);
+        xpc::Proc().sds->daemon = static_cast<uint32_t>(::getpid());
+        XPC_LogPrintf("the daemon");
+        EXPECT_EQ((xpc::Proc().sds->flags & xpc::kConsoleOpened) != 0, setting != 0);
+        struct sigaction now {};
+        sigaction(SIGINT, nullptr, &now);
+        EXPECT_EQ(now.sa_handler == SIG_IGN, setting != 0);
+        xpc::Proc().sds->daemon = 0;
+        sigaction(SIGINT, &old, nullptr);
+    }
 }
 
 }  // namespace
