@@ -127,11 +127,11 @@ uint16_t Set_PortParams(uint16_t count, const char* const* params, uint16_t* fla
     *flags_out = 0;
     if (new_port) {
         port->state_flags |= kPsNewPort;
-        uint16_t index = 0;
-        const char* file = count > 8 && params[8] != nullptr ? params[8] : "";
-        const uint16_t status = Find_Script(file, &index);
-        if (status != 0) return status;
-        port->modem_files[0] = index;
+        // The modem command file (parameter 8; none with fewer than nine parameters).
+        if (count > 8) {
+            const uint16_t status = Find_Script(0, params[8] != nullptr ? params[8] : "");
+            if (status != 0) return status;
+        }
     }
     int32_t v = 0;
     Number(params, count, 6, &v);
@@ -309,7 +309,8 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
         // Undo everything: the core port block is always unregistered, so that a retry does
         // not register it twice.
         if (core_port != 0) UnregisterCorePort(core_port);
-        Release_Script(port->modem_files[0]);
+        Release_Script(0);
+        Release_Script(1);
         p.pool->Free(ph);
         CountBlock(kPoolPort, -1, -static_cast<int64_t>(sizeof(Port)));
         p.sds->slots[number] = 0;
@@ -351,7 +352,8 @@ uint16_t Terminate(uint32_t handle) {
     }
     Site_st(5);
     Term_Line();
-    Release_Script(p.port->modem_files[0]);
+    Release_Script(0);
+    Release_Script(1);
     p.port->line_state = 0;
     if (Flag(kLogInitTerm)) Trace("XPC_Terminate: exit");
     Release_AllLCIs();

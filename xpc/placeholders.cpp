@@ -105,11 +105,4 @@ void Reset_XPC(const char* cause, int keep_flow) {
     l->format = 0;
 }
 
-uint16_t Find_Script(const char*, uint16_t* index) {
-    *index = 0;
-    return 0;
-}
-
-void Release_Script(uint16_t) {}
-
 }  // namespace xpc

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "blocks.h"
+#include "modem/modem_files.h"
 
 namespace xpc {
 
@@ -37,8 +38,6 @@ void Queue_SignalMsg(const char* text);
 
 // Modem: resets the line with a cause text (keep_flow: keep the flow-control setting).
 void Reset_XPC(const char* cause, int keep_flow);
-// Modem command files: finds or builds the compiled file by name (index out), releases one.
-uint16_t Find_Script(const char* name, uint16_t* index);
-void Release_Script(uint16_t index);
+// Modem command files: Find_Script and Release_Script (modem/modem_files.h).
 
 }  // namespace xpc

@@ -73,6 +73,7 @@ TEST(XpcInit, PortNameGivesTheNumber) {
 
 TEST(XpcInit, DialWaitHangupAndSpeed) {
     XpcEnv env;
+    testfiles::WriteFile(env.dir() + "/auto.mdm", "");  // the modem command file of parameter 8
     struct Case {
         uint16_t port;
         const char* flags;

@@ -80,7 +80,7 @@ TEST_P(Transfer, FileArrivesByteExact) {
         ch = static_cast<char>(rng());
     testfiles::WriteFile(dir.File("in.bin"), data);
     const std::string ini =
-        std::string("XPC_PORTS=COM1\nXPC_PORT_COM1=1,0,0,0,4096,115200,0,,0,0,\n") + c.settings;
+        std::string("XPC_PORTS=COM1\nXPC_PORT_COM1=1,0,0,0,4096,115200,0\n") + c.settings;
     testfiles::WriteFile(dir.File("a/vorlin.ini"), ini);
     testfiles::WriteFile(dir.File("b/vorlin.ini"), ini);
     ASSERT_EQ(::mkdir(dir.File("com/a").c_str(), 0700), 0);
