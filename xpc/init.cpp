@@ -121,46 +121,6 @@ void InitCorePortBlock(uint32_t core_port) {
         std::memset(b + at, 0, 12);
 }
 
-uint16_t Set_PortParams(uint16_t count, const char* const* params, uint16_t* flags_out,
-                        bool new_port) {
-    Port* port = Proc().port;
-    *flags_out = 0;
-    if (new_port) {
-        port->state_flags |= kPsNewPort;
-        // The modem command file (parameter 8; none with fewer than nine parameters).
-        if (count > 8) {
-            const uint16_t status = Find_Script(0, params[8] != nullptr ? params[8] : "");
-            if (status != 0) return status;
-        }
-    }
-    int32_t v = 0;
-    Number(params, count, 6, &v);
-    port->speed = v != 0 ? static_cast<uint32_t>(v) : 19200u;
-    port->line_speed = port->speed;
-    Number(params, count, 5, &v);
-    auto flags = static_cast<uint16_t>(v);
-    if ((flags & 0x1000) == 0) flags = static_cast<uint16_t>(flags + 0x1004);
-    if ((flags & 0x02) != 0) port->modem_options |= 0x80;
-    if ((flags & 0x08) != 0) port->modem_options |= 0x100;
-    port->rts_cts = (flags & 0x04) != 0 ? 1 : 0;
-    Number(params, count, 7, &v);
-    port->modem_level = static_cast<uint16_t>((v >> 4) & 0x0F);
-    port->dial_prefix = static_cast<uint16_t>(v & 0x0F);
-    Number(params, count, 9, &v);
-    if (v == 0) v = 60;
-    if (v > 999) v = 999;
-    if (v < 4) v = 4;
-    port->dial_wait_cfg = static_cast<uint32_t>(v) * 100u;
-    Number(params, count, 10, &v);
-    auto secs = static_cast<uint16_t>(v * 60);
-    if (secs == 0) secs = 900;
-    port->idle_hangup_cfg = port->last_hangup_cfg = uint32_t{secs} * 100u;
-    port->script = 0;
-    // A connect script (parameter 11) needs the script machine of the modem layer.
-    *flags_out = flags;
-    return 0;
-}
-
 uint16_t PortNumberOf(const char* name, const char* const* params, uint16_t count) {
     int32_t v = 0;
     Number(params, count, 1, &v);
@@ -207,6 +167,48 @@ void Term_Line() {
 }
 
 }  // namespace
+
+// Applies the port parameters to the selected port (see XPC_Init); the flags word at
+// flags_out.
+uint16_t Set_PortParams(uint16_t count, const char* const* params, uint16_t* flags_out,
+                        bool new_port) {
+    Port* port = Proc().port;
+    *flags_out = 0;
+    if (new_port) {
+        port->state_flags |= kPsNewPort;
+        // The modem command file (parameter 8; none with fewer than nine parameters).
+        if (count > 8) {
+            const uint16_t status = Find_Script(0, params[8] != nullptr ? params[8] : "");
+            if (status != 0) return status;
+        }
+    }
+    int32_t v = 0;
+    Number(params, count, 6, &v);
+    port->speed = v != 0 ? static_cast<uint32_t>(v) : 19200u;
+    port->line_speed = port->speed;
+    Number(params, count, 5, &v);
+    auto flags = static_cast<uint16_t>(v);
+    if ((flags & 0x1000) == 0) flags = static_cast<uint16_t>(flags + 0x1004);
+    if ((flags & 0x02) != 0) port->modem_options |= 0x80;
+    if ((flags & 0x08) != 0) port->modem_options |= 0x100;
+    port->rts_cts = (flags & 0x04) != 0 ? 1 : 0;
+    Number(params, count, 7, &v);
+    port->modem_level = static_cast<uint16_t>((v >> 4) & 0x0F);
+    port->dial_prefix = static_cast<uint16_t>(v & 0x0F);
+    Number(params, count, 9, &v);
+    if (v == 0) v = 60;
+    if (v > 999) v = 999;
+    if (v < 4) v = 4;
+    port->dial_wait_cfg = static_cast<uint32_t>(v) * 100u;
+    Number(params, count, 10, &v);
+    auto secs = static_cast<uint16_t>(v * 60);
+    if (secs == 0) secs = 900;
+    port->idle_hangup_cfg = port->last_hangup_cfg = uint32_t{secs} * 100u;
+    port->script = 0;
+    // A connect script (parameter 11) needs the script machine of the modem layer.
+    *flags_out = flags;
+    return 0;
+}
 
 uint16_t Packet_Size(const char* const* params, uint16_t count) {
     int32_t v = 0;
@@ -301,13 +303,20 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
         status = Set_PortParams(count, params, &flags, true);
         if (uint16_t* f = CoreFlags(core_port); f != nullptr) *f = flags;
     }
+    uint32_t listen = 0;
+    if (status == 0) {
+        status = IntAllocBuf(640, 253, 14, &listen, nullptr);
+        if (status != 0) LogLine("XPC_Init: Error allocating LISTEN netbfr");
+    }
     if (status == 0) {
         if (Flag(kLogInitTerm)) Trace("XPC_Init");
         Init_Line(number);
+        port->requests[0] = listen;
     }
     if (status != 0) {
         // Undo everything: the core port block is always unregistered, so that a retry does
         // not register it twice.
+        if (listen != 0) CoreNetbfrFree(listen);
         if (core_port != 0) UnregisterCorePort(core_port);
         Release_Script(0);
         Release_Script(1);
@@ -347,11 +356,13 @@ uint16_t Terminate(uint32_t handle) {
     }
     Reset_XPC("XPC_Terminate", 1);
     for (int slot = 1; slot < 4; ++slot) {
-        if (p.port->requests[slot] != 0) Complete_Request(p.port->requests[slot], kErrBufferClosed);
-        p.port->requests[slot] = 0;
+        Complete_IO(&p.port->requests[slot], kErrBufferClosed);
     }
     Site_st(5);
     Term_Line();
+    // The port's own listen buffer goes with the port.
+    if (p.port->requests[0] != 0) CoreNetbfrFree(p.port->requests[0]);
+    p.port->requests[0] = 0;
     Release_Script(0);
     Release_Script(1);
     p.port->line_state = 0;

@@ -40,6 +40,7 @@ constexpr uint32_t kPortA = 92;
 constexpr uint32_t kPortB = 94;
 constexpr uint32_t kPortPacket = 96;
 constexpr uint32_t kPortMagic = 108;               // u32: marks a registered port block
+constexpr uint32_t kPortBreak = 112;               // u16: a break is pending
 constexpr uint32_t kPortMagicValue = 0x504F5254u;  // "PORT"
 
 // Network buffer fields beyond the driver's.
@@ -369,4 +370,36 @@ CoreStatus CoreHandleAllocShared(uint16_t type, uint32_t size, CoreHandle* handl
     r->magic = kRecordMagic;
     *handle = kSharedKind | record;
     return CORE_NOERROR;
+}
+
+CoreStatus CoreNetbfrDequeue(uint32_t port, uint16_t queue_offset, uint32_t* netbfr) {
+    if (netbfr == nullptr) return CORE_ERR_BAD_ARGUMENT;
+    *netbfr = 0;
+    uint8_t* p = CorePortBlock(port);
+    if (p == nullptr) return CORE_ERR_NO_SUCH_PORT;
+    if (queue_offset < 616 || queue_offset > 652 || (queue_offset - 616) % 12 != 0)
+        return CORE_ERR_BAD_ARGUMENT;
+    auto* head = reinterpret_cast<CorePoolList*>(p + queue_offset);
+    LockPool(g_pool);
+    const uint32_t first = head->first;
+    if (CoreNetbfrBlock(first) != nullptr) CorePoolListRemove(g_pool, head, first);
+    UnlockPool(g_pool);
+    *netbfr = CoreNetbfrBlock(first) != nullptr ? first : 0;
+    return CORE_NOERROR;
+}
+
+CoreStatus CoreWaitDone(uint32_t netbfr) {
+    return CoreNetbfrBlock(netbfr) != nullptr ? CORE_NOERROR : CORE_ERR_BAD_HANDLE;
+}
+
+CoreStatus CorePortBreak(uint32_t port, uint16_t on) {
+    uint8_t* p = CorePortBlock(port);
+    if (p == nullptr) return CORE_ERR_NO_SUCH_PORT;
+    Put<uint16_t>(p, kPortBreak, on != 0 ? 1 : 0);
+    return CORE_NOERROR;
+}
+
+int CoreBreakPending(uint32_t port) {
+    const uint8_t* p = CorePortBlock(port);
+    return p != nullptr && Get<uint16_t>(p, kPortBreak) != 0 ? 1 : 0;
 }

@@ -119,6 +119,17 @@ VLCORE_API uint8_t* CoreNetbfrBlock(uint32_t netbfr);
 VLCORE_API uint8_t* CoreNetbfrData(uint32_t netbfr);
 VLCORE_API CoreStatus CoreNetbfrFree(uint32_t netbfr);
 
+/* Owner queues: the lists of completed buffers in a core port block (list heads at 616, 628,
+ * 640 and 652). Takes the first buffer of the queue at that offset; 0 in *netbfr when it is
+ * empty. */
+VLCORE_API CoreStatus CoreNetbfrDequeue(uint32_t port, uint16_t queue_offset, uint32_t* netbfr);
+/* The core's end of a completed wait on a buffer (it keeps nothing of it). */
+VLCORE_API CoreStatus CoreWaitDone(uint32_t netbfr);
+/* Breaks: a user's request to abandon what the port is dialling or answering. Set or cleared
+ * by CorePortBreak; nonzero from CoreBreakPending while one is set. */
+VLCORE_API CoreStatus CorePortBreak(uint32_t port, uint16_t on);
+VLCORE_API int CoreBreakPending(uint32_t port);
+
 /* Machine-wide memory handles: like CoreHandleAlloc, but the block lies in the network-buffer
  * pool, so that the handle names the same block in every process; CoreHandleLock, Unlock,
  * Realloc, Free, Size and Type take these handles too. */
