@@ -1,6 +1,7 @@
 // The request interface with real network buffers of the core: function codes, listens,
 // port parameters carried in a buffer, completion through the event or an owner queue, and
 // waits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@ class RequestTest : public ::testing::Test {
         // A pseudo-terminal behind COM1, so that requests that attach the device find one.
         char name[128];
         ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+        ::fcntl(master_, F_SETFL, O_NONBLOCK);
         ASSERT_EQ(::symlink(name, (env_->dir() + "/COM1").c_str()), 0);
         ASSERT_EQ(env_->InitPort("COM1", {"1", "0", "0", "0"}, &port_), 0);
         ASSERT_EQ(XPC_ProcessInit(port_, 1), 0);
@@ -149,6 +151,31 @@ TEST_F(RequestTest, WaitsAndCompletion) {
     ASSERT_EQ(Enter_Port(port_, false), 0);
     EXPECT_NE(Netbfr(Proc().port->requests[0]).payload(), nullptr);
     Leave_Port();
+}
+
+TEST_F(RequestTest, ScriptCallbacksReadWriteAndTestTheCarrier) {
+    ASSERT_EQ(Enter_Port(port_, true), 0);  // as the script engine runs: port and region held
+    ASSERT_EQ(Attach_PortDevice(), 0);
+    EXPECT_EQ(XPC_Comm_Write(nullptr, reinterpret_cast<const uint8_t*>("ATZ\r"), 4), 4);
+    EXPECT_EQ(XPC_Comm_EscapeFunc(nullptr, 13), 1);  // a plain pty is a cable: carrier up
+    EXPECT_EQ(XPC_Comm_EscapeFunc(nullptr, 5), 1);
+    ASSERT_EQ(::write(master_, "OK\r\n", 4), 4);
+    std::string got;
+    for (int i = 0; i < 200 && got.size() < 4; ++i) {
+        uint8_t buf[16];
+        got.append(reinterpret_cast<char*>(buf), XPC_Comm_Read(nullptr, buf, sizeof buf));
+        if (got.size() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(got, "OK\r\n");
+    Leave_Port();
+    std::string sent;
+    for (int i = 0; i < 200 && sent.size() < 4; ++i) {
+        char buf[16];
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) sent.append(buf, static_cast<size_t>(n));
+        if (sent.size() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(sent, "ATZ\r");
 }
 
 TEST(XpcRequests, AProcessWithoutAnEntryIsRefused) {

@@ -50,6 +50,12 @@ VLXPC_API uint16_t XPC_AllocBuffer(uint32_t netbfr);
 VLXPC_API uint16_t XPC_FreeBuffer(uint32_t netbfr);
 /* Closes a session (the core calls it inside its network region). */
 VLXPC_API uint16_t XPC_CloseSession(uint32_t portHandle, uint32_t session);
+/* The connect-script callbacks on the selected port: reads what the line brought (at most
+ * count bytes), writes bytes to the line, runs a line escape function (for 13, the carrier
+ * test, 1 when there is a carrier; 1 for every other function). */
+VLXPC_API uint16_t XPC_Comm_Read(void* context, uint8_t* buffer, uint16_t count);
+VLXPC_API uint16_t XPC_Comm_Write(void* context, const uint8_t* buffer, uint16_t count);
+VLXPC_API uint16_t XPC_Comm_EscapeFunc(void* context, uint16_t function);
 VLXPC_API void XPC_HexDump(const void* address, uint32_t length);
 VLXPC_API void xprintf(const char* format, ...);
 VLXPC_API void XPC_LogPrintf(const char* format, ...);
