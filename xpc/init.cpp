@@ -14,6 +14,7 @@
 #include "link/link.h"
 #include "platform/object_namespace.h"
 #include "platform/shared_block.h"
+#include "vlcore/status.h"
 #include "vlcore/task.h"
 #include "xpc_internal.h"
 
@@ -204,8 +205,20 @@ uint16_t Set_PortParams(uint16_t count, const char* const* params, uint16_t* fla
     auto secs = static_cast<uint16_t>(v * 60);
     if (secs == 0) secs = 900;
     port->idle_hangup_cfg = port->last_hangup_cfg = uint32_t{secs} * 100u;
+    if (port->script != 0) CoreScriptFree(port->script);
     port->script = 0;
-    // A connect script (parameter 11) needs the script machine of the modem layer.
+    // The connect script (parameter 11): a plain file name of the data directory (its modems
+    // subdirectory when there is one).
+    if (count > 11 && params[11] != nullptr && params[11][0] != '\0') {
+        std::string path;
+        if (!Make_DataPath(params[11], &path)) return CORE_ERR_NO_SUCH_FILE;
+        char text[32] = {};
+        CorePortName(port->core_port, text);
+        uint32_t script = 0;
+        const uint16_t status = CoreScriptLoad(path.c_str(), nullptr, &script, 1, text);
+        if (status != 0) return status;
+        port->script = script;
+    }
     *flags_out = flags;
     return 0;
 }
@@ -320,6 +333,7 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
         if (core_port != 0) UnregisterCorePort(core_port);
         Release_Script(0);
         Release_Script(1);
+        if (port->script != 0) CoreScriptFree(port->script);
         p.pool->Free(ph);
         CountBlock(kPoolPort, -1, -static_cast<int64_t>(sizeof(Port)));
         p.sds->slots[number] = 0;
@@ -365,6 +379,8 @@ uint16_t Terminate(uint32_t handle) {
     p.port->requests[0] = 0;
     Release_Script(0);
     Release_Script(1);
+    if (p.port->script != 0) CoreScriptFree(p.port->script);
+    p.port->script = 0;
     p.port->line_state = 0;
     if (Flag(kLogInitTerm)) Trace("XPC_Terminate: exit");
     Release_AllLCIs();

@@ -1,10 +1,11 @@
-// The core's network side: shared pools that grow in place, the network-buffer pool with its
-// port blocks, network buffers and machine-wide memory handles, and the network region, each
-// with a real second process.
+// The core's network side: connect scripts run through callbacks, shared pools that grow in place,
+// the network-buffer pool with its port blocks, network buffers and machine-wide memory handles,
+// and the network region, each with a real second process.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -212,6 +213,115 @@ TEST(CoreNetwork, TheRegionNestsAndAHolderThatDiedIsTakenOver) {
     hosttest::Finish(holder);
     EXPECT_EQ(CoreNetEnter(), 0);
     EXPECT_EQ(CoreNetLeave(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The far side of a connect script: what it wrote, what it will read, the escapes it ran.
+struct Line {
+    std::string in, out, escapes;
+    bool carrier = false;
+    size_t write_room = 1000;  // bytes a write takes
+    CoreScriptCallbacks Callbacks() {
+        CoreScriptCallbacks cb{};
+        cb.version = 1;
+        cb.context = this;
+        cb.read = [](void* c, uint8_t* buffer, uint16_t count) -> uint16_t {
+            auto* l = static_cast<Line*>(c);
+            const size_t n = std::min<size_t>(count, l->in.size());
+            std::memcpy(buffer, l->in.data(), n);
+            l->in.erase(0, n);
+            return static_cast<uint16_t>(n);
+        };
+        cb.write = [](void* c, const uint8_t* buffer, uint16_t count) -> uint16_t {
+            auto* l = static_cast<Line*>(c);
+            const size_t n = std::min<size_t>(count, l->write_room);
+            l->out.append(reinterpret_cast<const char*>(buffer), n);
+            return static_cast<uint16_t>(n);
+        };
+        cb.escape = [](void* c, uint16_t function) -> uint16_t {
+            auto* l = static_cast<Line*>(c);
+            l->escapes += std::to_string(function) + " ";
+            return function == 13 ? (l->carrier ? 1 : 0) : 1;
+        };
+        return cb;
+    }
+};
+
+TEST(CoreScripts, AScriptRunsStepByStepThroughTheCallbacks) {
+    CoreEnv env;
+    testfiles::WriteFile(env.File("dial.scr"),
+                         "# dial the number given\n"
+                         "send ATDT$ARGS\\r\n"
+                         "\n"
+                         "expect CONNECT 5\n"
+                         "dtr off\n"
+                         "dtr on\n"
+                         "break\n"
+                         "wait-carrier 5\n"
+                         "send hello from $PORT\\n\n"
+                         "exit 0\n");
+    CoreHandle script = 0;
+    ASSERT_EQ(CoreScriptLoad(env.File("dial.scr").c_str(), "5552", &script, 1, "COM3"), 0);
+    Line line;
+    line.write_room = 3;  // a full line takes the text over several steps
+    const CoreScriptCallbacks cb = line.Callbacks();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(CoreScriptRun(script, 0, 0, &cb), 0);
+        line.write_room = 3;
+    }
+    EXPECT_EQ(line.out, "ATDT5552\r");
+    line.in = "ATDT5552\r\r\nCONN";
+    EXPECT_EQ(CoreScriptRun(script, 0, 0, &cb), 0);
+    line.in = "ECT 19200\r\n";
+    line.write_room = 1000;
+    EXPECT_EQ(CoreScriptRun(script, 0, 0, &cb), 0);  // in the break
+    EXPECT_EQ(line.escapes, "9 8 29 ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(CoreScriptRun(script, 0, 0, &cb), 0);  // waiting for the carrier
+    EXPECT_EQ(line.escapes, "9 8 29 30 13 ");
+    line.carrier = true;
+    EXPECT_EQ(CoreScriptRun(script, 0, 0, &cb), 1);
+    EXPECT_EQ(line.out, "ATDT5552\rhello from COM3\n");
+    EXPECT_EQ(CoreScriptRun(script, 0, 0, &cb), 1);  // finished stays finished
+    EXPECT_EQ(CoreScriptFree(script), 0);
+}
+
+TEST(CoreScripts, FailuresTimeOutsAndBadScripts) {
+    CoreEnv env;
+    const struct {
+        const char* text;
+        CoreStatus load;
+    } bad[] = {
+        {"dial 5552\n", CORE_ERR_SCRIPT_SYNTAX}, {"expect CONNECT\n", CORE_ERR_SCRIPT_SYNTAX},
+        {"expect 5\n", CORE_ERR_SCRIPT_SYNTAX},  {"dtr maybe\n", CORE_ERR_SCRIPT_SYNTAX},
+        {"exit -1\n", CORE_ERR_SCRIPT_SYNTAX},   {"wait-carrier\n", CORE_ERR_SCRIPT_SYNTAX}};
+    for (const auto& c : bad) {
+        testfiles::WriteFile(env.File("bad.scr"), c.text);
+        CoreHandle h = 0;
+        EXPECT_EQ(CoreScriptLoad(env.File("bad.scr").c_str(), nullptr, &h, 1, nullptr), c.load)
+            << c.text;
+        EXPECT_EQ(h, 0u);
+    }
+    CoreHandle h = 0;
+    EXPECT_EQ(CoreScriptLoad(env.File("missing.scr").c_str(), nullptr, &h, 1, nullptr),
+              CORE_ERR_NO_SUCH_FILE);
+    Line line;
+    const CoreScriptCallbacks cb = line.Callbacks();
+    testfiles::WriteFile(env.File("t.scr"), "expect OK 1\n");
+    ASSERT_EQ(CoreScriptLoad(env.File("t.scr").c_str(), nullptr, &h, 1, nullptr), 0);
+    EXPECT_EQ(CoreScriptRun(h, 0, 0, &cb), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(CoreScriptRun(h, 0, 0, &cb), CORE_ERR_SCRIPT_TIMEOUT);
+    CoreScriptFree(h);
+    testfiles::WriteFile(env.File("e.scr"), "exit 3\n");
+    ASSERT_EQ(CoreScriptLoad(env.File("e.scr").c_str(), nullptr, &h, 1, nullptr), 0);
+    EXPECT_EQ(CoreScriptRun(h, 1, 0, &cb), CORE_ERR_SCRIPT);  // aborted
+    EXPECT_EQ(CoreScriptRun(h, 0, 0, &cb), CORE_ERR_SCRIPT);
+    CoreScriptFree(h);
+    EXPECT_EQ(CoreScriptFree(h), CORE_ERR_BAD_HANDLE);
 }
 
 }  // namespace

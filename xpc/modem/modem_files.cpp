@@ -332,13 +332,11 @@ std::string PathOf(uint16_t index) {
 
 }  // namespace
 
-bool Make_ModemPath(const char* name, std::string* path) {
-    std::string file = Trim(name != nullptr ? name : "");
-    if (const size_t hash = file.find('#'); hash != std::string::npos) file.resize(hash);
-    file = Trim(file);
-    if (file.empty()) file = "auto.mdm";
+bool Make_DataPath(const std::string& name, std::string* path) {
+    const std::string file = Trim(name);
     // Only a plain file name: no client makes the driver read outside the data directory.
-    if (file.find('/') != std::string::npos || file == "." || file == "..") return false;
+    if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..")
+        return false;
     char data[1024] = {};
     CoreDataDirectory(data);
     std::string dir = data;
@@ -347,6 +345,13 @@ bool Make_ModemPath(const char* name, std::string* path) {
     if (!Text(0x1426).empty() && ::stat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) dir = sub;
     *path = dir + "/" + file;
     return true;
+}
+
+bool Make_ModemPath(const char* name, std::string* path) {
+    std::string file = Trim(name != nullptr ? name : "");
+    if (const size_t hash = file.find('#'); hash != std::string::npos) file.resize(hash);
+    file = Trim(file);
+    return Make_DataPath(file.empty() ? "auto.mdm" : file, path);
 }
 
 uint16_t Build_Script(const std::string& path, uint16_t* index) {

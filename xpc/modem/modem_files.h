@@ -35,6 +35,9 @@ struct ModemEntry {
 // the data directory, joined with the file name (the part before a "#", "auto.mdm" when it is
 // empty). False for a name that is not a plain file name.
 bool Make_ModemPath(const char* name, std::string* path);
+// The path of a plain file name in the data directory's modem subdirectory (text 0x1426) when
+// it exists, else in the data directory; false for anything but a plain file name.
+bool Make_DataPath(const std::string& name, std::string* path);
 
 // Makes the selected port's first (which 0) or second (which 1) modem command file the
 // compiled form of name; 0 or a status.

@@ -130,6 +130,39 @@ VLCORE_API CoreStatus CoreWaitDone(uint32_t netbfr);
 VLCORE_API CoreStatus CorePortBreak(uint32_t port, uint16_t on);
 VLCORE_API int CoreBreakPending(uint32_t port);
 
+/* Connect scripts: small programs that talk to a modem or a remote through a driver's three
+ * callbacks, one line each:
+ *   send TEXT           writes TEXT (\r \n \t \\ escapes; $ARGS and $PORT are replaced)
+ *   expect TEXT SECS    waits at most SECS seconds until TEXT has come in
+ *   dtr on|off          raises or drops DTR
+ *   break               sends a quarter-second break
+ *   wait-carrier SECS   waits at most SECS seconds for the carrier
+ *   exit N              ends: 0 well, any other number failed
+ * Blank lines and lines beginning with "#" are left out. A loaded script is a machine-wide
+ * handle: any process of the machine may run it, one step per call. */
+typedef uint16_t (*CoreScriptRead)(void* context, uint8_t* buffer, uint16_t count);
+typedef uint16_t (*CoreScriptWrite)(void* context, const uint8_t* buffer, uint16_t count);
+typedef uint16_t (*CoreScriptEscape)(void* context, uint16_t function);
+/* The driver's callbacks (version 1) and the context they are given. Escape functions: 8 DTR
+ * on, 9 DTR off, 13 carrier test (1: a carrier), 29 break on, 30 break off. */
+typedef struct CoreScriptCallbacks {
+    uint16_t version;
+    CoreScriptRead read;
+    CoreScriptWrite write;
+    CoreScriptEscape escape;
+    void* context;
+} CoreScriptCallbacks;
+/* Loads and checks the script at path (at most 16 KB, 256 lines); arguments replace $ARGS,
+ * port_text $PORT. CORE_ERR_SCRIPT_SYNTAX for a line it cannot run. */
+VLCORE_API CoreStatus CoreScriptLoad(const char* path, const char* arguments, CoreHandle* script,
+                                     uint16_t flags, const char* port_text);
+VLCORE_API CoreStatus CoreScriptFree(CoreHandle script);
+/* Runs the script as far as it can without waiting: 0 while it still runs (call again), 1
+ * when it finished well, else the failure (CORE_ERR_SCRIPT, CORE_ERR_SCRIPT_TIMEOUT). abort
+ * nonzero ends it with CORE_ERR_SCRIPT. option is kept for the driver's option 0x100. */
+VLCORE_API CoreStatus CoreScriptRun(CoreHandle script, uint16_t abort, uint16_t option,
+                                    const CoreScriptCallbacks* callbacks);
+
 /* Machine-wide memory handles: like CoreHandleAlloc, but the block lies in the network-buffer
  * pool, so that the handle names the same block in every process; CoreHandleLock, Unlock,
  * Realloc, Free, Size and Type take these handles too. */
