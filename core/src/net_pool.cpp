@@ -51,6 +51,8 @@ struct Header {
     uint32_t users;   // processes attached
     uint32_t root;    // the owner's root block (0: none)
     uint16_t type, id, flags, reserved;
+    uint32_t other;  // free blocks of sizes that have no class, chained through their first word
+    uint32_t reserved2;
     pthread_mutex_t mutex;
     struct {
         uint32_t size;  // rounded block size of the class (0: class unused)
@@ -215,11 +217,28 @@ CoreStatus CorePoolAlloc(CorePool* d, uint32_t size, uint32_t* handle) {
     uint8_t* base = d->block->data();
     Guard g(h);
     uint32_t data = 0;
+    uint32_t keep = size;  // the size the block's head records (a reused block keeps its own)
     for (auto& c : h->free) {
         if (c.size == rounded && c.head != 0) {
             data = c.head;
             std::memcpy(&c.head, base + data, sizeof c.head);
             break;
+        }
+    }
+    // Then a free block of a size without a class, not much larger than asked, so that
+    // blocks of many sizes are reused too and the pool does not grow without end.
+    uint32_t* link = &h->other;
+    for (int looked = 0; data == 0 && *link != 0 && looked < 64; ++looked) {
+        const uint32_t at = *link;
+        BlockHead bh;
+        std::memcpy(&bh, base + at - sizeof bh, sizeof bh);
+        const uint32_t have = Round8(bh.size);
+        if (have >= rounded && have <= rounded + rounded / 2 + 64) {
+            std::memcpy(link, base + at, sizeof *link);
+            data = at;
+            keep = bh.size > size ? bh.size : size;  // its room stays the same
+        } else {
+            link = reinterpret_cast<uint32_t*>(base + at);
         }
     }
     if (data == 0) {
@@ -237,10 +256,10 @@ CoreStatus CorePoolAlloc(CorePool* d, uint32_t size, uint32_t* handle) {
         data = h->top + sizeof(BlockHead);
         h->top = static_cast<uint32_t>(need);
     }
-    BlockHead bh{size, kLive};
-    std::memset(base + data, 0, rounded);
+    BlockHead bh{keep, kLive};
+    std::memset(base + data, 0, Round8(keep));
     std::memcpy(base + data - sizeof bh, &bh, sizeof bh);
-    h->in_use += rounded;
+    h->in_use += Round8(keep);
     *handle = data + 1;
     return CORE_NOERROR;
 }
@@ -266,7 +285,9 @@ CoreStatus CorePoolFree(CorePool* d, uint32_t handle) {
             return CORE_NOERROR;
         }
     }
-    // Every class is taken by other sizes: the block stays dead and is not reused.
+    // Every class is taken by other sizes: the block waits on the list of the others.
+    std::memcpy(p, &h->other, sizeof h->other);
+    h->other = data;
     return CORE_NOERROR;
 }
 

@@ -154,7 +154,7 @@ SharedRecord* Record(CoreHandle handle) {
     CorePool* pool = Net();
     auto* r = static_cast<SharedRecord*>(CorePoolBlockPtr(pool, handle & 0x0FFFFFFFu));
     return r != nullptr && r->magic == kRecordMagic &&
-                   CorePoolBlockSize(pool, handle & 0x0FFFFFFFu) == sizeof(SharedRecord)
+                   CorePoolBlockSize(pool, handle & 0x0FFFFFFFu) >= sizeof(SharedRecord)
                ? r
                : nullptr;
 }
@@ -326,7 +326,7 @@ CoreStatus CoreNetbfrAlloc(uint32_t port, uint16_t size, uint16_t size2, uint32_
 uint8_t* CoreNetbfrBlock(uint32_t netbfr) {
     CorePool* pool = Net();
     auto* b = static_cast<uint8_t*>(CorePoolBlockPtr(pool, netbfr));
-    return b != nullptr && CorePoolBlockSize(pool, netbfr) == CORE_NETBFR_SIZE &&
+    return b != nullptr && CorePoolBlockSize(pool, netbfr) >= CORE_NETBFR_SIZE &&
                    Get<uint32_t>(b, kBufMagic) == kBufMagicValue
                ? b
                : nullptr;

@@ -104,6 +104,31 @@ TEST(CoreNetwork, APoolGrowsInPlaceAndAnotherProcessSeesTheGrowth) {
     CorePoolDetach(pool);
 }
 
+TEST(CoreNetwork, FreedBlocksOfManySizesAreUsedAgain) {
+    CoreEnv env;
+    uint32_t handle = 0;
+    ASSERT_EQ(CorePoolCreate(0x9401, 0x7007, 0x10000, 0, 0, &handle), 0);
+    CorePool* pool = nullptr;
+    ASSERT_EQ(CorePoolAttach(&pool, handle), 0);
+    // Sixty sizes, more than there are size classes, again and again in a pool that cannot
+    // grow: every round fits in what the first one left.
+    for (int round = 0; round < 20; ++round) {
+        std::vector<uint32_t> blocks;
+        for (uint32_t size = 200; size < 200 + 8 * 60; size += 8) {
+            uint32_t h = 0;
+            ASSERT_EQ(CorePoolAlloc(pool, size + static_cast<uint32_t>(round % 3), &h), 0)
+                << round << " " << size;
+            ASSERT_GE(CorePoolBlockSize(pool, h), size);
+            blocks.push_back(h);
+        }
+        for (uint32_t h : blocks)
+            CorePoolFree(pool, h);
+    }
+    EXPECT_EQ(CorePoolInUse(pool), 0u);
+    EXPECT_EQ(CorePoolDamaged(pool), 0);
+    CorePoolDetach(pool);
+}
+
 TEST(CoreNetwork, TheLastDetachRemovesThePoolAndAnAbandonedOneIsMadeAnew) {
     CoreEnv env;
     uint32_t handle = 0;

@@ -53,7 +53,8 @@ VLCORE_API CoreStatus CorePoolFree(CorePool* descriptor, uint32_t handle);
 VLCORE_API void* CorePoolBlockPtr(CorePool* descriptor, uint32_t handle);
 /* The handle of a block's address (0 when it is not the start of a live block). */
 VLCORE_API uint32_t CorePoolBlockHandle(CorePool* descriptor, const void* address);
-/* The size a block was allocated with (0 for no live block). */
+/* The block's size: at least what was asked for (a reused block may be a little larger); 0
+ * for no live block. */
 VLCORE_API uint32_t CorePoolBlockSize(CorePool* descriptor, uint32_t handle);
 /* The address of count bytes at a handle that may lie inside a block (a structure embedded
  * in another block), null when they lie outside the pool's blocks; and back. */
