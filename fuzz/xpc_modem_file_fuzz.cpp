@@ -1,6 +1,7 @@
 // Random modem command files through the compiler: every compiled block is read back entry by
 // entry (each within the block, chains only forward) and given back; the block never exceeds
-// 64 KB and the pool stays whole.
+// 64 KB and the pool stays whole. The same bytes then go as modem output through the response
+// matcher, and as numbers through the dial check and the dial command.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "driver.h"
 #include "include/vlxpc.h"
 #include "modem/modem_files.h"
+#include "modem/responses.h"
 #include "platform/object_namespace.h"
 #include "platform/shared_block.h"
 #include "scratch_dir.h"
@@ -72,6 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         char text[257];
         for (uint16_t slot = 0; slot < kCommandSlots; ++slot)
             Get_ModemText(false, 0, slot, 0, text, sizeof text);
+        // The same bytes as modem output: every line classified by the file just compiled,
+        // and dialled when it passes the check.
+        const std::string all(reinterpret_cast<const char*>(data), size);
+        for (size_t at = 0; at < all.size();) {
+            size_t end = all.find_first_of("\r\n", at);
+            if (end == std::string::npos) end = all.size();
+            const std::string line = all.substr(at, end - at < 40 ? end - at : 40);
+            const ResponseMatch m = Match_Response(index, line);
+            if (m.code > kNoMatch) std::abort();
+            Match_Identity(index, line);
+            if (Check_DialText(line, "") &&
+                Build_DialCommand(index, true, (size & 1) != 0, line, line).size() > 256)
+                std::abort();
+            at = end + 1;
+        }
         Release_Script(0);
         if (Proc().sds->modem_handles[index] != 0) std::abort();
     }

@@ -74,6 +74,7 @@ const StringEntry kStrings[] = {
     {1368, "Function not allowed in a background agent"},
     {2328, "The web database cannot be opened"},
     {2568, "The request was ended because the port is closing."},                      // 0xA08
+    {2588, "The number to dial holds what a modem does not dial."},                    // 0xA1C
     {2590, "The communications port does not exist."},                                 // 0xA1E
     {2591, "The communications port is already in use."},                              // 0xA1F
     {2596, "The communications port could not be opened."},                            // 0xA24

@@ -1,7 +1,7 @@
 // Modem command files: the compiler (sections, keys, speeds, escapes, line ends, limits), the
 // compiled form read back, the file names it takes, and the shared table of compiled files.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include "driver.h"
 #include "include/vlxpc.h"
 #include "modem/modem_files.h"
+#include "modem/responses.h"
 #include "vlcore/vlcore.h"
 #include "xpc_env.h"
 
@@ -201,6 +202,74 @@ TEST(XpcModemFiles, TheDumpAndTheBlockLimit) {
     }
     EXPECT_TRUE(title);
     EXPECT_TRUE(built);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XpcModemResponses, LinesAreClassifiedByTheResponses) {
+    XpcEnv env;
+    uint32_t h = 0;
+    Port(env, 1, &h);
+    testfiles::WriteFile(env.dir() + "/r.mdm",
+                         "[Responses]\n"
+                         "OK=OK\n"
+                         "Ring=RING\n"
+                         "Connect,19200,14400=CONNECT 19200\n"
+                         "Connect=CONNECT*\n"
+                         "Busy=BUSY\n"
+                         "NoCarrier=*CARRIER\n"
+                         "Never=OK\n"
+                         "[Commands]\n"
+                         "DialPrefix=ATDT\n"
+                         "DialPrefix2=ATDP\n"
+                         "DialSuffix=;\n"
+                         "AnswerMode=ATS0=1\n"
+                         "[Secondary command files]\n"
+                         "usr.mdm=U.S. Robotics\n"
+                         "hayes.mdm=Hayes\n");
+    ASSERT_EQ(Find_Script(0, "r.mdm"), 0);
+    const uint16_t file = ModemFileIndex(false);
+    const struct {
+        const char* line;
+        uint16_t code;
+        uint32_t speed, carrier;
+    } cases[] = {{"OK", 0, 0, 0},
+                 {"  OK  ", 0, 0, 0},
+                 {"OKAY", 9, 0, 0},
+                 {"RING", 1, 0, 0},
+                 {"CONNECT 19200", 2, 19200, 14400},  // the first matching entry
+                 {"CONNECT 9600/ARQ", 2, 0, 0},
+                 {"CONNECT", 2, 0, 0},
+                 {"NO CARRIER", 7, 0, 0},
+                 {"CARRIER", 7, 0, 0},
+                 {"BUSY", 5, 0, 0},
+                 {"", 9, 0, 0},
+                 {"ERROR", 9, 0, 0}};
+    for (const auto& c : cases) {
+        const ResponseMatch m = Match_Response(file, c.line);
+        EXPECT_EQ(m.code, c.code) << c.line;
+        EXPECT_EQ(m.speed, c.speed) << c.line;
+        EXPECT_EQ(m.carrier, c.carrier) << c.line;
+    }
+    EXPECT_EQ(Match_Identity(file, "Hayes Smartmodem").index, 1);
+    EXPECT_EQ(Match_Identity(file, "Hayes Smartmodem").code, 0);
+    EXPECT_EQ(Match_Identity(file, "Zoom").code, kNoMatch);
+    EXPECT_EQ(Build_DialCommand(file, true, false, "5552", ""), "ATDT5552;");
+    EXPECT_EQ(Build_DialCommand(file, true, true, "5552", "x"), "ATDP5552;|x");
+    EXPECT_EQ(Build_DialCommand(file, false, false, "5552", ""), "ATS0=1");
+    EXPECT_EQ(Build_DialCommand(file, true, false, std::string(400, '5'), "").size(), 256u);
+}
+
+TEST(XpcModemResponses, OnlyDialCharactersAreDialled) {
+    for (const char* good :
+         {"5552", "9,(555) 123-4567", "*70W5552", "#31#P1234T", "+49 89.12", "ABCDabcd!@", ""})
+        EXPECT_TRUE(Check_DialText(good, "")) << good;
+    for (const char* bad : {"5552\rATH", "5552\n", "5552;", "5552|x", "ATZ", "55\x7f"})
+        EXPECT_FALSE(Check_DialText(bad, "")) << bad;
+    EXPECT_TRUE(Check_DialText("5552", "login: user"));
+    EXPECT_FALSE(Check_DialText("5552", "x\rATH"));
 }
 
 }  // namespace
