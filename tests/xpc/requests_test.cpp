@@ -93,6 +93,34 @@ TEST_F(RequestTest, ListensAreCheckedBeforeACircuitIsMade) {
     EXPECT_EQ(Run(call), 0xA14);  // no link
 }
 
+TEST_F(RequestTest, ACallInProductModeNamesTheConnectedRemote) {
+    ASSERT_EQ(Enter_Port(port_, false), 0);
+    Proc().line->io_mode = 5;  // packet mode
+    Proc().port->product_mode = 1;
+    std::strcpy(reinterpret_cast<char*>(CorePortBlock(port_)) + CORE_PORT_REMOTE, "HUB");
+    Leave_Port();
+    const struct {
+        uint16_t length;
+        std::string name;
+        uint16_t status;
+    } cases[] = {{4, "HUB", 0xA01},  // accepted: the session layer is not there yet
+                 {4, "HUX", 0xA10},
+                 // A length far beyond the payload is bounded by it: the name runs to its end.
+                 {0xFFFF, std::string(196, 'H'), 0xA10},
+                 {0, "", 0xA01}};
+    for (const auto& c : cases) {
+        Netbfr b = Buffer(3, 200);
+        b.Put<uint16_t>(nb::kService, 1);
+        std::memcpy(b.payload(), &c.length, 2);
+        std::memcpy(b.payload() + 4, c.name.data(), c.name.size());
+        EXPECT_EQ(Run(b), c.status) << c.name;
+    }
+    ASSERT_EQ(Enter_Port(port_, false), 0);
+    Proc().line->io_mode = 1;
+    Proc().port->product_mode = 0;
+    Leave_Port();
+}
+
 TEST_F(RequestTest, PortParametersInABuffer) {
     Netbfr b = Buffer(12);
     const char* texts[] = {"COM1", "1", "0", "0", "0", "4096", "9600"};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vlcore/memory.h"
 #include "vlcore/network.h"
 
 namespace xpc {
@@ -46,6 +47,11 @@ class Netbfr {
         return payload != nullptr ? payload - nb::kHeaderSize : nullptr;
     }
     uint8_t* payload() const { return CoreNetbfrData(handle_); }
+    // The payload's size in bytes (0 without a data block).
+    uint32_t payload_size() const {
+        const uint32_t all = CoreHandleSize(Get<uint32_t>(nb::kData));
+        return all > nb::kHeaderSize ? all - nb::kHeaderSize : 0;
+    }
 
   private:
     uint32_t handle_;

@@ -2,6 +2,7 @@
 // codes, completion through an owner queue or the buffer's event, waits, the driver's own
 // buffers, listens, calls, port parameters carried in a buffer, and closing a session.
 #include <cstring>
+#include <string>
 
 #include "driver.h"
 #include "include/vlxpc.h"
@@ -89,17 +90,25 @@ void Call(Netbfr& b) {
         status = kErrNoLink;
     } else if (ProductMode()) {
         // A named remote must be the connected one.
+        // The name is bounded by the payload and by 255 bytes, whatever its length says.
         const uint8_t* payload = b.payload();
+        const uint32_t room = b.payload_size();
         uint16_t length = 0;
-        if (payload != nullptr) std::memcpy(&length, payload, 2);
+        if (payload != nullptr && room >= 2) std::memcpy(&length, payload, 2);
         if (length > 1) {
             const uint8_t* core = CorePortBlock(Proc().port->core_port);
-            const char* connected =
-                core != nullptr ? reinterpret_cast<const char*>(core) + CORE_PORT_REMOTE : "";
-            const uint16_t room = static_cast<uint16_t>(
-                length - 1 < CORE_PORT_REMOTE_SIZE - 1 ? length - 1 : CORE_PORT_REMOTE_SIZE - 1);
-            if (std::strncmp(reinterpret_cast<const char*>(payload) + 4, connected, room) != 0)
-                status = kErrNotConnected;
+            const std::string connected =
+                core != nullptr
+                    ? std::string(reinterpret_cast<const char*>(core) + CORE_PORT_REMOTE,
+                                  strnlen(reinterpret_cast<const char*>(core) + CORE_PORT_REMOTE,
+                                          CORE_PORT_REMOTE_SIZE - 1))
+                    : std::string();
+            uint32_t n = length - 1u;
+            if (n > CORE_PORT_REMOTE_SIZE - 1) n = CORE_PORT_REMOTE_SIZE - 1;
+            if (room < 4 || n > room - 4) n = room < 4 ? 0 : room - 4;
+            const char* name = reinterpret_cast<const char*>(payload) + 4;
+            const std::string asked(name, strnlen(name, n));
+            if (n == 0 || asked != connected) status = kErrNotConnected;
         }
     }
     uint32_t session = 0;
@@ -117,9 +126,10 @@ void Call(Netbfr& b) {
 void PortParams(Netbfr& b) {
     const uint8_t* payload = b.payload();
     uint16_t count = 0;
-    if (payload != nullptr) std::memcpy(&count, payload, 2);
+    if (payload != nullptr && b.payload_size() >= 2) std::memcpy(&count, payload, 2);
     uint16_t status = kErrFewParams;
-    if (payload != nullptr && count <= kMaxParams) {
+    if (payload != nullptr && count <= kMaxParams &&
+        b.payload_size() >= 2 + sizeof(const char*) * count) {
         const char* params[kMaxParams] = {};
         std::memcpy(params, payload + 2, sizeof(const char*) * count);
         uint16_t flags = 0;
