@@ -110,8 +110,8 @@ struct Link {
     uint32_t prev;
 };
 
-Link* Links(CorePool* d, uint32_t handle) {
-    return static_cast<Link*>(CorePoolRawPtr(d, handle, sizeof(Link)));
+void* Links(CorePool* d, uint32_t handle) {
+    return CorePoolRawPtr(d, handle, sizeof(Link));
 }
 
 }  // namespace
@@ -354,45 +354,68 @@ int CorePoolDamaged(CorePool* d) {
     return at == h->top && live == h->in_use ? 0 : 1;
 }
 
+// Heads and links may lie at any address inside packed blocks: they are read and written
+// byte-wise.
+namespace {
+
+uint32_t Word(const void* at, int i) {
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(at) + 4 * i, 4);
+    return v;
+}
+
+void SetWord(void* at, int i, uint32_t v) {
+    std::memcpy(static_cast<uint8_t*>(at) + 4 * i, &v, 4);
+}
+
+// Heads: 0 first, 1 last, 2 count. Links: 0 self, 1 next, 2 previous.
+constexpr int kFirst = 0, kLast = 1, kCount = 2, kSelf = 0, kNext = 1, kPrev = 2;
+
+}  // namespace
+
 void CorePoolListInit(CorePool*, CorePoolList* head) {
-    if (head != nullptr) head->first = head->last = head->count = 0;
+    if (head == nullptr) return;
+    for (int i = 0; i < 3; ++i)
+        SetWord(head, i, 0);
 }
 
 void CorePoolListAppend(CorePool* d, CorePoolList* head, uint32_t block) {
-    Link* l = Links(d, block);
+    void* l = Links(d, block);
     if (l == nullptr || head == nullptr) return;
     Guard g(HeaderOf(d));
-    l->self = block;
-    l->next = 0;
-    l->prev = head->last;
-    if (Link* last = Links(d, head->last); last != nullptr) {
-        last->next = block;
+    SetWord(l, kSelf, block);
+    SetWord(l, kNext, 0);
+    SetWord(l, kPrev, Word(head, kLast));
+    if (void* last = Links(d, Word(head, kLast)); last != nullptr) {
+        SetWord(last, kNext, block);
     } else {
-        head->first = block;
+        SetWord(head, kFirst, block);
     }
-    head->last = block;
-    ++head->count;
+    SetWord(head, kLast, block);
+    SetWord(head, kCount, Word(head, kCount) + 1);
 }
 
 void CorePoolListRemove(CorePool* d, CorePoolList* head, uint32_t block) {
-    Link* l = Links(d, block);
+    void* l = Links(d, block);
     if (l == nullptr || head == nullptr) return;
     Guard g(HeaderOf(d));
-    if (Link* p = Links(d, l->prev); p != nullptr) {
-        p->next = l->next;
-    } else if (head->first == block) {
-        head->first = l->next;
+    const uint32_t next = Word(l, kNext), prev = Word(l, kPrev);
+    if (void* p = Links(d, prev); p != nullptr) {
+        SetWord(p, kNext, next);
+    } else if (Word(head, kFirst) == block) {
+        SetWord(head, kFirst, next);
     }
-    if (Link* n = Links(d, l->next); n != nullptr) {
-        n->prev = l->prev;
-    } else if (head->last == block) {
-        head->last = l->prev;
+    if (void* n = Links(d, next); n != nullptr) {
+        SetWord(n, kPrev, prev);
+    } else if (Word(head, kLast) == block) {
+        SetWord(head, kLast, prev);
     }
-    if (head->count > 0) --head->count;
-    l->next = l->prev = 0;
+    if (Word(head, kCount) > 0) SetWord(head, kCount, Word(head, kCount) - 1);
+    SetWord(l, kNext, 0);
+    SetWord(l, kPrev, 0);
 }
 
 uint32_t CorePoolListNext(CorePool* d, uint32_t block) {
-    Link* l = Links(d, block);
-    return l != nullptr ? l->next : 0;
+    void* l = Links(d, block);
+    return l != nullptr ? Word(l, kNext) : 0;
 }

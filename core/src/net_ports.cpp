@@ -381,7 +381,8 @@ CoreStatus CoreNetbfrDequeue(uint32_t port, uint16_t queue_offset, uint32_t* net
         return CORE_ERR_BAD_ARGUMENT;
     auto* head = reinterpret_cast<CorePoolList*>(p + queue_offset);
     LockPool(g_pool);
-    const uint32_t first = head->first;
+    uint32_t first = 0;
+    std::memcpy(&first, p + queue_offset, 4);
     if (CoreNetbfrBlock(first) != nullptr) CorePoolListRemove(g_pool, head, first);
     UnlockPool(g_pool);
     *netbfr = CoreNetbfrBlock(first) != nullptr ? first : 0;

@@ -476,7 +476,7 @@ uint16_t Find_Script(uint16_t which, const char* name) {
         else if (stale == 0)
             stale = i;
     }
-    uint16_t& own = port->modem_files[which];
+    const uint16_t own = port->modem_files[which];
     if (current == 0) {
         uint16_t made = 0;
         const uint16_t status = Build_Script(path, &made);
@@ -493,7 +493,7 @@ uint16_t Find_Script(uint16_t which, const char* name) {
     }
     ++sds->modem_refs[current];
     Release_Script(which);
-    own = current;
+    port->modem_files[which] = current;
     return 0;
 }
 
