@@ -76,8 +76,8 @@ TEST(AccentPass, OffersTheAccentedWordsAndServesVerification) {
         const char* wanted;
     };
     const Case cases[] = {
-        {"ecole", "école"}, {"eleve", "élève"}, {"ete", "été"},      {"bete", "bête"},
-        {"cafe", "café"},   {"Ecole", "École"}, {"écolle", "école"},
+        {"ecole", "école"}, {"eleve", "élève"}, {"ete", "été"},
+        {"bete", "bête"},   {"cafe", "café"},   {"écolle", "école"},
     };
     for (const Case& c : cases) {
         const auto got = Suggestions(k, c.token, kFrance);

@@ -62,6 +62,12 @@ bool ParseMarks(const std::string& column, Word* word) {
             word->repeatable = true;
         } else if (mark == "short") {
             word->short_word = true;
+        } else if (mark.rfind("clitic=", 0) == 0) {
+            char* end = nullptr;
+            const std::string v = mark.substr(7);
+            const long n = std::strtol(v.c_str(), &end, 0);
+            if (v.empty() || *end != 0 || n < 0 || n > 255) return false;
+            word->clitic = static_cast<uint8_t>(n);
         } else {
             char* end = nullptr;
             const long v = std::strtol(mark.c_str(), &end, 0);
@@ -98,7 +104,8 @@ bool ReadWordList(const std::string& path, int engine_code, WordInput* input, st
             const size_t marks = line.find_first_not_of(" \t", blank);
             if (!ParseMarks(line.substr(marks), &w)) {
                 *error = path + ":" + std::to_string(number) + ": unknown mark in \"" +
-                         line.substr(marks) + "\" (marks: a number, an, ne, repeat, short)";
+                         line.substr(marks) +
+                         "\" (marks: a number, an, ne, repeat, short, clitic=N)";
                 return false;
             }
             line.resize(blank);

@@ -7,7 +7,9 @@
 //   "an"      English: the word wants the article "an" (option bit 0x01);
 //   "ne"      Czech: the word takes the prefix "ne" (option bit 0x01);
 //   "repeat"  the word may stand twice in a row (the repeatable-word list);
-//   "short"   the word joins the short-word table, looked up before any block is read.
+//   "short"   the word joins the short-word table, looked up before any block is read;
+//   "clitic=N" the entry's clitic byte (Romance languages: the prefix and suffix classes its
+//             stem takes; --derive-affixes sets it from the list's elided and clitic forms).
 // A Russian word written with ё is stored with е, its option byte giving the place of the ё
 // counted from the end (1: the last letter), unless a number says otherwise.
 #pragma once
@@ -28,6 +30,7 @@ struct Word {
     bool option_given = false;  // by a number in the list
     bool repeatable = false;
     bool short_word = false;
+    uint8_t clitic = 0;  // the entry's clitic byte (0: none)
 };
 
 struct WordInput {

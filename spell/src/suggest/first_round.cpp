@@ -8,7 +8,9 @@
 #include "suggest/generator.h"
 #include "suggest/matching.h"
 #include "suggest/rounds.h"
+#include "verify/accents.h"
 #include "verify/capitalisation.h"
+#include "verify/romance.h"
 #include "verify/suggestions.h"
 #include "verify/user_lookup.h"
 
@@ -420,6 +422,13 @@ int Pass::AddCandidate(const dict::Record& rec, const dict::EntryFlags& f) {
     const bool takes_ne = czech_prefix && (f.option & 0x01) != 0;
     if (czech_prefix && !takes_ne && kind != kCzechPrefix) return kResultNotFound;
     const bool affixed = w.clitic.active != 0;
+    if (affixed) {
+        // The entry must take the prefix and suffix the word had.
+        const dict::StemClasses classes = dict::DecodeStemClasses(f.clitic, r.engine);
+        if (verify::AffixFits(r, classes) != kResultFound ||
+            verify::CheckStemAccepts(r, rec.word, rec.length, classes.suffixes) != kResultFound)
+            return kResultNotFound;
+    }
     const int prefix =
         affixed ? static_cast<int>(strnlen(w.clitic.prefix_text, sizeof w.clitic.prefix_text)) : 0;
     const int suffix =
@@ -437,6 +446,9 @@ int Pass::AddCandidate(const dict::Record& rec, const dict::EntryFlags& f) {
     if (type == kCapsAll) type = w.word_caps.type;
     verify::ApplyCapitalisation(text + n, rec.length, type, rec.caps.mask, w.word_caps.type,
                                 r.classes);
+    if ((r.engine == verify::kFrench || r.engine == verify::kSpanish) &&
+        (r.c->variant_flags & 0x80))
+        verify::StripCapitalAccents(text + n, rec.length, r.classes, r.engine);
     n += rec.length;
     std::memcpy(text + n, w.clitic.clitic_text, static_cast<size_t>(suffix));
     n += suffix;
