@@ -501,6 +501,12 @@ for language in $(seq 0 28); do
     printf "\\x$(printf %02x "$language")\\x$(printf %02x "$options")the\x00the\x00paris\x00(x\x00i\x00i.\x00x\x00\x00ab\x00\x01\x02\x00\x03ab\x03\x00%s\x00%s\x00%s\x00'tis\x00dogs'\x00Hans'\x00etc.\x00U.S.A.\x00e-mail\x00well--known\x00and/or\x00a...b\x00-li\x00je-li\x00nebe\x00\xb8\xeb\xea\xe0\x00ne\xe1\x00\x01teh\x03the\x00teh\x00\x01dog\x03\x00dog\x00kisa.\x00talo\x0021th\x00" \
         "$long" "$ligatures" "$sharps" > "$out/spell_verify/language-$language"
 done
+# Elided and clitic forms (French 3, Italian 5, Spanish 6, Portuguese 12, Catalan 21) and
+# compounds (German 7, Dutch 8), their suggestion calls on the kept word (options bit 0x80).
+for language in 03 05 06 0c 15 07 08; do
+    printf "\x$language\x80l'homme\x00lhomme\x00l'chat\x00L'HOMME\x00l'HOMME\x00a-t-il\x00a-il\x00vas-y\x00-moi\x00l'\x00c'\xe8\x00gl'italiani\x00po'\x00mangiarelo\x00d\xe1melo\x00damelo\x00v\xe1monos\x00faz\xea-lo\x00fazer-lo\x00d\xe3o-o\x00col\x03lecci\xf3\x00l'hommme\x00donnne-moi\x00Hausamt\x00haust\xfcr\x00Arbeitamt\x00Schiffahrt\x00HausNATO\x00STRASSE\x00Haus-\x00zeeegel\x00dataanalyse\x00data-analyse\x00%s\x00%s\x00" \
+        "$long" "$sharps" > "$out/spell_verify/affixes-$language"
+done
 # Misspelt English for the suggestion rounds, over the dictionary itself and (option bit 0x40)
 # over copies whose suggestion tables are mixed with the eight bytes after the options.
 for options in 00 40 41; do

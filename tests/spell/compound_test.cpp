@@ -57,6 +57,25 @@ TEST(GermanCompounds, JointsLinksAndConsonants) {
                       {"Stalllaterne", 4, nullptr},
                       {"HausNATO", 2, "Haus-NATO"},  // a part in capitals after a hyphen
                       {"Türhaus", 2, nullptr},       // Tür begins no compound
+                      {"NATO-Tür", 4, nullptr},      // an abbreviation, a hyphen, a compound end
+                      {"Haus-", 4, nullptr},         // a beginning before a hyphen
+                      {"Tür-", 2, nullptr},          // a word that begins no compound
+                  });
+}
+
+TEST(GermanCompounds, SharpSInCapitals) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", "Straße begin=0\nBahn end\nHaus begin=0\nSpaß end\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"STRASSE", 4, nullptr},
+                      {"Straße", 4, nullptr},
+                      {"Strasse", 2, nullptr},
+                      {"STRASSEBAHN", 4, nullptr},
+                      {"HAUSSPASS", 4, nullptr},
                   });
 }
 

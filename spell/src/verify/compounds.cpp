@@ -445,7 +445,8 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
                 ch = static_cast<uint8_t>(ch - 32);
             h.Add(ch);
             const int n = i + 1;
-            if (n >= length) break;  // a beginning leaves a rest
+            // A beginning leaves a rest, unless a hyphen follows the word (Haus- und Hof).
+            if (n >= length && !r.c->trailing_hyphen) break;
             uint32_t slot = h.Slot();
             const uint8_t b = h.Check();
             uint32_t step = 3u + b;
@@ -496,6 +497,57 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
         for (int k = i; k > 0 && out[k].length < out[k - 1].length; --k)
             std::swap(out[k], out[k - 1]);
     return count;
+}
+
+int CheckSharpS(const Run& r) {
+    SpellContext* c = r.c;
+    const int length = r.length();
+    if (r.engine != kGerman || r.work().word_caps.type != kCapsAll || length < 3 ||
+        (c->word_flags & wf::kTwoReplacements))
+        return kResultNotFound;
+    uint8_t written[kMaxWord + 1] = {};
+    std::memcpy(written, r.word(), static_cast<size_t>(length));
+    // Capitals write ß as SS: each ss in turn (not at the first letter) is tried as ß.
+    for (int at = 1; at + 1 < length; ++at) {
+        if (written[at] != 's' || written[at + 1] != 's') continue;
+        uint8_t form[kMaxWord + 1] = {};
+        std::memcpy(form, written, static_cast<size_t>(at));
+        form[at] = dict::kSharpS;
+        std::memcpy(form + at + 1, written + at + 2, static_cast<size_t>(length - at - 2));
+        r.work().flags |= work::kSharpS;
+        int result = LookupMainDictionary(r, form, length - 1);
+        if (result != kResultFound) {
+            std::memcpy(r.word(), form, static_cast<size_t>(length - 1));
+            r.word()[length - 1] = 0;
+            c->word_length = static_cast<int16_t>(length - 1);
+            result = SplitCompound(r);
+            std::memcpy(r.word(), written, static_cast<size_t>(length));
+            r.word()[length] = 0;
+            c->word_length = static_cast<int16_t>(length);
+            if (result == kResultReplacement) {
+                // The corrected compound is written with ss again, in capitals.
+                int n = 0;
+                uint8_t* t = FirstSuggestion(r, &n);
+                uint8_t text[kMaxWord + 1] = {};
+                int k = 0;
+                for (int i = 0; t != nullptr && i < n && k < kMaxWord; ++i) {
+                    if (t[i] == dict::kSharpS || t[i] == dict::kSharpS + 0) {
+                        text[k++] = 'S';
+                        if (k < kMaxWord) text[k++] = 'S';
+                    } else {
+                        text[k++] = ToUpper(t[i], r.classes);
+                    }
+                }
+                if (!SetReplacement(r, text, k)) result = kResultNotFound;
+            }
+        }
+        r.work().flags &= static_cast<uint16_t>(~work::kSharpS);
+        if (result != kResultNotFound) {
+            r.position().lookup_flags |= pos::kAnalysed;
+            return result;
+        }
+    }
+    return kResultNotFound;
 }
 
 int SplitCompound(const Run& r) {

@@ -33,4 +33,8 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out);
 // compound is the replacement, or with WordFlags 0x40 the alternative spelling) or 11.
 int SplitCompound(const Run& r);
 
+// German words in capitals, which write ß as SS: the word with an ss written ß, looked up and
+// split as a compound: 10, 2 or 11.
+int CheckSharpS(const Run& r);
+
 }  // namespace spell::verify

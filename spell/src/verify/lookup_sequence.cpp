@@ -139,13 +139,32 @@ int LookupWord(const Run& r, const uint8_t* text, int length) {
 int CompoundLookup(const Run& r) {
     r.compound().flags = 0;
     r.compound().status = 0;
+    if (r.c->trailing_hyphen) {
+        // Before a hyphen (Haus- und Gartenarbeit) the word must begin a compound.
+        const int split = SplitCompound(r);
+        if (split != kResultNotFound) {
+            r.position().lookup_flags |= pos::kAnalysed;
+            return split;
+        }
+        const int plain = LookupWord(r, r.word(), r.length());
+        if (plain != kResultFound) return plain;
+        const dict::WalkState& ws = r.walk();
+        const bool capitals = ws.match_count > 0 && ws.matches[0].caps.type == kCapsAll &&
+                              (ws.match_count < 2 || ws.matches[1].caps.type == kCapsAll);
+        if (!(ws.lookup_flags & 0x04) && !capitals) {
+            r.c->result_flags |= rf::kTrailingHyphenIn;
+            return kResultFlagged;
+        }
+        return plain;
+    }
     const int result = LookupWord(r, r.word(), r.length());
     if (result != kResultNotFound) return result;
     if ((r.c->word_flags & wf::kUserReplacement) || (r.c->result_flags & rf::kExcluded) ||
         (r.walk().lookup_flags & 0x20))
         return result;
     // Not a word of its own: a compound of dictionary words.
-    const int split = SplitCompound(r);
+    int split = SplitCompound(r);
+    if (split == kResultNotFound) split = CheckSharpS(r);
     if (split == kResultNotFound) return kResultNotFound;
     r.position().lookup_flags |= pos::kAnalysed;
     if (split == kResultReplacement) r.position().lookup_flags |= pos::kBuilding;
