@@ -1,5 +1,6 @@
 #include "compounds.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -93,8 +94,16 @@ bool ReadCompoundSource(const std::string& path, int engine_code, CompoundSource
 std::string EntryFlagTable(const std::vector<Word>& words, int engine_code) {
     std::string table(spell::dict::kEntryFlagSlots, '\0');
     const uint32_t* classes = spell::charset::ClassTableFor(engine_code);
-    for (const Word& w : words) {
-        if (!(w.compound_first & 0x10)) continue;
+    // The table's 8192 bytes hold a few thousand beginnings: the ones that begin the most
+    // compounds go in first.
+    std::vector<const Word*> order;
+    for (const Word& w : words)
+        if (w.compound_first & 0x10) order.push_back(&w);
+    std::stable_sort(order.begin(), order.end(), [](const Word* a, const Word* b) {
+        return a->compound_uses > b->compound_uses;
+    });
+    for (const Word* p : order) {
+        const Word& w = *p;
         // German looks every beginning up as capitalised; the others as lower case and as
         // capitalised.
         for (int pass = 1; pass <= (engine_code == 6 ? 1 : 2); ++pass) {
@@ -124,14 +133,24 @@ std::string EntryFlagTable(const std::vector<Word>& words, int engine_code) {
 }
 
 size_t DeriveCompounds(const CompoundSource& source, std::vector<Word>* words) {
+    // Every entry of a lower-case form (Stau and stau) takes the marks.
     std::map<std::string, size_t> index;
-    for (size_t i = 0; i < words->size(); ++i)
-        index.emplace((*words)[i].lower, i);
+    std::map<size_t, std::vector<size_t>> same;
+    for (size_t i = 0; i < words->size(); ++i) {
+        const auto it = index.emplace((*words)[i].lower, i).first;
+        same[it->second].push_back(i);
+    }
     std::map<size_t, std::map<int, size_t>> classes_of;  // beginning -> class -> times seen
     std::vector<size_t> ends;
     size_t seen = 0;
     for (size_t w = 0; w < words->size(); ++w) {
         const std::string& t = (*words)[w].lower;
+        // A list form after a hyphen (-umschwung, as in Auf- und -umschwung) shows an end.
+        if (t.size() > 2 && t[0] == '-') {
+            const auto end = index.find(t.substr(1));
+            if (end != index.end()) ends.push_back(end->second);
+            continue;
+        }
         bool compound = false;
         for (size_t i = 2; i + 2 <= t.size() && !compound; ++i) {
             const auto first = index.find(t.substr(0, i));
@@ -158,14 +177,21 @@ size_t DeriveCompounds(const CompoundSource& source, std::vector<Word>* words) {
                 best = c;
                 most = n;
             }
-        Word& b = (*words)[word];
-        if (b.compound_first & 0x10) continue;  // marked in the list
-        b.compound_first = static_cast<uint8_t>((b.compound_first & 0x20) | 0x10 | best);
-        b.compound_attr = static_cast<uint8_t>(
-            (b.compound_attr & 0x83) | (source.default_group[static_cast<size_t>(best)] << 2));
+        size_t uses = 0;
+        for (const auto& [c, n] : counts)
+            uses += n;
+        for (const size_t i : same[word]) {
+            Word& b = (*words)[i];
+            if (b.compound_first & 0x10) continue;  // marked in the list
+            b.compound_uses = static_cast<uint32_t>(uses);
+            b.compound_first = static_cast<uint8_t>((b.compound_first & 0x20) | 0x10 | best);
+            b.compound_attr = static_cast<uint8_t>(
+                (b.compound_attr & 0x83) | (source.default_group[static_cast<size_t>(best)] << 2));
+        }
     }
     for (const size_t e : ends)
-        (*words)[e].compound_first |= 0x20;
+        for (const size_t i : same[e])
+            (*words)[i].compound_first |= 0x20;
     return seen;
 }
 

@@ -34,7 +34,8 @@ bool ReadCompoundSource(const std::string& path, int engine_code, CompoundSource
 std::string EntryFlagTable(const std::vector<Word>& words, int engine_code);
 
 // List words that are a list word, a joint text and a list word mark the first as a beginning
-// of that class and the second as an end. Returns how many compounds were seen.
+// of that class and the second as an end; a list form after a hyphen (-umschwung) marks its
+// word as an end. Returns how many compounds were seen.
 size_t DeriveCompounds(const CompoundSource& source, std::vector<Word>* words);
 
 }  // namespace mkdict

@@ -37,6 +37,7 @@ struct Word {
     // 0x80 no linking element).
     uint8_t compound_first = 0;
     uint8_t compound_attr = 31 << 2;
+    uint32_t compound_uses = 0xFFFFFFFF;  // compounds of the list it begins (marked: all)
 };
 
 struct WordInput {
