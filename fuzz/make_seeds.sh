@@ -486,6 +486,25 @@ if [ -x "$build/bin/vlspell-mkdict" ]; then
         "$build/bin/vlspell-mkdict" --engine "$engine" -o "$out/spell_dict/$(basename "$list").dic" \
             "$list" >/dev/null
     done
+    # Romance dictionaries with their elision and clitic tables, Germanic ones with compounds.
+    data="$here/../spell/data"
+    printf "homme\nl'homme\nd'homme\na\na-t-il\nvas\nvas-y\ndonne\ndonne-moi\nchat\n" > "$words/fr"
+    printf '\xc3\xa8 clitic=0x10\nmangiare clitic=0x01\nanno clitic=0x10\n' > "$words/it"
+    printf 'da clitic=1\nvamos clitic=4\n' > "$words/sp"
+    printf 'fazer clitic=2\nd\xc3\xa3o clitic=4\n' > "$words/po"
+    printf 'Haus begin=0\nT\xc3\xbcr end\nArbeit begin=1\nAmt end\nArbeitsamt\nSchiff begin=0,kind=1\nFahrt end\nStra\xc3\x9fe\n' > "$words/ge"
+    printf 'zee begin=0\negel end\ndata begin=0\nanalyse end\n' > "$words/du"
+    for code in fr it sp po; do
+        engine=$(case $code in fr) echo 5 ;; it) echo 9 ;; sp) echo 8 ;; po) echo 12 ;; esac)
+        "$build/bin/vlspell-mkdict" --engine "$engine" -o "$out/spell_dict/$code.dic" \
+            --affixes "$data/$code/affixes.txt" --derive-affixes --suggest "$data/$code" \
+            "$words/$code" >/dev/null
+    done
+    for code in ge du; do
+        engine=$(case $code in ge) echo 6 ;; du) echo 11 ;; esac)
+        "$build/bin/vlspell-mkdict" --engine "$engine" -o "$out/spell_dict/$code.dic" \
+            --compounds "$data/$code/compounds.txt" --derive-compounds "$words/$code" >/dev/null
+    done
     rm -rf "$words"
 fi
 printf '\0\0\0\0\0\0\0\0\0\x10\0\x01\x04word\x01\x04Word\x02\x05apple\xe4\x05\x05' > "$out/spell_userdict/adds"
