@@ -143,3 +143,55 @@ TEST(DutchCompounds, VowelsAtTheJoint) {
 
 }  // namespace
 }  // namespace spelltest
+
+namespace spelltest {
+namespace {
+
+// The header's 16-bit size of a table, big-endian at its offset.
+void SetSize(std::string* file, size_t at, uint16_t size) {
+    (*file)[at] = static_cast<char>(size >> 8);
+    (*file)[at + 1] = static_cast<char>(size & 0xFF);
+}
+
+TEST(CompoundTables, ClassesOutsideTheTablesHaveNoJointsNorLinks) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", kGerman, {"--compounds", Source("ge")}), 0);
+    const std::string path = dir.File("corvanege1.dic");
+    std::string file = testfiles::ReadFile(path);
+    ASSERT_GT(file.size(), 1024u);
+    // One class of joint text, no link bytes and one linking element: Arbeit's class 1 and its
+    // link group lie outside them (the tables that follow are read from other places then).
+    SetSize(&file, 498, 4);
+    SetSize(&file, 508, 0);
+    SetSize(&file, 506, 4);
+    testfiles::WriteFile(path, file);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    for (const char* token : {"Arbeitsamt", "Arbeitamt", "Haustür", "Schiffahrt", "Haus-"}) {
+        const Verdict v = k.VerifyAfter({token});
+        EXPECT_TRUE(v.result == 2 || v.result == 4) << token;
+        EXPECT_LE(v.pending.size(), 64u * 2) << token;
+    }
+    EXPECT_EQ(k.VerifyAfter({"Arbeitamt"}).pending, "");  // no linking element to offer
+}
+
+TEST(CompoundTables, FormsPastSixtyFourCharactersAreNotTried) {
+    testfiles::TempDir dir;
+    const std::string first(59, 'x');
+    ASSERT_EQ(Compile(dir, 6, "ge",
+                      "Schiff begin=0,kind=1\nFahrt end\n" + first + "f begin=0,kind=1\nNATO end\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    // Words of 64 letters: the tripled consonant would make 65, the hyphen before NATO too.
+    const Verdict tripled = k.VerifyAfter({first + "fahrt"});
+    EXPECT_EQ(tripled.result, 2);
+    EXPECT_EQ(tripled.pending, "");
+    const Verdict hyphen = k.VerifyAfter({first + "fNATO"});
+    EXPECT_EQ(hyphen.result, 2);
+    EXPECT_EQ(hyphen.pending, "");
+}
+
+}  // namespace
+}  // namespace spelltest
