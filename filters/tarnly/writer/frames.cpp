@@ -89,7 +89,7 @@ int HandleFrameBegin(TarnlyWriter& w) {
         CodeSkip();
         return w.handler_status;
     }
-    if (fw.context != Context::Body || w.in_table || fw.text_frames >= kMostTextFrames) {
+    if (fw.context != Context::Body || w.kept_tables > 0 || fw.text_frames >= kMostTextFrames) {
         ++fw.skipped;
         Warn(kExitWarningPartial,
              fw.text_frames >= kMostTextFrames ? kTooManyFrames : kFrameKeptInText);
@@ -190,15 +190,18 @@ void CloseOpenFrames(TarnlyWriter& w) {
     FrameWriting& fw = w.fw;
     if (fw.context == Context::Body && !fw.table_open && fw.skipped == 0) return;
     Warn(kExitWarningDamaged, kOpenAtEnd);
-    // The end of the input: the handlers' skips read nothing more.
-    for (int guard = 0; guard < 4 && (fw.table_open || fw.context != Context::Body); ++guard) {
-        if (fw.table_open) HandleColumnsEnd(w);
-        if (fw.context != Context::Body && !InTable(w)) HandleFrameEnd(w);
-        if (InTable(w) && !fw.table_open) {
+    w.kept_tables = 0;
+    // The end of the input: the handlers' skips read nothing more. Each round closes one
+    // table or frame, tables inside others one level at a time.
+    const int rounds = 4 + 2 * kMostNestedTables;
+    for (int round = 0; round < rounds && (fw.table_open || fw.context != Context::Body); ++round) {
+        if (fw.table_open) {
+            HandleColumnsEnd(w);
+        } else if (InTable(w)) {
             // A table defined and never begun: its state and queues go.
-            PopFormat(w);
-            EndFrameDiversion(w);
-            fw.context = Context::Body;
+            EndTableLevel(w);
+        } else if (fw.context != Context::Body) {
+            HandleFrameEnd(w);
         }
     }
     fw.skipped = 0;
