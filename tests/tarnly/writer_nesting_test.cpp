@@ -159,6 +159,25 @@ TEST(TarnlyWriterNesting, DeepAndOpenNestingKeepsTheText) {
         EXPECT_NE(text.find("cell" + std::to_string(level)), std::string::npos) << level << text;
     EXPECT_NE(text.find("end"), std::string::npos) << text;
 
+    // Tables defined and never begun, in the body and in a cell: their text goes on there.
+    Stream unbegun = Begin();
+    unbegun.Text("u0");
+    unbegun.Rec(c::ColumnDefinition, {"0E", "1", "10", "20", "0"});
+    unbegun.Text("u1").Par().Rec(c::ColumnsEnd).Text("u2").Par();
+    AddTable(unbegun, 1, {"u3"});
+    unbegun.Rec(c::ColumnDefinition, {"0E", "1", "10", "20", "0"});
+    unbegun.Text("u4").Rec(c::ColumnsEnd).Text("u5").Rec(c::ColumnBreak).Rec(c::ColumnsEnd);
+    unbegun.Text("u6").Par();
+    auto u = Write(unbegun.bytes());
+    ExpectWellFormed(u);
+    auto unbegun_back = ReadBack(u);
+    EXPECT_EQ(unbegun_back.result, 0);
+    const std::string unbegun_text = tnytest::PlainText(unbegun_back);
+    for (int k = 0; k <= 6; ++k)
+        EXPECT_NE(unbegun_text.find("u" + std::to_string(k)), std::string::npos)
+            << k << unbegun_text;
+    EXPECT_EQ(Count(unbegun_back.body, "<ColumnDefinition"), 1) << unbegun_back.body;
+
     Stream open = Begin();
     AddTable(open, 1, {"a"});
     open.Text("b");

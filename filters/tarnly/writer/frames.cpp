@@ -198,8 +198,8 @@ void CloseOpenFrames(TarnlyWriter& w) {
         if (fw.table_open) {
             HandleColumnsEnd(w);
         } else if (InTable(w)) {
-            // A table defined and never begun: its state and queues go.
-            EndTableLevel(w);
+            // A table defined and never begun: its text goes on around it.
+            EndUnbegunTable(w);
         } else if (fw.context != Context::Body) {
             HandleFrameEnd(w);
         }

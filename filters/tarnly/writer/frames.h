@@ -46,6 +46,8 @@ void TableColumnBreak(TarnlyWriter& w);
 // The end of a table's collection: its format state and queues go, and the table or frame it
 // stood in goes on (else the body).
 void EndTableLevel(TarnlyWriter& w);
+// The same for a table defined and never begun, whose text goes on in the text around it.
+void EndUnbegunTable(TarnlyWriter& w);
 // Frees what the tables and frames waiting for a table inside them still hold.
 void FreeOuterLevels(TarnlyWriter& w);
 

@@ -174,6 +174,12 @@ bool BeginNestedTable(TarnlyWriter& w) {
     FrameWriting& fw = w.fw;
     const int column_queue = QueueNew(kQueueSize);
     if (column_queue == kNoQueue) return false;
+    // A cell that holds a table holds more than a picture: a picture waiting for the cell's
+    // end is given up, as for text.
+    if (InTable(w)) {
+        GiveUpCellPicture(w);
+        fw.picture_data_expected = false;
+    }
     OuterLevel o;
     o.context = fw.context;
     o.frame = fw.frame;
@@ -243,6 +249,15 @@ void EndNestedTable(TarnlyWriter& w) {
 }
 
 }  // namespace
+
+void EndUnbegunTable(TarnlyWriter& w) {
+    // The text collected so far goes on in the text around the table.
+    FlushParagraph(w, false, false);
+    const bool moved = w.fw.diverted && !w.diverted.empty() && QueueLength(w.text.body) > 0;
+    if (moved) QueueMove(w.text.body, w.diverted.back().paragraph);
+    EndTableLevel(w);
+    if (moved) w.state.text_in_paragraph = true;
+}
 
 void EndTableLevel(TarnlyWriter& w) {
     // The table's queues, and those of the frame it stood in, end here.
@@ -491,6 +506,10 @@ int HandleColumnsEnd(TarnlyWriter& w) {
         EndTableLevel(w);
         if (anchored) WriteAnchorTag(w);
         w.para.line_break_before_style = false;
+        return w.handler_status;
+    }
+    if (!fw.table_open && InTable(w)) {
+        EndUnbegunTable(w);
         return w.handler_status;
     }
     if (fw.table_open && fw.previous_layout >= 0) {
