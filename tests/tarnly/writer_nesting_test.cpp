@@ -231,6 +231,19 @@ TEST(TarnlyWriterNesting, ObjectsAreKeptOrConvertedByTheObjectMode) {
     EXPECT_NE(native.body.find("a<:A0>b"), std::string::npos) << native.body;
     EXPECT_NE(native.document.find(kPng), std::string::npos)
         << List(native.document) << native.head;
+    // In a table cell that holds nothing else, the converted picture is the cell's.
+    Stream cell = Begin();
+    AddTable(cell, 1, {""});
+    cell.Rec(c::EmbeddedObject,
+             {"8", "1440", "720", "1440", "720", "1000", "1000", "0", "0", picfix::Hex(object)});
+    cell.Rec(c::ColumnBreak).Rec(c::ColumnsEnd).Text("after").Par();
+    auto in_cell = Write(cell.bytes());
+    ExpectWellFormed(in_cell);
+    EXPECT_NE(in_cell.head.find(" 0 0 16777215 1 0\r\n"), std::string::npos) << in_cell.head;
+    auto cell_back = ReadBack(in_cell);
+    EXPECT_EQ(cell_back.result, 0);
+    EXPECT_NE(cell_back.body.find("<TableCell 1,1,1,0,0,2,0><PictureHeader"), std::string::npos)
+        << cell_back.body;
     // With "/OD" beside the mode, and for an object that cannot be read, nothing is written.
     auto dropped = Write(ObjectStream(object).bytes(), {"/OP", "/OD"});
     ExpectWellFormed(dropped);
