@@ -192,6 +192,40 @@ TEST(TarnlyWriterNesting, DeepAndOpenNestingKeepsTheText) {
         EXPECT_NE(open_text.find(kept), std::string::npos) << kept << open_text;
 }
 
+// Found by the fuzzer: a note begun in a frame and not ended there ran past the frame's end,
+// and the reader then refused the document. Notes begun inside a frame or a table cell end
+// with it; the end of a note begun outside is passed over inside.
+TEST(TarnlyWriterNesting, NotesBegunInsideFramesAndCellsEndWithThem) {
+    Stream s = Begin();
+    s.Text("x");
+    s.Rec(c::FrameBegin, {"00", "0", "4", "0", "2", "0", "7200", "2880", "720", "360"});
+    s.Text("framed").Rec(c::FootnoteBegin, {"00", "00", "01"}).Text("open note");
+    s.Rec(c::FrameEnd);
+    s.Text("y").Par();
+    AddTable(s, 2, {"c1"});
+    s.Rec(c::FootnoteBegin, {"00", "00", "01"}).Text("cell note");
+    s.Rec(c::ColumnBreak).Rec(c::TableCell, {"2", "1", "1", "0", "0", "2", "0"}).Text("c2");
+    s.Rec(c::ColumnBreak).Rec(c::ColumnsEnd);
+    s.Text("z").Rec(c::FootnoteBegin, {"00", "00", "01"}).Text("outer note");
+    AddTable(s, 1, {"inside"});
+    s.Rec(c::FootnoteEnd).Text("still in the cell");
+    s.Rec(c::ColumnBreak).Rec(c::ColumnsEnd);
+    s.Text("end of note").Rec(c::FootnoteEnd).Text("after").Par();
+    auto w = Write(s.bytes());
+    ExpectWellFormed(w, 5);
+    auto back = ReadBack(w);
+    ASSERT_EQ(back.result, 0);
+    EXPECT_TRUE(back.problems.empty());
+    const std::string& b = back.body;
+    EXPECT_EQ(Count(b, "<FootnoteBegin"), 3) << b;
+    // The frame's note ends before the frame does, the cell's before the next cell.
+    EXPECT_LT(b.find("open note"), b.find("<FrameEnd>")) << b;
+    EXPECT_LT(b.find("cell note"), b.find("c2")) << b;
+    EXPECT_LT(b.find("c2"), b.find("outer note")) << b;
+    EXPECT_LT(b.find("still in the"), b.find("end of note")) << b;
+    EXPECT_LT(b.find("end of note"), b.find("after")) << b;
+}
+
 const picfix::Bytes kWmf = picfix::TinyWmf();
 const picfix::Bytes kPng = picfix::TinyPng();
 

@@ -11,6 +11,7 @@
 #include "writer/format_state.h"
 #include "writer/frames.h"
 #include "writer/handlers.h"
+#include "writer/headers.h"
 #include "writer/layouts.h"
 #include "writer/paragraph.h"
 #include "writer/params.h"
@@ -129,6 +130,7 @@ int HandleFrameBegin(TarnlyWriter& w) {
     w.handler_status = status;  // values the record leaves out read as 0
     fw.frame = f;
     fw.context = Context::FrameOpened;
+    fw.texts_base = w.open_texts.size();
     PushFormat(w);
     ResetFormat(w);
     CodeSkip();
@@ -145,6 +147,16 @@ int HandleFrameEnd(TarnlyWriter& w) {
     if (fw.skipped > 0) {
         --fw.skipped;
         return w.handler_status;
+    }
+    switch (fw.context) {
+        case Context::FrameOpened:
+        case Context::FrameFilling:
+        case Context::PictureInFrame:
+        case Context::PictureInBody:
+            CloseTextsBegunHere(w);
+            break;
+        default:
+            break;
     }
     switch (fw.context) {
         case Context::FrameOpened:
@@ -168,6 +180,7 @@ int HandleFrameEnd(TarnlyWriter& w) {
             EndFrameDiversion(w);
             if (fw.context == Context::FrameAnchored) WriteAnchorTag(w);
             fw.context = Context::Body;
+            fw.texts_base = 0;
             break;
         }
         case Context::PictureInFrame:
@@ -177,6 +190,7 @@ int HandleFrameEnd(TarnlyWriter& w) {
             EndFrameDiversion(w);
             if (anchor) WriteAnchorTag(w);
             fw.context = Context::Body;
+            fw.texts_base = 0;
             break;
         }
         default:

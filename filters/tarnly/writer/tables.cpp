@@ -15,6 +15,7 @@
 #include "writer/format_state.h"
 #include "writer/frames.h"
 #include "writer/handlers.h"
+#include "writer/headers.h"
 #include "writer/layouts.h"
 #include "writer/paragraph.h"
 #include "writer/params.h"
@@ -186,6 +187,7 @@ bool BeginNestedTable(TarnlyWriter& w) {
     o.needs_size = fw.needs_size;
     o.height_so_far = fw.height_so_far;
     o.diverted = fw.diverted;
+    o.texts_base = fw.texts_base;
     o.nested = fw.nested;
     o.table = std::move(fw.table);
     o.table_open = fw.table_open;
@@ -232,6 +234,7 @@ void EndNestedTable(TarnlyWriter& w) {
     fw.needs_size = o.needs_size;
     fw.height_so_far = o.height_so_far;
     fw.diverted = o.diverted;
+    fw.texts_base = o.texts_base;
     fw.nested = o.nested;
     fw.table = std::move(o.table);
     fw.table_open = o.table_open;
@@ -251,6 +254,7 @@ void EndNestedTable(TarnlyWriter& w) {
 }  // namespace
 
 void EndUnbegunTable(TarnlyWriter& w) {
+    CloseTextsBegunHere(w);
     // The text collected so far goes on in the text around the table.
     FlushParagraph(w, false, false);
     const bool moved = w.fw.diverted && !w.diverted.empty() && QueueLength(w.text.body) > 0;
@@ -263,10 +267,12 @@ void EndTableLevel(TarnlyWriter& w) {
     // The table's queues, and those of the frame it stood in, end here.
     PopFormat(w);
     EndFrameDiversion(w);
-    if (w.fw.nested)
+    if (w.fw.nested) {
         EndNestedTable(w);
-    else
+    } else {
         w.fw.context = Context::Body;
+        w.fw.texts_base = 0;
+    }
 }
 
 void FreeOuterLevels(TarnlyWriter& w) {
@@ -283,6 +289,8 @@ void WritePendingCellLine(TarnlyWriter& w) {
 void FinishCell(TarnlyWriter& w) {
     FrameWriting& fw = w.fw;
     TableState& t = fw.table;
+    // A note or header begun in the cell ends with it.
+    CloseTextsBegunHere(w);
     // A cell whose line went out with its text keeps the text; a picture placed after that
     // stays out of the cell.
     if (!fw.cell_line_pending) fw.cell_picture_source = -1;
@@ -349,6 +357,7 @@ int HandleColumnDefinition(TarnlyWriter& w) {
             return w.handler_status;
         }
         fw.context = Context::TableInBody;
+        fw.texts_base = w.open_texts.size();
         PushFormat(w);
         ResetFormat(w);
         fw.frame = FrameRecord{};
@@ -469,6 +478,7 @@ int HandleColumnsEnd(TarnlyWriter& w) {
         return w.handler_status;
     }
     if (fw.table_open && InTable(w)) {
+        CloseTextsBegunHere(w);
         if (fw.context == Context::TableInFrame) {
             FrameRecord& f = fw.frame;
             if (fw.needs_size) {

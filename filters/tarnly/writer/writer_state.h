@@ -260,6 +260,7 @@ struct OuterLevel {
     bool needs_size = false;
     int64_t height_so_far = 0;
     bool diverted = false;
+    size_t texts_base = 0;
     bool nested = false;
     TableState table;
     bool table_open = false;
@@ -290,6 +291,10 @@ struct FrameWriting {
     int skipped = 0;            // frames begun inside frames: kept in the text around them
     int64_t height_so_far = 0;  // grown by the text of a frame being sized
     bool diverted = false;      // the frame's or table's text has queues of its own
+    // The notes, headers and footers open when the frame or table being collected began:
+    // those begun inside it end with it (or with its cell), and the ends of the others are
+    // passed over inside it.
+    size_t texts_base = 0;
     // The table being collected stands in a cell of another table or in a frame's text, which
     // wait in outer (innermost last); it goes out as a table of its own anchored there.
     bool nested = false;
