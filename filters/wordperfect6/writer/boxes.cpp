@@ -158,6 +158,7 @@ void HandleFrameBegin(int /*code*/) {
     w.nested_frames = 0;
     w.box_queue = NewQueue();
     if (PushOutputBlock(w.box_queue) != 0) ExitWp6Writer(kExitNoMemory);
+    w.frame_depth = OutputBlockDepth();
     if (w.picture_queue < 0) w.picture_queue = NewQueue();
     w.replay = false;
 }

@@ -53,6 +53,8 @@ std::string NameAt(const std::vector<uint8_t>& data, size_t offset, size_t max) 
 uint16_t FinalUseCount(size_t entry, const Packet& p) {
     Run& w = W();
     if (p.type == packet::kStyle) {
+        if (const StyleEntry* s = FindStyleByName(NameAt(p.data, 32, 12)))
+            return static_cast<uint16_t>(s->uses + 1);
         switch (entry) {
             case 1:
                 return static_cast<uint16_t>(w.footnote_uses + 1);
