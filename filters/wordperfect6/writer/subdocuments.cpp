@@ -101,8 +101,9 @@ void BeginHeaderFooter(bool footer) {
     WriteStyleOpening(w.header_footer_style);
     ++w.header_footer_uses;
     if (t1 >= 0 && t2 > 0 && t2 > t1) {
-        s.left_margin = 0;
-        s.right_margin = 0;
+        // Both margins are written, a left margin of 0 too.
+        s.left_margin = -1;
+        s.right_margin = -1;
         WriteMarginFunctions(t1, t2);
     }
     for (int b : {0xD3, 0x05, 0x0B, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0B, 0x00, 0xD3})
