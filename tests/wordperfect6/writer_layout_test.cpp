@@ -178,6 +178,30 @@ TEST(Wp6WriterTables, SpansShadingAndOddCellNumbers) {
     EXPECT_EQ(cells[2].data.substr(2, 3), B({0, 0, 0x80}));
 }
 
+TEST(Wp6WriterTables, CellsUnderATallCellStillStartTheirRows) {
+    // Cell 1 of the first row spans three rows: in the rows below it cell 1 is a covered cell
+    // that starts the row, its span marked 0x80.
+    Stream s;
+    s.Source(48);
+    s.Rec(ColumnDefinition, {"08", "2", "10", "30", "0", "30", "50", "0"});
+    for (int r = 1; r <= 3; ++r) {
+        s.Rec(TableRow, {"2", "0", "0", "0000", "0000"});
+        s.Rec(TableCell, {"1", "1", r == 1 ? "3" : "1", r == 1 ? "0" : "1", "0", "0", "0"})
+            .Rec(ColumnBreak);
+        s.Rec(TableCell, {"2", "1", "1", "0", "0", "0", "0"}).Text("b").Rec(ColumnBreak);
+    }
+    s.Rec(ColumnsEnd);
+    Written w = Convert(s.bytes());
+    ASSERT_EQ(w.result, 0);
+    const std::vector<Fn> fns = Functions(Content(w));
+    const auto starts = Of(fns, 0xD0, 11);
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_NE(starts[0]->data.find(B({0x85, 1, 3, 0x85})), std::string::npos);
+    for (int r = 1; r < 3; ++r)
+        EXPECT_NE(starts[r]->data.find(B({0x85, 0x81, 1, 0x85})), std::string::npos) << r;
+    EXPECT_EQ(Of(fns, 0xD0, 10).size(), 3u);
+}
+
 TEST(Wp6WriterTables, TableWithoutColumnsWritesItsTextOnly) {
     Stream s;
     s.Rec(ColumnDefinition, {"08", "0"})

@@ -125,12 +125,13 @@ int32_t FindCellSpan(int32_t row, int32_t cell) {
     return 0;
 }
 
-int32_t CellCoveredBySpan(int32_t row, int32_t cell) {
+// The span that covers the cell, or null.
+const CellSpan* CellCoveredBySpan(int32_t row, int32_t cell) {
     for (const CellSpan& s : W().columns.spans) {
         const bool rows = row >= s.row && row < s.row + s.rows;
-        if (rows && cell >= s.cell && cell < s.cell + s.columns) return s.columns;
+        if (rows && cell >= s.cell && cell < s.cell + s.columns) return &s;
     }
-    return 0;
+    return nullptr;
 }
 
 void StartTextColumns() {
@@ -237,8 +238,12 @@ void WriteTableCell() {
     if (columns > 1 || rows > 1) {
         span = FindCellSpan(row, cell);
         if (span == 0) col.spans.push_back(CellSpan{cell, row, rows, columns});
-    } else if (CellCoveredBySpan(row, cell) != 0) {
-        return;
+    } else if (const CellSpan* cover = CellCoveredBySpan(row, cell)) {
+        // Covered from the spanning cell's own row: nothing. In a later row the span's first
+        // column is written as a covered cell (its span marked 0x80), as WordPerfect writes
+        // them, so that a row whose first cells are covered still starts a row of its own.
+        if (cover->row == row || cover->cell != cell) return;
+        span = cover->columns;
     } else {
         span = FindCellSpan(row, cell);
     }
