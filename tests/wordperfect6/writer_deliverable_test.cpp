@@ -315,6 +315,25 @@ TEST(Wp6WriterDeliverable, LibreOfficeReportKeepsItsTableNoteAndHeadings) {
     }
 }
 
+// A merge command's text keeps its blank: libwpd and PVX48F read "Dear Sir".
+TEST(Wp6WriterDeliverable, MergeTextReadsBackWithItsBlank) {
+    TempDir dir;
+    const std::string in = dir.File("m.int");
+    testfilter::WriteFile(
+        in,
+        Stream().Text("To ").Rec(MergeCommandText48, {"Dear Sir"}).Text(" and on").Par().bytes());
+    const std::string wpd = dir.File("m.wpd");
+    ASSERT_EQ(
+        hosttest::RunProgram(hosttest::Pvxhost(), {"to", "PVX48T", in, wpd, "-o", "/DT"}).status,
+        0);
+    const std::string back = dir.File("m.back");
+    ASSERT_EQ(hosttest::RunProgram(hosttest::Pvxhost(), {"from", "PVX48F", wpd, back}).status, 0);
+    EXPECT_NE(testfilter::ReadFile(back).find("Dear Sir"), std::string::npos);
+    if (wp6test::FindProgram("wpd2text").empty()) GTEST_SKIP() << "wpd2text is not installed";
+    EXPECT_NE(wp6wtest::RunTool("wpd2text", wpd).find("Dear Sir"), std::string::npos)
+        << wp6wtest::RunTool("wpd2text", wpd);
+}
+
 TEST(Wp6WriterDeliverable, RtfHeaderAndLeftMarginReachThePageSpan) {
     if (wp6test::FindProgram("wpd2raw").empty()) GTEST_SKIP() << "wpd2raw is not installed";
     TempDir dir;

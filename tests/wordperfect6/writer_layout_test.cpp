@@ -202,6 +202,21 @@ TEST(Wp6WriterTables, CellsUnderATallCellStillStartTheirRows) {
     EXPECT_EQ(Of(fns, 0xD0, 10).size(), 3u);
 }
 
+TEST(Wp6WriterTables, SeventyColumnsAreCutToSixtyFour) {
+    std::string params =
+        "08\x1F"
+        "70\x1F";
+    for (int i = 0; i < 70; ++i)
+        params += std::to_string(i) + "\x1F" + std::to_string(i + 1) + "\x1F" + "0\x1F";
+    Stream s;
+    s.Raw(ColumnDefinition, params).Rec(ColumnsEnd).Text("after");
+    Written w = Convert(s.bytes());
+    ASSERT_EQ(w.result, 0);
+    const std::vector<Fn> fns = Functions(Content(w));
+    EXPECT_EQ(Of(fns, 0xD4, 0x2C).size(), 64u);
+    EXPECT_EQ(Content(w).substr(Content(w).size() - 5), "after");
+}
+
 TEST(Wp6WriterTables, TableWithoutColumnsWritesItsTextOnly) {
     Stream s;
     s.Rec(ColumnDefinition, {"08", "0"})
