@@ -212,6 +212,26 @@ TEST(Wp6WriterNesting, PartsOpenAtTheEndAreClosedBeforeTheBody) {
     }
 }
 
+TEST(Wp6WriterNesting, HeaderLeftOpenInAFrameEndsWithTheFrame) {
+    Written w = Convert(Stream()
+                            .Rec(FrameBegin, {"0", "0", "1", "0", "0", "1", "1440", "720", "0", "0",
+                                              "0", "0", "0", "0", "0", "0", "0", "", "0"})
+                            .Text("box")
+                            .Rec(HeaderBegin, {"04", "2", "0", "65"})
+                            .Text("head")
+                            .Rec(FrameEnd)
+                            .Text("body")
+                            .bytes());
+    EXPECT_EQ(w.result, 5);
+    ASSERT_TRUE(w.valid);
+    EXPECT_EQ(w.file.substr(0, 4), "\xFFWPC");
+    const std::string content = Content(w);
+    EXPECT_EQ(content.substr(content.size() - 4), "body");
+    ASSERT_EQ(w.OfType(packet::kSubdocument).size(), 2u);  // the header's and the box's
+    EXPECT_NE(Subdocument(w, 0).find("head"), std::string::npos);
+    EXPECT_NE(Subdocument(w, 1).find("box"), std::string::npos);
+}
+
 TEST(Wp6WriterNesting, NoteInsideAHeaderEndsWithTheHeader) {
     Written w = Convert(Stream()
                             .Rec(HeaderBegin, {"04", "2", "0", "65"})

@@ -376,7 +376,7 @@ void EndComment() {
     int32_t count = 0;
     const int queue = EndDiversion(i, &count);
     const int x = AddSubdocumentPacket(queue);
-    QueueFree(queue);
+    if (queue >= 0) QueueFree(queue);
     const int comment = NextPacketIndex();
     Bytes p;
     p.U16(1).U16(x);

@@ -224,12 +224,25 @@ int EndDiversion(int i, int32_t* count, bool keep_wrapper) {
     const Diversion d = w.diversions.back();
     w.diversions.pop_back();
     *count = 0;
-    PopOutputBlock(d.queue, count);
+    if (PopOutputBlock(d.queue, count) != 0) {
+        // Another diversion stands on top: the queue stays where it is (the run frees it at
+        // its end) and the part is left empty.
+        NoteBadNesting();
+        return -1;
+    }
     if (keep_wrapper) return d.queue;
     if (d.kind == DiversionKind::Comment) DropWrapper(c::HiddenText);
     if (d.kind == DiversionKind::StyleEnd || d.kind == DiversionKind::StyleStart)
         DropWrapper(c::NamedFormatDefinition);
     return d.queue;
+}
+
+void CloseDiversionsDeeperThan(int depth) {
+    Run& w = W();
+    while (!w.diversions.empty() && w.diversions.back().depth > depth) {
+        NoteBadNesting();
+        CloseInnermostDiversion();
+    }
 }
 
 void CloseInnermostDiversion() {
@@ -283,7 +296,7 @@ void EndHeaderFooter(int selection) {
     b.U8(1).U16(NextPacketIndex()).U16(1).U8(occurrence);
     WriteFunction(0xD6, subgroup, 0x80, b);
     AddSubdocumentPacket(queue);
-    QueueFree(queue);
+    if (queue >= 0) QueueFree(queue);
     FormatState& s = w.state;
     if (s.counting_header_lines != 0 && s.header_lines == 0) s.header_lines = 1;
     if (s.counting_footer_lines != 0 && s.footer_lines == 0) s.footer_lines = 1;
@@ -313,7 +326,7 @@ void EndNote() {
     end.U16(0);
     WriteFunction(0xD7, kind + 1, 3, end);
     AddSubdocumentPacket(queue);
-    QueueFree(queue);
+    if (queue >= 0) QueueFree(queue);
     RestoreWriterState();
 }
 

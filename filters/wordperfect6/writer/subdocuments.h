@@ -15,9 +15,12 @@ bool OpenDiversion(DiversionKind kind, int note_kind = 0);
 int FindDiversion(DiversionKind kind);
 // Closes, with what their ends write, the diversions opened after diversion i, which the
 // stream left open (warning 5), then ends diversion i itself: its queue (the caller frees it)
-// and the bytes written into it. A comment's or style definition's wrapper goes with it
-// unless keep_wrapper is set.
+// and the bytes written into it (-1 when the diversion could not be ended). A comment's or style
+// definition's wrapper goes with it unless keep_wrapper is set.
 int EndDiversion(int i, int32_t* count, bool keep_wrapper = false);
+// Closes, as their end codes would, the diversions opened inside one of the given depth (a
+// frame's box that ends): warning 5.
+void CloseDiversionsDeeperThan(int depth);
 // Closes the innermost diversion as its end code would.
 void CloseInnermostDiversion();
 
