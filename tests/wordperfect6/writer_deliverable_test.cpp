@@ -348,6 +348,13 @@ TEST(Wp6WriterDeliverable, RtfHeaderAndLeftMarginReachThePageSpan) {
     EXPECT_NE(raw.find("fo:margin-left: 2.0000in"), std::string::npos) << raw;
     EXPECT_EQ(Parts(raw, "openHeader", "closeHeader"), std::set<std::string>{"Runninghead"});
     EXPECT_NE(wp6wtest::RunTool("wpd2text", wpd).find("Body of the page."), std::string::npos);
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    lotest::ConvertAll({wpd}, "fodt", dir.File("lo"), dir.File("profile"));
+    const std::string fodt = testfilter::ReadFile(dir.File("lo/h.fodt"));
+    const size_t header = fodt.find("<style:header>");
+    ASSERT_NE(header, std::string::npos);
+    EXPECT_NE(fodt.find("Running head", header), std::string::npos);
+    EXPECT_NE(fodt.find("fo:margin-left=\"2in\""), std::string::npos);
 }
 
 // WordPerfect files through PVX48F and PVX48T: libwpd reads the same table rows and cells,

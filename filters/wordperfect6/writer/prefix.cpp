@@ -14,8 +14,6 @@ namespace pvx::wp6::writer {
 
 namespace {
 
-constexpr int kPlainStyleSize = 40;
-
 // The 40 bytes every style packet starts with.
 Bytes StyleHead(bool plain, int code_length) {
     Bytes b;
