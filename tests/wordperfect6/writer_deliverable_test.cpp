@@ -358,10 +358,8 @@ TEST(Wp6WriterDeliverable, RtfHeaderAndLeftMarginReachThePageSpan) {
 }
 
 // WordPerfect files through PVX48F and PVX48T: libwpd reads the same table rows and cells,
-// notes, headers and footers from the copy as from the original. (Two corpus files are not
-// among them: in abiword-testsuite-M2-R.END PVX48F passes on only some of the header
-// functions that share a packet, and in abiword-testsuite-1414 it nests one table inside
-// another's first cell.)
+// notes, headers and footers from the copy as from the original. (abiword-testsuite-M2-R.END
+// is not among them: PVX48F passes on only some of its header functions that share a packet.)
 TEST(Wp6WriterDeliverable, WordPerfectFilesComeBackWithTheirTablesNotesAndHeaders) {
     if (wp6test::FindProgram("wpd2raw").empty()) GTEST_SKIP() << "wpd2raw is not installed";
     const std::filesystem::path corpus = CorpusDir();

@@ -202,6 +202,29 @@ TEST(Wp6WriterTables, CellsUnderATallCellStillStartTheirRows) {
     EXPECT_EQ(Of(fns, 0xD0, 10).size(), 3u);
 }
 
+TEST(Wp6WriterTables, TableInsideACellLeavesTheOuterTableGoingOn) {
+    Stream s;
+    s.Source(48);
+    s.Rec(ColumnDefinition, {"08", "2", "10", "30", "0", "30", "50", "0"});
+    s.Rec(TableRow, {"2", "0", "0", "0000", "0000"});
+    s.Rec(TableCell, {"1", "1", "1", "0", "0", "0", "0"});
+    s.Rec(ColumnDefinition, {"08", "1", "12", "28", "0"});
+    s.Rec(TableRow, {"1", "0", "0", "0000"});
+    s.Rec(TableCell, {"1", "1", "1", "0", "0", "0", "0"}).Text("inner").Rec(ColumnBreak);
+    s.Rec(ColumnsEnd).Rec(ColumnBreak);
+    s.Rec(TableCell, {"2", "1", "1", "0", "0", "0", "0"}).Text("outer").Rec(ColumnBreak);
+    s.Rec(ColumnsEnd).Text("after");
+    Written w = Convert(s.bytes());
+    ASSERT_EQ(w.result, 0);
+    const std::vector<Fn> fns = Functions(Content(w));
+    EXPECT_EQ(Of(fns, 0xD4, 0x2A).size(), 2u);
+    EXPECT_EQ(Of(fns, 0xD0, 11).size(), 2u);
+    EXPECT_EQ(Of(fns, 0xD0, 10).size(), 1u);  // the outer table's second cell
+    EXPECT_EQ(Of(fns, 0xBF, -1).size(), 2u);
+    ASSERT_EQ(w.OfType(0x61).size(), 2u);
+    EXPECT_NE(w.OfType(0x61)[1]->data.find(B({'_', 0, '1', 0})), std::string::npos);
+}
+
 TEST(Wp6WriterTables, SeventyColumnsAreCutToSixtyFour) {
     std::string params =
         "08\x1F"

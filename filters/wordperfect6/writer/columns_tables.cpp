@@ -24,6 +24,7 @@ namespace c = codes;
 constexpr int kMostTextColumns = 24;
 constexpr int kMostTableColumns = 64;
 constexpr int32_t kDefaultInset = 120;
+constexpr size_t kMostNestedTables = 16;
 constexpr size_t kRowScanLimit = 1 << 20;
 constexpr size_t kShadingScanLimit = 1 << 20;
 constexpr size_t kShadingTextMax = 15;
@@ -219,6 +220,12 @@ void EndTable() {
     col.spans.clear();
     col.in_table = false;
     WriteMarginFunctions(col.table_left, col.table_right);
+    if (w.outer_tables.empty()) return;
+    // A table inside a cell: the outer table goes on.
+    const int32_t counter = col.table_counter;
+    col = std::move(w.outer_tables.back());
+    w.outer_tables.pop_back();
+    col.table_counter = counter;
 }
 
 void WriteTableCell() {
@@ -353,9 +360,16 @@ void HandleLeftRightMargins(int /*code*/) {
 void HandleColumnDefinition(int /*code*/) {
     Run& w = W();
     auto& col = w.columns;
-    col.flags = std::max(ReadHex(), 0);
+    const int32_t flags = std::max(ReadHex(), 0);
+    const bool table = (flags & 0x08) != 0;
+    // A table inside a table's cell: the outer one is kept for the inner one's end (as deep
+    // as WordPerfect nests them).
+    if (table && col.in_table && w.outer_tables.size() < kMostNestedTables) {
+        w.outer_tables.push_back(col);
+        col.in_table = false;
+    }
+    col.flags = flags;
     const int32_t n = ReadDec();
-    const bool table = (col.flags & 0x08) != 0;
     if (n < 2 && !table) {
         col.count = 0;
         SkipToCodeEnd();
@@ -363,6 +377,15 @@ void HandleColumnDefinition(int /*code*/) {
     }
     if (n < 1) {
         // No column to lay the table out on: its cells write nothing, their text stays.
+        if (!w.outer_tables.empty() && !col.in_table) {
+            const int32_t counter = col.table_counter;
+            col = std::move(w.outer_tables.back());
+            w.outer_tables.pop_back();
+            col.table_counter = counter;
+            SkipToCodeEnd();
+            NoteWarning(kExitWarningDamaged, kNoColumns);
+            return;
+        }
         col.count = 0;
         col.in_table = false;
         SkipToCodeEnd();

@@ -190,7 +190,7 @@ struct Run {
     int32_t note_number = 0;
 
     // Columns and tables.
-    struct {
+    struct ColumnState {
         int32_t flags = 0;
         int32_t count = 0;
         int32_t edges[64][2] = {};
@@ -202,13 +202,14 @@ struct Run {
         int32_t table_left = 0;  // margins before the table
         int32_t table_right = 0;
         bool in_table = false;
-        bool table_ignored = false;  // a definition without columns: its cells write nothing
         int32_t row = 0;
         int32_t cell = 0;
         int32_t cell_index = -1;
         std::vector<uint16_t> borders;
         std::vector<CellSpan> spans;
     } columns;
+    // The tables a table stands inside, innermost last.
+    std::vector<ColumnState> outer_tables;
 
     // Page and paragraph settings.
     int32_t margin_adjust_left = 10;
