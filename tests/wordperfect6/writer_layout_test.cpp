@@ -377,3 +377,47 @@ TEST(Wp6WriterPage, ParagraphBorderNamesItsBorderStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Numbers up to 2^31 - 1 where lengths and counts stand: the document is written whole (the
+// sanitizer build checks the arithmetic).
+TEST(Wp6WriterPage, HugeNumbersKeepTheDocumentWhole) {
+    const std::string big = "2147483647";
+    Stream s;
+    s.Rec(TopMargin, {"0", big})
+        .Rec(BottomMargin, {big})
+        .Rec(HeaderDistance, {big})
+        .Rec(LineSpacing, {"0", big})
+        .Rec(SpaceAfter, {big})
+        .Rec(SpaceBefore, {big})
+        .Rec(PageWidth, {big})
+        .Rec(RightIndent, {big})
+        .Rec(Indent, {"0", big})
+        .Rec(LineNumbering, {"00", "00", "00", "FFFFFFFF", big})
+        .Rec(LeftRightMargins, {"0", "0", big, big})
+        .Rec(HeaderBegin, {"04", "2", big, big})
+        .Text("h")
+        .Rec(HeaderFooterEnd, {"2", "04", "240"})
+        .Rec(ColumnDefinition, {"01", "3", "-5", big, "0"})
+        .Rec(ColumnsEnd)
+        .Rec(ColumnDefinition, {"08", "2", "0", big, "0", big, "0", "0"})
+        .Rec(TableRow, {big, "0", "0", "1111"})
+        .Rec(TableCell, {"1", big, big, "0", "0", "0", "0"})
+        .Rec(TableCell, {big, "1", "1"})
+        .Rec(ColumnsEnd)
+        .Raw(NumberingDefinition, "1\x1F" + big +
+                                      "\x1F\x1F"
+                                      "0\x1F"
+                                      "0\x1F\x1F"
+                                      "0\x1F");
+    for (int i = 0; i < 3; ++i)
+        s.Rec(ParagraphNumberBegin, {"1"}).Rec(ParagraphNumberEnd);
+    s.Text("end");
+    Written w = Convert(s.bytes());
+    EXPECT_TRUE(w.result == 0 || w.result == 5) << w.result;
+    ASSERT_TRUE(w.valid);
+    EXPECT_EQ(Content(w).substr(Content(w).size() - 3), "end");
+}
+
+}  // namespace

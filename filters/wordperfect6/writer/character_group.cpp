@@ -150,7 +150,7 @@ void HandleTabGroup(int code) {
             ReadDec();
             int32_t twips = ReadDec();
             SkipToCodeEnd();
-            if (twips == -1) twips = columns * 144;
+            if (twips == -1) twips = Scaled(columns, 144);
             TabFunction(0x30, true, twips);
             return;
         }

@@ -35,7 +35,7 @@ int Units(int32_t twips) {
 }
 
 int32_t TwipsOr(int32_t twips, int32_t columns) {
-    return twips == -1 ? columns * 144 : twips;
+    return twips == -1 ? Scaled(columns, 144) : twips;
 }
 
 // Whether the source keeps every border of a cell (a WordPerfect document keeps them all).
@@ -122,15 +122,15 @@ void LookAheadCellShading(int32_t* percent, int32_t* colour) {
 
 int32_t FindCellSpan(int32_t row, int32_t cell) {
     for (const CellSpan& s : W().columns.spans)
-        if (s.cell == cell && s.row + s.rows > row) return s.columns;
+        if (s.cell == cell && Plus(s.row, s.rows) > row) return s.columns;
     return 0;
 }
 
 // The span that covers the cell, or null.
 const CellSpan* CellCoveredBySpan(int32_t row, int32_t cell) {
     for (const CellSpan& s : W().columns.spans) {
-        const bool rows = row >= s.row && row < s.row + s.rows;
-        if (rows && cell >= s.cell && cell < s.cell + s.columns) return &s;
+        const bool rows = row >= s.row && row < Plus(s.row, s.rows);
+        if (rows && cell >= s.cell && cell < Plus(s.cell, s.columns)) return &s;
     }
     return nullptr;
 }
@@ -150,8 +150,8 @@ void StartTextColumns() {
     Bytes b;
     b.U16(6 * m + 3).U8(type).U16(0).U16(0).U8(m);
     for (int j = 0; j < m; ++j) {
-        b.U8(1).U16(Units(std::max(col.edges[j][1] - col.edges[j][0], 0)));
-        if (j + 1 < m) b.U8(1).U16(Units(std::max(col.edges[j + 1][0] - col.edges[j][1], 0)));
+        b.U8(1).U16(Units(std::max(Minus(col.edges[j][1], col.edges[j][0]), 0)));
+        if (j + 1 < m) b.U8(1).U16(Units(std::max(Minus(col.edges[j + 1][0], col.edges[j][1]), 0)));
     }
     for (int i = 0; i < 7; ++i)
         b.U8(0);
@@ -190,11 +190,12 @@ void StartTable() {
         def.U8(0);
     WriteFunction(0xD4, 0x2A, 0x83, def);
     for (int i = 0; i < m; ++i) {
-        const int32_t left = i > 0 ? Inset(col.edges[i][0] - col.edges[i - 1][1]) : kDefaultInset;
+        const int32_t left =
+            i > 0 ? Inset(Minus(col.edges[i][0], col.edges[i - 1][1])) : kDefaultInset;
         const int32_t right =
-            i + 1 < m ? Inset(col.edges[i + 1][0] - col.edges[i][1]) : kDefaultInset;
+            i + 1 < m ? Inset(Minus(col.edges[i + 1][0], col.edges[i][1])) : kDefaultInset;
         Bytes b;
-        b.U16(17).U8(0).U16(Units(std::max(col.edges[i][1] - col.edges[i][0], 0)));
+        b.U16(17).U8(0).U16(Units(std::max(Minus(col.edges[i][1], col.edges[i][0]), 0)));
         b.U16(Units(left)).U16(Units(right));
         for (int k = 0; k < 18; ++k)
             b.U8(0);
@@ -281,8 +282,8 @@ void WriteTableCell() {
                 if (nibbles[k] != 0) present = true;
             if (!present) break;
             bool keep = true;
-            if (trim && side == 2) keep = row + rows - 1 >= col.row_count;
-            if (trim && side == 3) keep = cell + columns - 1 >= col.count;
+            if (trim && side == 2) keep = Plus(row, rows) - 1 >= col.row_count;
+            if (trim && side == 3) keep = Plus(cell, columns) - 1 >= col.count;
             if (keep) {
                 const int style = LineStyleOfNibble(nibbles[side]);
                 slots.U16(w.line_index[style]);
@@ -343,7 +344,7 @@ void WriteMarginFunctions(int32_t left, int32_t right) {
     }
     if (right != s.right_margin) {
         Bytes b;
-        b.U16(2).U16(right < s.page_width ? Units(s.page_width - right) : 0);
+        b.U16(2).U16(right < s.page_width ? Units(Minus(s.page_width, right)) : 0);
         WriteFunction(0xD2, 1, 0, b);
         s.right_margin = right;
     }
@@ -397,25 +398,24 @@ void HandleColumnDefinition(int /*code*/) {
         const int32_t left = ReadDec();
         const int32_t right = ReadDec();
         ReadDec();
-        const int32_t width = right - left;
+        const int32_t width = Minus(right, left);
         int32_t gap = 1;
         if (m > 1) {
             const FormatState& s = w.state;
-            const int32_t text = s.right_margin - s.left_margin;
-            const int64_t q =
-                (static_cast<int64_t>(text) - static_cast<int64_t>(width) * m * 144) / (m - 1);
-            gap = q < 0 ? 1 : static_cast<int32_t>(q / 144);
+            const int64_t text = static_cast<int64_t>(s.right_margin) - s.left_margin;
+            const int64_t q = (text - static_cast<int64_t>(width) * m * 144) / (m - 1);
+            gap = q < 0 ? 1 : Within32(q / 144);
             if (gap == 0) gap = 1;
         }
         col.edges[0][0] = left;
         col.edges[0][1] = right;
         for (int i = 1; i < m; ++i) {
-            col.edges[i][0] = col.edges[i - 1][1] + gap;
-            col.edges[i][1] = col.edges[i][0] + width;
+            col.edges[i][0] = Plus(col.edges[i - 1][1], gap);
+            col.edges[i][1] = Plus(col.edges[i][0], width);
         }
         for (int i = 0; i < m; ++i) {
-            col.edges[i][0] *= 144;
-            col.edges[i][1] *= 144;
+            col.edges[i][0] = Scaled(col.edges[i][0], 144);
+            col.edges[i][1] = Scaled(col.edges[i][1], 144);
         }
     } else {
         for (int i = 0; i < m; ++i) {
@@ -443,8 +443,8 @@ void HandleColumnDefinition(int /*code*/) {
             }
         } else {
             for (int i = 0; i < m; ++i) {
-                col.edges[i][0] *= 144;
-                col.edges[i][1] *= 144;
+                col.edges[i][0] = Scaled(col.edges[i][0], 144);
+                col.edges[i][1] = Scaled(col.edges[i][1], 144);
             }
         }
     }

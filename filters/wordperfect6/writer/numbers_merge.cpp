@@ -123,7 +123,7 @@ void HandleLineNumbering(int /*code*/) {
     if ((flags & 0x20) != 0) option |= 2;
     Bytes b;
     b.U16(25).U16(0).U8(0).U16(0).U16(600).U8(option);
-    b.U16(static_cast<int>(TwipsToWpu(distance * 144) & 0xFFFF)).U16(start).U8(flags & 0x1F);
+    b.U16(static_cast<int>(TwipsToWpu(Scaled(distance, 144)) & 0xFFFF)).U16(start).U8(flags & 0x1F);
     b.U16(0).U16(88).U16(0).U16(0).U8(0).U8(0).U8(100).U8(0);
     WriteFunction(0xD3, 18, 0, b);
     Bytes set;

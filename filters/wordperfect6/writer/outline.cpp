@@ -132,9 +132,9 @@ void HandleParagraphNumber(int code) {
     if (w.paragraph_numbers_off) return;
     NumberingLevel& l = w.levels[level - 1];
     Bytes set;
-    set.U16(4).U8(1).U8(level - 1).U16(l.current - 1);
+    set.U16(4).U8(1).U8(level - 1).U16(Minus(l.current, 1));
     WriteFunction(0xD8, 6, 0, set);
-    ++l.current;
+    l.current = Plus(l.current, 1);
     for (int k = level; k < kLevels; ++k)
         w.levels[k].current = w.levels[k].start;
     const int include = l.include_previous != 0 ? 0 : 1;

@@ -39,7 +39,7 @@ void TwoByte(int group, int subgroup, int value) {
 }
 
 int32_t TwipsOr(int32_t twips, int32_t count, int32_t unit) {
-    return twips == -1 ? count * unit : twips;
+    return twips == -1 ? Scaled(count, unit) : twips;
 }
 
 void WriteTopMargin(int32_t value) {
@@ -75,7 +75,8 @@ void HandleTopMargin(int /*code*/) {
     const int32_t twips = TwipsOr(ReadDec(), lines, 240);
     SkipToCodeEnd();
     const FormatState& s = W().state;
-    WriteTopMargin(std::max(twips - s.header_lines * 240 - s.header_distance, 0));
+    WriteTopMargin(
+        std::max(Minus(Minus(twips, Scaled(s.header_lines, 240)), s.header_distance), 0));
 }
 
 void HandleBottomMargin(int /*code*/) {
@@ -83,7 +84,8 @@ void HandleBottomMargin(int /*code*/) {
     const int32_t twips = TwipsOr(ReadDec(), lines, 240);
     SkipToCodeEnd();
     FormatState& s = W().state;
-    const int32_t value = std::max(twips - s.footer_lines * 240 - s.footer_distance, 0);
+    const int32_t value =
+        std::max(Minus(Minus(twips, Scaled(s.footer_lines, 240)), s.footer_distance), 0);
     if (value == s.bottom_margin) return;
     TwoByte(0xD1, 1, Units(value));
     s.bottom_margin = value;
@@ -160,7 +162,7 @@ void HandleLineSpacing(int /*code*/) {
     int32_t twips = ReadDec();
     SkipToCodeEnd();
     if (CodeIs(c::LineHeight) == 0) return;
-    if (twips == -1) twips = half * 120;
+    if (twips == -1) twips = Scaled(half, 120);
     if (twips == 0) twips = 240;
     const int32_t whole = twips / 240;
     const int32_t rest = twips % 240;
@@ -194,8 +196,9 @@ void HandleParagraphSpacing(int code) {
     if (twips == 0) return;
     FormatState& s = W().state;
     const bool after = code == c::SpaceAfter;
-    (after ? s.space_after : s.space_before) = twips + 240;
-    const uint32_t total = static_cast<uint32_t>(s.space_after + s.space_before);
+    (after ? s.space_after : s.space_before) = Plus(twips, 240);
+    const uint32_t total =
+        static_cast<uint32_t>(static_cast<int64_t>(s.space_after) + s.space_before);
     const uint32_t whole = total / 240;
     const uint32_t rest = total % 240;
     uint32_t fraction = 0;

@@ -82,8 +82,8 @@ void BeginHeaderFooter(bool footer) {
     SkipToCodeEnd();
     int32_t t1 = v[6];
     int32_t t2 = v[7];
-    if (t1 == -1) t1 = v[2] * 144;
-    if (t2 == -1) t2 = v[3] * 144;
+    if (t1 == -1) t1 = Scaled(v[2], 144);
+    if (t2 == -1) t2 = Scaled(v[3], 144);
     FormatState& s = w.state;
     if (footer) {
         s.footer_lines = 0;
