@@ -37,7 +37,9 @@
 #   sap_request/ request blocks: advertise, withdraw, debug on and off, a 48-character name.
 #   tarnly_writer/ the streams of rtf_writer/ and those of the Tarnly Pro documents, each
 #                behind the target's leading option byte.
-#   wp6_writer/  the same streams as records/, behind the same option byte.
+#   wp6_writer/  the same streams as records/, behind the same option byte, and the streams
+#                PVX48F makes of the WordPerfect documents (headers, notes, tables, styles,
+#                outlines, marks, merge codes) with a few that end parts twice or never.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -648,6 +650,44 @@ for stream in "$out"/records/*; do
     { printf "\\x$(printf %02x $((index % 3)))"; cat "$stream"; } >"$out/wp6_writer/$name"
     index=$((index + 1))
 done
+# The WordPerfect documents' own codes, as PVX48F writes them, for the WordPerfect writer.
+for doc in "$out"/wp6_reader/*; do
+    name="$(basename "$doc")"
+    original="$(find "$corpus" -name "$name" -print -quit 2>/dev/null || true)"
+    [ -n "$original" ] || continue
+    if "$pvxhost" from PVX48F "$original" "$scratch/p.int" >/dev/null 2>&1 && [ -s "$scratch/p.int" ]; then
+        head -c 16384 "$scratch/p.int" >"$scratch/p.cut"
+        { printf '\x00'; cat "$scratch/p.cut"; } >"$out/wp6_writer/$name.int"
+    fi
+done
+python3 - "$out/wp6_writer" <<'PY'
+import os, sys
+E, G, R, U = b'\x1b', b'\x1d', b'\x1e', b'\x1f'
+def rec(code, *params):
+    return E + G + code + b''.join(p + U for p in params) + R
+streams = {
+    'stray-ends': rec(b'EFN') + b'one' + rec(b'HFX', b'2', b'04', b'240') + b'two',
+    'open-parts': rec(b'HF2', b'04', b'2', b'0', b'65') + b'head' + rec(b'FNT', b'00', b'00',
+                                                                     b'01') + b'note',
+    'merge': rec(b'SVR', b'Dear Sir') + rec(b'MG7') + E + G + b'DMSend',
+    'table': rec(b'DID', b'19') + rec(b'CDS', b'08', b'2', b'10', b'30', b'0', b'30', b'50', b'0')
+    + rec(b'BRO', b'2', b'0', b'0', b'1111', b'FFFF') + rec(b'BCO', b'1', b'2', b'2', b'0', b'1',
+                                                            b'0', b'3')
+    + rec(b'SHD', b'0', b'50', b'ff') + b'a' + rec(b'HCB') + rec(b'BCO', b'0') + rec(b'ECM'),
+    'styles': E + G + b'SYTHeading Level' + U + b'1' + U + rec(b'BBT') + rec(b'SEP') + R
+    + rec(b'STY', b'Heading Level', b'1', b'0') + rec(b'STE') + b'T' + rec(b'STF', b'x', b'1')
+    + rec(b'STE'),
+    'outline': rec(b'PND', b'2', b'1', b'', b'0', b'0', b'.', b'0', b'1', b'(', b'6', b'0', b')',
+                   b'1') + rec(b'PGN', b'12') + b'1.' + rec(b'EPN'),
+    'marks': rec(b'BMT', b'00', b'a', b'b') + rec(b'EMT', b'00') + rec(b'XRF', b'01', b'0',
+                                                                        b'bm', b'7')
+    + E + G + b'CMThidden' + U + R + rec(b'DRP', b'1', b'0', b'0', b'0', b'50', b'1111')
+    + b'boxed' + rec(b'DRP', b'0'),
+}
+for name, data in streams.items():
+    with open(os.path.join(sys.argv[1], 'codes-' + name), 'wb') as f:
+        f.write(b'\x00' + data)
+PY
 
 for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"

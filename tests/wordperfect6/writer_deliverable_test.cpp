@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -27,6 +28,12 @@ using testfilter::TempDir;
 
 std::string Vlconvert() {
     return hosttest::BinDir() + "/vlconvert";
+}
+
+// The sample corpus beside the repository, or where VORLIN_CORPUS_DIR says.
+std::string CorpusDir() {
+    const char* dir = std::getenv("VORLIN_CORPUS_DIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : VORLIN_CORPUS_DIR);
 }
 
 int ToWpd(const std::string& rtf, const std::string& wpd) {
@@ -126,20 +133,18 @@ std::string Letters(const std::string& text) {
 TEST(Wp6WriterDeliverable, CorpusRtfParagraphsSurvive) {
     if (lotest::Soffice().empty() || wp6test::FindProgram("wpd2text").empty())
         GTEST_SKIP() << "LibreOffice or libwpd-tools are not installed";
-    const std::filesystem::path corpus = VORLIN_CORPUS_DIR;
+    const std::filesystem::path corpus = CorpusDir();
     if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(corpus))
         if (e.path().extension() == ".rtf") files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
-    // Files whose text partly lives in what the writer does not write yet (notes, headers,
-    // generated text): they must convert, but are not compared.
+    // Files that must convert but are not compared: generated text (contents page numbers)
+    // that LibreOffice shows and libwpd does not, and two files of one name whose outputs
+    // would meet.
     const std::set<std::string> later = {
-        "abiword-testsuite-7081-genealogy.abw.exp.raw",  // footnote numbers
-        "abiword-testsuite-RTF-Spec-1.5",                // contents page numbers, headers
-        "abiword-testsuite-guadec-4",                    // footnote numbers
-        "tika-testRTFVarious",                           // a footnote
-        "testRTF",                                       // a header
+        "abiword-testsuite-RTF-Spec-1.5",  // contents page numbers
+        "testRTF",                         // in two folders
     };
     if (files.empty()) GTEST_SKIP() << "no RTF files in the corpus";
     TempDir dir;
@@ -192,6 +197,202 @@ TEST(Wp6WriterDeliverable, RepeatedRunsInOneProcessWriteTheSameFile) {
          at = raw.find("openTextBox", at + 1))
         ++boxes;
     EXPECT_EQ(boxes, 150u);
+}
+
+// How often a call stands in a wpd2raw report.
+size_t Count(const std::string& raw, const std::string& call) {
+    size_t n = 0;
+    for (size_t at = raw.find(call + "("); at != std::string::npos;
+         at = raw.find(call + "(", at + 1))
+        ++n;
+    return n;
+}
+
+// The texts of a wpd2raw report between each open call and its close, one entry per distinct
+// text (libwpd repeats a header on every page span).
+std::set<std::string> Parts(const std::string& raw, const std::string& open,
+                            const std::string& close) {
+    std::set<std::string> parts;
+    std::istringstream in(raw);
+    std::string line;
+    std::string text;
+    int depth = 0;
+    while (std::getline(in, line)) {
+        if (line.find(open + "(") != std::string::npos) {
+            if (depth++ == 0) text.clear();
+            continue;
+        }
+        if (line.find(close + "(") != std::string::npos && depth > 0) {
+            // A part without text (a page number libwpd makes up) is left out.
+            if (--depth == 0 && !text.empty()) parts.insert(text);
+            continue;
+        }
+        const size_t at = line.find("insertText(text: ");
+        if (depth > 0 && at != std::string::npos) {
+            std::string t = line.substr(at + 17);
+            if (!t.empty() && t.back() == ')') t.pop_back();
+            text += Letters(t);
+        }
+    }
+    return parts;
+}
+
+// A flat ODF text document with a title, two heading levels, a footnote and a table of four
+// rows and three columns, which LibreOffice saves as RTF.
+constexpr char kReport[] =
+    R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:body><office:text>
+<text:p text:style-name="Title">Report Title</text:p>
+<text:h text:outline-level="1">First Heading</text:h>
+<text:p>Body text with a note<text:note text:note-class="footnote"><text:note-citation>1</text:note-citation><text:note-body><text:p>The note text</text:p></text:note-body></text:note> here.</text:p>
+<text:h text:outline-level="2">Second Heading</text:h>
+<table:table table:name="T"><table:table-column table:number-columns-repeated="3"/>
+<table:table-row><table:table-cell><text:p>r1c1</text:p></table:table-cell><table:table-cell><text:p>r1c2</text:p></table:table-cell><table:table-cell><text:p>r1c3</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell><text:p>r2c1</text:p></table:table-cell><table:table-cell><text:p>r2c2</text:p></table:table-cell><table:table-cell><text:p>r2c3</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell><text:p>r3c1</text:p></table:table-cell><table:table-cell><text:p>r3c2</text:p></table:table-cell><table:table-cell><text:p>r3c3</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell><text:p>r4c1</text:p></table:table-cell><table:table-cell><text:p>r4c2</text:p></table:table-cell><table:table-cell><text:p>r4c3</text:p></table:table-cell></table:table-row>
+</table:table>
+<text:p>Closing paragraph.</text:p>
+</office:text></office:body></office:document>
+)";
+
+TEST(Wp6WriterDeliverable, LibreOfficeReportKeepsItsTableNoteAndHeadings) {
+    if (lotest::Soffice().empty() || wp6test::FindProgram("wpd2raw").empty())
+        GTEST_SKIP() << "LibreOffice or libwpd-tools (wpd2raw) are not installed";
+    TempDir dir;
+    testfilter::WriteFile(dir.File("report.fodt"), kReport);
+    lotest::ConvertAll({dir.File("report.fodt")}, "rtf", dir.File("rtf"), dir.File("profile"));
+    const std::string rtf = dir.File("rtf/report.rtf");
+    ASSERT_TRUE(testfilter::Exists(rtf));
+    const std::string wpd = dir.File("report.wpd");
+    ASSERT_EQ(ToWpd(rtf, wpd), 0);
+
+    const std::string raw = wp6wtest::RunTool("wpd2raw", wpd);
+    EXPECT_EQ(Count(raw, "openTableRow"), 4u);
+    EXPECT_EQ(Count(raw, "openTableCell"), 12u);
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 3; ++c) {
+            const std::string cell = "r" + std::to_string(r) + "c" + std::to_string(c);
+            EXPECT_NE(raw.find("insertText(text: " + cell + ")"), std::string::npos) << cell;
+        }
+    EXPECT_EQ(Parts(raw, "openFootnote", "closeFootnote"), std::set<std::string>{"Thenotetext"});
+
+    // LibreOffice reads the same paragraphs from the WordPerfect file as from the RTF.
+    testfilter::WriteFile(dir.File("same.rtf"), testfilter::ReadFile(rtf));
+    lotest::ConvertAll({wpd, dir.File("same.rtf")}, "txt:Text", dir.File("txt"),
+                       dir.File("profile"));
+    const std::vector<std::string> from_wpd =
+        Paragraphs(testfilter::ReadFile(dir.File("txt/report.txt")));
+    const std::vector<std::string> from_rtf =
+        Paragraphs(testfilter::ReadFile(dir.File("txt/same.txt")));
+    EXPECT_FALSE(from_wpd.empty());
+    EXPECT_EQ(from_wpd, from_rtf);
+
+    // PVX48F reads the headings back as styled ranges around their text.
+    const std::string back = dir.File("back.int");
+    ASSERT_EQ(hosttest::RunProgram(hosttest::Pvxhost(), {"from", "PVX48F", wpd, back}).status, 0);
+    const std::string stream = testfilter::ReadFile(back);
+    for (const char* heading : {"First Heading", "Second Heading", "Report Title"}) {
+        const size_t text = stream.find(heading);
+        ASSERT_NE(text, std::string::npos) << heading;
+        const size_t begin = stream.rfind(
+            "\x1B\x1D"
+            "STY",
+            text);
+        const size_t end = stream.find(
+            "\x1B\x1D"
+            "STF",
+            text);
+        ASSERT_NE(begin, std::string::npos) << heading;
+        ASSERT_NE(end, std::string::npos) << heading;
+        // No other range ends between the begin and the text.
+        EXPECT_EQ(stream.find("\x1B\x1D"
+                              "STF",
+                              begin),
+                  end)
+            << heading;
+    }
+}
+
+// A merge command's text keeps its blank: libwpd and PVX48F read "Dear Sir".
+TEST(Wp6WriterDeliverable, MergeTextReadsBackWithItsBlank) {
+    TempDir dir;
+    const std::string in = dir.File("m.int");
+    testfilter::WriteFile(
+        in,
+        Stream().Text("To ").Rec(MergeCommandText48, {"Dear Sir"}).Text(" and on").Par().bytes());
+    const std::string wpd = dir.File("m.wpd");
+    ASSERT_EQ(
+        hosttest::RunProgram(hosttest::Pvxhost(), {"to", "PVX48T", in, wpd, "-o", "/DT"}).status,
+        0);
+    const std::string back = dir.File("m.back");
+    ASSERT_EQ(hosttest::RunProgram(hosttest::Pvxhost(), {"from", "PVX48F", wpd, back}).status, 0);
+    EXPECT_NE(testfilter::ReadFile(back).find("Dear Sir"), std::string::npos);
+    if (wp6test::FindProgram("wpd2text").empty()) GTEST_SKIP() << "wpd2text is not installed";
+    EXPECT_NE(wp6wtest::RunTool("wpd2text", wpd).find("Dear Sir"), std::string::npos)
+        << wp6wtest::RunTool("wpd2text", wpd);
+}
+
+TEST(Wp6WriterDeliverable, RtfHeaderAndLeftMarginReachThePageSpan) {
+    if (wp6test::FindProgram("wpd2raw").empty()) GTEST_SKIP() << "wpd2raw is not installed";
+    TempDir dir;
+    const std::string rtf = dir.File("h.rtf");
+    testfilter::WriteFile(rtf,
+                          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\margl2880\n"
+                          "{\\header \\pard Running head\\par}\n"
+                          "\\pard Body of the page.\\par}\n");
+    const std::string wpd = dir.File("h.wpd");
+    ASSERT_EQ(ToWpd(rtf, wpd), 0);
+    const std::string raw = wp6wtest::RunTool("wpd2raw", wpd);
+    EXPECT_NE(raw.find("fo:margin-left: 2.0000in"), std::string::npos) << raw;
+    EXPECT_EQ(Parts(raw, "openHeader", "closeHeader"), std::set<std::string>{"Runninghead"});
+    EXPECT_NE(wp6wtest::RunTool("wpd2text", wpd).find("Body of the page."), std::string::npos);
+    if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    lotest::ConvertAll({wpd}, "fodt", dir.File("lo"), dir.File("profile"));
+    const std::string fodt = testfilter::ReadFile(dir.File("lo/h.fodt"));
+    const size_t header = fodt.find("<style:header>");
+    ASSERT_NE(header, std::string::npos);
+    EXPECT_NE(fodt.find("Running head", header), std::string::npos);
+    EXPECT_NE(fodt.find("fo:margin-left=\"2in\""), std::string::npos);
+}
+
+// WordPerfect files through PVX48F and PVX48T: libwpd reads the same table rows and cells,
+// notes, headers and footers from the copy as from the original. (abiword-testsuite-M2-R.END
+// is not among them: PVX48F passes on only some of its header functions that share a packet.)
+TEST(Wp6WriterDeliverable, WordPerfectFilesComeBackWithTheirTablesNotesAndHeaders) {
+    if (wp6test::FindProgram("wpd2raw").empty()) GTEST_SKIP() << "wpd2raw is not installed";
+    const std::filesystem::path corpus = CorpusDir();
+    std::vector<std::string> files;
+    for (const char* name :
+         {"opf-format-corpus/TOPOPREC.WPD", "more/wpd6/abiword-testsuite-expectation_document.wpd",
+          "more/wpd6/abiword-testsuite-keji2001finalrep.wpd",
+          "more/wpd6/abiword-testsuite-feature_test.wpd",
+          "more/wpd6/abiword-testsuite-header_footer.wpd",
+          "more/wpd6/abiword-testsuite-reiskosten.wpd",
+          "more/wpd6/abiword-testsuite-01FINALE1.WPD"}) {
+        const std::filesystem::path file = corpus / name;
+        if (std::filesystem::exists(file)) files.push_back(file.string());
+    }
+    if (files.empty()) GTEST_SKIP() << "no WordPerfect files in the corpus at " << corpus;
+    TempDir dir;
+    for (const std::string& file : files) {
+        const std::string copy = dir.File(std::filesystem::path(file).stem().string() + ".wpd");
+        const int result = hosttest::RunProgram(Vlconvert(), {file, copy}).status;
+        EXPECT_TRUE(result == 0 || result == 5 || result == 12) << file << ": " << result;
+        ASSERT_TRUE(testfilter::Exists(copy)) << file;
+        const std::string a = wp6wtest::RunTool("wpd2raw", file);
+        const std::string b = wp6wtest::RunTool("wpd2raw", copy);
+        for (const char* call : {"openTableRow", "openTableCell", "openFootnote", "openEndnote"})
+            EXPECT_EQ(Count(b, call), Count(a, call)) << file << ": " << call;
+        EXPECT_EQ(Parts(b, "openHeader", "closeHeader"), Parts(a, "openHeader", "closeHeader"))
+            << file;
+        EXPECT_EQ(Parts(b, "openFooter", "closeFooter"), Parts(a, "openFooter", "closeFooter"))
+            << file;
+        EXPECT_EQ(Parts(b, "openFootnote", "closeFootnote"),
+                  Parts(a, "openFootnote", "closeFootnote"))
+            << file;
+    }
 }
 
 }  // namespace

@@ -98,6 +98,10 @@ std::string Function(int group, int subgroup, int flags, const std::string& data
     return s;
 }
 
+std::string W16(int value) {
+    return B({value & 0xFF, (value >> 8) & 0xFF});
+}
+
 std::string RunTool(const std::string& tool, const std::string& path) {
     const std::string program = wp6test::FindProgram(tool);
     if (program.empty()) return {};

@@ -30,6 +30,8 @@ struct Written {
 
     // The entries of a packet type, in index order (index number = position + 1).
     std::vector<const Entry*> OfType(int type) const;
+    // The index number of an entry of this file.
+    int IndexOf(const Entry* e) const { return static_cast<int>(e - entries.data()) + 1; }
 };
 
 Written Convert(const std::string& intermediate, const std::string& version = "1",
@@ -45,6 +47,9 @@ std::string B(std::initializer_list<int> bytes);
 
 // A function as the writer frames it.
 std::string Function(int group, int subgroup, int flags, const std::string& data);
+
+// A 16-bit value as its two bytes.
+std::string W16(int value);
 
 // The program's output, run with the file as its argument (empty when missing).
 std::string RunTool(const std::string& tool, const std::string& path);

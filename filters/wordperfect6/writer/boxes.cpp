@@ -22,6 +22,7 @@
 #include "writer/output.h"
 #include "writer/packets.h"
 #include "writer/prefix.h"
+#include "writer/subdocuments.h"
 #include "writer/writer_run.h"
 
 namespace pvx::wp6::writer {
@@ -92,6 +93,8 @@ bool CountBox() {
 void EndFrame() {
     Run& w = W();
     int32_t bytes = 0;
+    // Headers, notes and comments begun inside the frame end with it.
+    CloseDiversionsDeeperThan(w.frame_depth);
     if (w.box_queue >= 0) {
         PopOutputBlock(w.box_queue, &bytes);
         const int32_t pictures = w.picture_queue >= 0 ? QueueLength(w.picture_queue) : 0;
@@ -158,6 +161,7 @@ void HandleFrameBegin(int /*code*/) {
     w.nested_frames = 0;
     w.box_queue = NewQueue();
     if (PushOutputBlock(w.box_queue) != 0) ExitWp6Writer(kExitNoMemory);
+    w.frame_depth = OutputBlockDepth();
     if (w.picture_queue < 0) w.picture_queue = NewQueue();
     w.replay = false;
 }

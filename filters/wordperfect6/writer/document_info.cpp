@@ -109,7 +109,7 @@ void HandleAllCaps(int code) {
 }
 
 void HandleSourceFilterId(int /*code*/) {
-    ReadDec();
+    W().source_filter = ReadDec();
     CodeSkip();
 }
 

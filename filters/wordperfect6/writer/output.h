@@ -2,6 +2,8 @@
 // into the current output, and the parameter readers.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +13,21 @@ namespace pvx::wp6::writer {
 // Twips to WordPerfect units (1/1200 inch), in unsigned 32-bit arithmetic as the format has it.
 inline uint32_t TwipsToWpu(int32_t twips) {
     return static_cast<uint32_t>(twips) * 5u / 6u;
+}
+
+// Lengths and counts from the stream go up to 2^31 - 1: their products, sums and differences
+// are kept within 32 bits.
+inline int32_t Within32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+inline int32_t Scaled(int32_t a, int32_t b) {
+    return Within32(static_cast<int64_t>(a) * b);
+}
+inline int32_t Plus(int32_t a, int32_t b) {
+    return Within32(static_cast<int64_t>(a) + b);
+}
+inline int32_t Minus(int32_t a, int32_t b) {
+    return Within32(static_cast<int64_t>(a) - b);
 }
 
 // Bytes of a function's data or a packet, little-endian.

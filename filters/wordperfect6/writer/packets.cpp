@@ -232,4 +232,16 @@ int AddObjectTextPackets(int queue, const std::string& text) {
     return AddTextPacket(2, object, text);
 }
 
+int AddLeadTextPacket(const std::string& text, bool flag) {
+    Bytes b;
+    b.U16(0xFFFF).U8(flag ? 0x18 : text.empty() ? 0x48 : 0x08).U8(0x50).Chars(text).U16(0);
+    return AddWp6Packet(0, packet::kLeadText, 1, b);
+}
+
+int AddPlainTextPacket(const std::string& text) {
+    Bytes b;
+    b.Chars(text).U16(0);
+    return AddWp6Packet(0, packet::kText17, 1, b);
+}
+
 }  // namespace pvx::wp6::writer

@@ -17,6 +17,9 @@ int AddOutlineNamesPacket();
 int AddSubdocumentPacket(int queue);
 int AddTextPacket(int kind, int linked, const std::string& text);
 int AddObjectTextPackets(int queue, const std::string& text);
+// The name a reference leads to (flag: a target's own name) and a plain name.
+int AddLeadTextPacket(const std::string& text, bool flag);
+int AddPlainTextPacket(const std::string& text);
 
 // The line style of a border nibble: nibbles above 8 count as style 1.
 int LineStyleOfNibble(int nibble);

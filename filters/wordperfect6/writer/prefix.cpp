@@ -14,8 +14,6 @@ namespace pvx::wp6::writer {
 
 namespace {
 
-constexpr int kPlainStyleSize = 40;
-
 // The 40 bytes every style packet starts with.
 Bytes StyleHead(bool plain, int code_length) {
     Bytes b;
@@ -53,6 +51,8 @@ std::string NameAt(const std::vector<uint8_t>& data, size_t offset, size_t max) 
 uint16_t FinalUseCount(size_t entry, const Packet& p) {
     Run& w = W();
     if (p.type == packet::kStyle) {
+        if (const StyleEntry* s = FindStyleByName(NameAt(p.data, 32, 12)))
+            return static_cast<uint16_t>(s->uses + 1);
         switch (entry) {
             case 1:
                 return static_cast<uint16_t>(w.footnote_uses + 1);

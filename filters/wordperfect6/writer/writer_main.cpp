@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pvx/catalogue.h"
 #include "pvx/exception_list.h"
 #include "pvx/exit_code.h"
 #include "pvx/files.h"
@@ -54,7 +55,8 @@ void ReadVersionCode(const std::string& code) {
     }
 }
 
-// Ends the innermost open wrapper; no wrapper handler is built yet, so none can be open.
+// Ends the innermost open wrapper. The ends of comments and style definitions take their
+// wrapper off the stack themselves, with their diversion.
 void CloseOpenWrapper() {
     Run& w = W();
     if (w.context.empty()) {
@@ -62,8 +64,10 @@ void CloseOpenWrapper() {
         ExitWp6Writer(kExitSeparate);
     }
     const int code = w.context.back();
-    w.context.pop_back();
+    const size_t open = w.context.size();
+    if (code == codes::DeletedText) w.context.pop_back();
     if (CodeHandler handler = FindHandler(code)) handler(kEndMarker);
+    if (w.context.size() == open) w.context.pop_back();
 }
 
 void StartPackets() {
@@ -124,22 +128,28 @@ void Wp6WriterLoop() {
     while (!w.stopped) {
         const int b = InByte();
         if (b == -1) return;
-        if (b >= 32 && b <= 126) {
-            int out = b;
-            if (b == ' ') out = 0x80;
-            if (b == '-') out = 0x84;
-            if (w.state.all_caps != 0 && b >= 'a' && b <= 'z') out = b - 'a' + 'A';
-            OutByte(out);
-        } else if (b == kEsc) {
+        if (b == kEsc) {
             Wp6DispatchCode();
         } else if (b == kRs) {
             UnreadByte(b);
             CloseOpenWrapper();
         } else if (b == kUs) {
             CloseOpenWrapper();
-        } else if (b != 26 && b != 127) {
-            NoteWarning(kExitWarningDamaged, kStrayBytes);
+        } else {
+            PutTextByte(b);
         }
+    }
+}
+
+void PutTextByte(int b) {
+    if (b >= 32 && b <= 126) {
+        int out = b;
+        if (b == ' ') out = 0x80;
+        if (b == '-') out = 0x84;
+        if (W().state.all_caps != 0 && b >= 'a' && b <= 'z') out = b - 'a' + 'A';
+        OutByte(out);
+    } else if (b != 26 && b != 127) {
+        NoteWarning(kExitWarningDamaged, kStrayBytes);
     }
 }
 
@@ -182,7 +192,7 @@ int WriteWp6Document(int argc, char** argv) {
 
     Wp6WriterLoop();
 
-    EndOpenFrames();
+    CloseOpenParts();
     if (!w.font_table_seen) AddDefaultFontNamePacket();
     int32_t count = 0;
     PopOutputBlock(w.body, &count);

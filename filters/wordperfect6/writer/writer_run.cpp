@@ -53,6 +53,31 @@ const FormatState* SavedWriterState() {
     return w.saved.empty() ? nullptr : &w.saved.back();
 }
 
+Run::Run() {
+    static const struct {
+        const char* before;
+        int32_t style;
+        const char* after;
+    } kLevels[8] = {
+        {"", 0, "."},  {"", 2, "."},  {"", 4, "."}, {"(", 0, ")"},
+        {"(", 2, ")"}, {"(", 4, ")"}, {"", 0, ")"}, {"", 2, ")"},
+    };
+    for (int i = 0; i < 8; ++i) {
+        levels[i].before = kLevels[i].before;
+        levels[i].style = kLevels[i].style;
+        levels[i].after = kLevels[i].after;
+    }
+}
+
+void PushWrapper(int code) {
+    Run& w = W();
+    if (w.context.size() >= static_cast<size_t>(kContextDepth)) {
+        NoteWarningReason("wrappers are nested more than five deep in the intermediate stream");
+        ExitWp6Writer(kExitSeparate);
+    }
+    w.context.push_back(code);
+}
+
 void NoteWarning(int code, const char* reason) {
     Run& w = W();
     NoteWarningReason(reason);

@@ -87,6 +87,41 @@ struct FrameDescription {
     int file_index = 0;
 };
 
+// A diversion of the output that a header, footer, note, comment or style definition opened;
+// depth is the diversion stack's depth once it stood, so that its end pops only its own.
+enum class DiversionKind { HeaderFooter, Note, Comment, StyleStart, StyleEnd };
+struct Diversion {
+    DiversionKind kind = DiversionKind::HeaderFooter;
+    int queue = -1;
+    int depth = 0;
+    int note_kind = 0;  // a note's subgroup: 0 footnote, 2 endnote
+    int selection = 4;  // a header's or footer's, used when the stream never ends it
+};
+
+// One level of the numbering definition.
+struct NumberingLevel {
+    int32_t start = 1;
+    std::string before;
+    int32_t style = 0;
+    std::string after;
+    int32_t include_previous = 0;
+    int32_t current = 1;
+};
+
+struct StyleEntry {
+    std::string name;
+    int32_t number = 0;
+    int index = 0;
+    int32_t uses = 0;
+};
+
+struct CellSpan {
+    int32_t cell = 0;
+    int32_t row = 0;
+    int32_t rows = 0;
+    int32_t columns = 0;
+};
+
 struct Packet {
     uint8_t flags = 0;
     uint8_t type = 0;
@@ -135,6 +170,7 @@ struct Run {
     int box_count = 0;
     bool box_pending = false;
     bool frame_open = false;  // a FrameBegin of ours waits for its FrameEnd
+    int frame_depth = 0;      // the diversion depth of the open frame's box
     int nested_frames = 0;    // FrameBegin records inside the open frame
     std::string caption;
     int box_queue = -1;
@@ -145,6 +181,70 @@ struct Run {
         int32_t width = 0;
         int32_t height = 0;
     } picture;
+
+    int source_filter = 0;  // the number SourceFilterId carried
+
+    // Headers, footers, notes, comments and style definitions open, innermost last.
+    std::vector<Diversion> diversions;
+    int note_kind = 0;
+    int32_t note_number = 0;
+
+    // Columns and tables.
+    struct ColumnState {
+        int32_t flags = 0;
+        int32_t count = 0;
+        int32_t edges[64][2] = {};
+        int32_t column = 0;
+        int32_t table_counter = 0;
+        int32_t row_count = -1;  // -1: unknown, every cell keeps its borders
+        int32_t text_left = 0;   // margins before text columns
+        int32_t text_right = 0;
+        int32_t table_left = 0;  // margins before the table
+        int32_t table_right = 0;
+        bool in_table = false;
+        int32_t row = 0;
+        int32_t cell = 0;
+        int32_t cell_index = -1;
+        std::vector<uint16_t> borders;
+        std::vector<CellSpan> spans;
+    } columns;
+    // The tables a table stands inside, innermost last.
+    std::vector<ColumnState> outer_tables;
+
+    // Page and paragraph settings.
+    int32_t margin_adjust_left = 10;
+    int32_t margin_adjust_right = 10;
+
+    // Character group, tabs and marks.
+    int pending_alignment = 0;  // 0 none, 1 flush right, 2 centre
+    int mark_nesting = 0;
+    int32_t contents_level = -1;
+    int32_t mark_level = 0;
+    bool mark_hidden = false;
+    std::string list_name;
+    bool pending_reference = false;
+    int32_t subdocument_value = 0;
+    int last_subdocument = 0;
+
+    // Styles.
+    std::vector<StyleEntry> styles;
+    bool defining_style = false;
+    std::string style_name;
+    int32_t style_number = 0;
+    int style_start_queue = -1;
+    int32_t rename_counter = 1;
+    int32_t range_number = 0;
+    int32_t range_kind = 0;
+    int32_t style_nesting = 0;
+    bool style_open = false;
+    int last_range_code = 0;
+
+    // Outline numbering.
+    NumberingLevel levels[8];
+    bool paragraph_numbers_off = false;
+    int32_t outline_counter = 0;
+
+    Run();
 };
 
 // The run's record; ResetRun gives a fresh one.
@@ -155,6 +255,13 @@ void ResetRun();
 int SaveWriterState();
 int RestoreWriterState();
 const FormatState* SavedWriterState();
+
+// The first defined style of the name, or null.
+const StyleEntry* FindStyleByName(const std::string& name);
+
+// Opens a wrapper (its handler is called again with kEndMarker at its end); a sixth open
+// wrapper ends the run with 16.
+void PushWrapper(int code);
 
 // A warning (5 or 12) the run ends with, and why; the first one stands as the result.
 void NoteWarning(int code, const char* reason);
