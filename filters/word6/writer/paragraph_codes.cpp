@@ -71,11 +71,13 @@ int TabStops(int code, ParagraphProperties& pap, const SectionProperties& sep) {
     return 1;
 }
 
-int StyleBegins(ParagraphProperties& pap, const SectionProperties& sep) {
+int StyleBegins(ParagraphProperties& pap, SectionProperties& sep) {
     char name[kStyleNameBuffer] = {};
     ReadIrText(name, sizeof name);
-    int index = ResolveStyleName(name, sep);
-    if (index != kDefaultParagraphFont) pap.style = index;
+    const int index = ResolveStyleName(name, sep);
+    W().style_index = index;
+    // A character style leaves the paragraph's style as it is.
+    if (index != kDefaultParagraphFont && !IsCharacterStyle(index)) pap.style = index;
     W().back_to_normal = 0;
     pvx::CodeSkip();
     pvx::UnreadByte(pvx::kRs);
@@ -233,10 +235,14 @@ void PrepareNextParagraph(ParagraphProperties& pap, int ended_by) {
         w.back_to_normal = 0;
     }
     if (w.restore_justification != 0) {
-        pap.justification.Off();
+        // In a story the next paragraph states its left justification.
+        if (w.subdoc_kind != 0)
+            pap.justification.value = 0;
+        else
+            pap.justification.Off();
         w.restore_justification = 0;
     }
-    if (w.cell_shading_used != 0) {
+    if (w.cell_shading_used != 0 && w.subdoc_kind == 0) {
         pap.shading.present = 0;
         pap.shading.value.pattern = 0;
         pap.shading.value.background = 0;
