@@ -227,6 +227,32 @@ TEST(Word6WriterStructure, StylesMadeFromTheText) {
                      Record(c::BoldOn));
     EXPECT_EQ(cut.result, 5);
     EXPECT_EQ(Visible(cut.doc.text), "kept|");
+    // A style whose codes never end takes the rest of the input, which still formats the text.
+    auto open = Write(Stream().Source().bytes() + Record(c::NamedFormatBegin, {"Open", "1"}) +
+                      Record(c::BoldOn) + "text" + Par());
+    EXPECT_EQ(open.result, 0);
+    EXPECT_EQ(Visible(open.doc.text), "text|");
+    EXPECT_EQ(Operand(w6test::CharacterRunAt(open.doc, 768)->props, 85), 1);
+}
+
+// A style's end after the paragraph mark ends the style of that paragraph: the next one is
+// Normal from its start.
+TEST(Word6WriterStructure, AStylesEndAfterItsParagraphMark) {
+    const std::string heading = Stream()
+                                    .Raw(c::NamedFormatDefinition,
+                                         "Heading\x1F"
+                                         "1\x1F" +
+                                             Record(c::BoldOn) + Record(c::NamedFormatOffCodes))
+                                    .bytes();
+    auto w = Write(Stream().Source().bytes() + heading + Record(c::NamedFormatBegin, {"Heading"}) +
+                   Record(c::NamedFormatCodesEnd) + "Head" + Par() +
+                   Record(c::NamedFormatEnd, {"Heading"}) + "body" + Par() + "more" + Par());
+    ASSERT_EQ(w.result, 0);
+    auto paragraphs = w6test::Paragraphs(w.doc);
+    ASSERT_EQ(paragraphs.size(), 3u);
+    EXPECT_EQ(Get16(paragraphs[0].props, 0), 16);
+    EXPECT_EQ(Get16(paragraphs[1].props, 0), 0);
+    EXPECT_EQ(Get16(paragraphs[2].props, 0), 0);
 }
 
 TEST(Word6WriterStructure, NotesHeadersAndAnnotations) {

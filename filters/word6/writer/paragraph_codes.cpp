@@ -182,7 +182,14 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
         case c::NamedFormatBegin:
             return StyleBegins(pap, sep);
         case c::NamedFormatEnd:
-            w.back_to_normal = 1;
+            if (in_text && w.inside_paragraph == 0) {
+                // The style ended with the paragraph before (its end came after the paragraph
+                // mark): the paragraph that begins here is Normal.
+                pap.style = 0;
+                pap.justification.Off();
+            } else {
+                w.back_to_normal = 1;
+            }
             pvx::CodeSkip();
             pvx::UnreadByte(pvx::kRs);
             return 0;

@@ -33,9 +33,10 @@ constexpr int kMostOwnStyles = kUserStyle - kFirstOwnStyle;
 constexpr char kNormalName[] = "Normal";
 constexpr char kDefaultFontName[] = "Default Paragraph Font";
 
-// The stretch of input up to and including the record of code (to the end of the input when
-// it never comes) given back twice, so that it is read twice in a row.
-void DuplicateInputUpToCode(int code) {
+// The stretch of input up to and including the record of code given back twice, so that it
+// is read twice in a row. When the code never comes the input is given back as it was, once,
+// and false returned.
+bool DuplicateInputUpToCode(int code) {
     std::string copy;
     int window[5] = {};
     int held = 0;  // bytes in the window
@@ -72,7 +73,8 @@ void DuplicateInputUpToCode(int code) {
         }
     }
     PushBack(copy);
-    PushBack(copy);
+    if (found) PushBack(copy);
+    return found;
 }
 
 std::string ListOf(const uint8_t* bytes, int n) {
@@ -117,14 +119,14 @@ void ReadStyleCodes(StyleEntry& entry, ParagraphProperties& pap, SectionProperti
 }
 
 // Builds a style from the codes that follow and stores it under its name; its index.
-int StoreStyle(const std::string& name, SectionProperties& sep, bool from_text) {
+int StoreStyle(const std::string& name, SectionProperties& sep, bool from_text, bool read_codes) {
     WriterState& w = W();
     StyleEntry entry;
     entry.name = name;
     ResetCharacterProperties(entry.chp);
     ParagraphProperties pap;
     ResetParagraphProperties(pap);
-    ReadStyleCodes(entry, pap, sep, from_text);
+    if (read_codes) ReadStyleCodes(entry, pap, sep, from_text);
     uint8_t para[kParaListMax];
     uint8_t chars[kCharListMax];
     entry.char_list = ListOf(chars, EncodeCharacterSprms(chars, entry.chp));
@@ -214,14 +216,15 @@ void DefineNamedStyle(SectionProperties& sep) {
     ReadIrText(name, sizeof name);
     if (StyleIndexByName(name) >= 0) return;  // the first definition of a name holds
     pvx::ParamDecRead();                      // the style number: styles go by their order
-    StoreStyle(name, sep, false);
+    StoreStyle(name, sep, false, true);
 }
 
 int ResolveStyleName(const char* name, SectionProperties& sep) {
     const int index = StyleIndexByName(name);
     if (index >= 0) return index;
-    DuplicateInputUpToCode(c::NamedFormatCodesEnd);
-    return StoreStyle(name, sep, true);
+    // Without the end of its codes the style has none of its own; the text keeps them.
+    const bool codes = DuplicateInputUpToCode(c::NamedFormatCodesEnd);
+    return StoreStyle(name, sep, true, codes);
 }
 
 int StyleIndexByName(const char* name) {
