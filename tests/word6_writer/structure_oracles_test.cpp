@@ -184,6 +184,43 @@ TEST(Word6WriterStructureOracles, OurReaderReadsAStyleBack) {
     EXPECT_TRUE(Contains(dump, "NamedFormatBegin name=\"Heading\" number=17"));
 }
 
+// A section list longer than 255 bytes (the outline numbering's 212 bytes and the page
+// set-up): our reader reads the page set-up behind the numbering.
+TEST(Word6WriterStructureOracles, OurReaderReadsALongSectionListWhole) {
+    TempDir dir;
+    std::string numbering = "9\x1F";
+    for (int i = 0; i < 9; ++i)
+        numbering +=
+            "1\x1F"
+            "a\x1F"
+            "2\x1F"
+            "0\x1F"
+            "b\x1F"
+            "0\x1F";
+    WriteFile(dir.File("s.int"),
+              w6test::Stream()
+                  .Source()
+                  .Raw(pvx::codes::NumberingDefinition, numbering)
+                  .Rec(pvx::codes::PageOrientation, {"1"})
+                  .Rec(pvx::codes::ColumnDefinition, {"10", "2", "10", "40", "0", "45", "75", "0"})
+                  .Rec(pvx::codes::ColumnsBegin)
+                  .Text("x")
+                  .Par()
+                  .bytes());
+    ASSERT_EQ(hosttest::RunProgram(hosttest::Pvxhost(),
+                                   {"to", "PVX49T", dir.File("s.int"), dir.File("s.doc")})
+                  .status,
+              0);
+    ASSERT_EQ(hosttest::RunProgram(hosttest::Pvxhost(),
+                                   {"from", "PVX49F", dir.File("s.doc"), dir.File("b.int")})
+                  .status,
+              0);
+    const std::string dump =
+        hosttest::RunProgram(hosttest::BinDir() + "/pvxdump", {dir.File("b.int")}).out;
+    EXPECT_TRUE(Contains(dump, "PageOrientation orientation=1")) << dump;
+    EXPECT_TRUE(Contains(dump, "ColumnDefinition flags=")) << dump;
+}
+
 TEST(Word6WriterStructureOracles, PicturesAsLibreOfficeReadsThem) {
     if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;

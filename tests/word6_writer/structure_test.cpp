@@ -311,6 +311,45 @@ TEST(Word6WriterStructure, NotesHeadersAndAnnotations) {
     EXPECT_EQ(d.problems, std::vector<std::string>{});
 }
 
+// Headers and footers go by section: one group of stories per section that has any.
+TEST(Word6WriterStructure, HeaderGroupsBySection) {
+    auto header = [](const char* text, const char* selection, const char* kind) {
+        return Record(c::HeaderBegin, {"0"}) + text + Par() +
+               Record(c::HeaderFooterEnd, {"2", selection, "0", kind});
+    };
+    auto footer = [](const char* text) {
+        return Record(c::FooterBegin, {"0"}) + text + Par() +
+               Record(c::HeaderFooterEnd, {"2", "4", "0", "0"});
+    };
+    // The first section: an odd-page header and a footer right after it (one group); the
+    // second: an odd-page header and a first-page header, with its title page.
+    auto w =
+        Write(Stream().Source().bytes() + header("H1", "4", "0") + footer("F1") + "one" + Par() +
+              kOther + header("H2", "4", "0") + header("T2", "4", "1") + "Two" + Par());
+    ASSERT_EQ(w.result, 0);
+    EXPECT_EQ(Visible(w.doc.text), "one|~Two|");
+    // Stories in section order, each section's in Word's order: odd header, odd footer; odd
+    // header, first-page header.
+    const int32_t start = 768 + static_cast<int32_t>(w.doc.U32(52) + w.doc.U32(56));
+    const std::string stories = w.doc.stream.substr(static_cast<size_t>(start), w.doc.U32(60));
+    EXPECT_EQ(Visible(stories), "H1||F1||H2||T2|||");
+    EXPECT_EQ(Longs(w.doc.Table(176), 6),
+              (std::vector<uint32_t>{0, 4, 8, 12, 16, w.doc.U32(60) + 2}));
+    const std::string first = SectionList(w.doc, 2, 0);
+    const std::string second = SectionList(w.doc, 2, 1);
+    EXPECT_EQ(Operand(first, 153), 0x02 | 0x08);
+    EXPECT_EQ(Operand(first, 143), -99999);
+    EXPECT_EQ(Operand(second, 153), 0x02 | 0x10);
+    EXPECT_EQ(Operand(second, 143), 1);
+    EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
+
+    // An empty header still has a story of two paragraph marks.
+    auto empty = Write(Stream().Source().bytes() + Record(c::HeaderBegin, {"0"}) +
+                       Record(c::HeaderFooterEnd, {"2", "4", "0", "0"}) + "x" + Par());
+    ASSERT_EQ(empty.result, 0);
+    EXPECT_EQ(Longs(empty.doc.Table(176), 3), (std::vector<uint32_t>{0, 2, 5}));
+}
+
 TEST(Word6WriterStructure, Fields) {
     auto w = Write(Stream().Source().bytes() + "ab" + Record(c::PageNumber) + "c" + Par());
     ASSERT_EQ(w.result, 0);

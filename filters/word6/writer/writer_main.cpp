@@ -47,7 +47,7 @@ constexpr int32_t kTextQueue = 1024;
 // Reads past the end of the input the run allows: every loop of the writer stops at the end,
 // but one record cut short may be read on many times before the document is finished.
 constexpr int32_t kReadsPastEnd = 1 << 20;
-constexpr int kCellMark = 7, kPageBreak = 12, kParagraphMark = 13;
+constexpr int kParagraphMark = 13;
 
 // The paged cache and the compound-file library report failures here. Before the document
 // exists it cannot be created; after that, it cannot be written. Neither leaves a document.
