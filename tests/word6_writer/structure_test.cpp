@@ -350,6 +350,42 @@ TEST(Word6WriterStructure, HeaderGroupsBySection) {
     EXPECT_EQ(Longs(empty.doc.Table(176), 3), (std::vector<uint32_t>{0, 2, 5}));
 }
 
+// Stories are converted as the main text is: tables give their cell and row marks, and
+// justification a centred paragraph restores is stated in the next one.
+TEST(Word6WriterStructure, TablesAndParagraphsInStories) {
+    const std::string table =
+        Stream()
+            .Rec(c::ColumnDefinition, {"0E", "2", "10", "24", "0", "24", "38", "0", "1440", "3440",
+                                       "0", "3440", "5440", "0"})
+            .Rec(c::ColumnsBegin)
+            .Rec(c::TableRow, {"2", "0", "0", "0000", "0000", "0"})
+            .Rec(c::TableCell, {"1", "1", "1", "0", "0"})
+            .Text("a")
+            .Rec(c::ColumnBreak)
+            .Rec(c::TableCell, {"2", "1", "1", "0", "0"})
+            .Text("b")
+            .Rec(c::ColumnBreak)
+            .Rec(c::ColumnsEnd)
+            .bytes();
+    auto w = Write(Stream().Source().bytes() + Record(c::HeaderBegin, {"0"}) + table +
+                   Record(c::HeaderFooterEnd, {"2", "4", "0", "0"}) + "x" +
+                   Record(c::FootnoteBegin, {"0", "0", "1"}) + Record(c::CenterBegin) + "c" +
+                   Par() + "d" + Record(c::FootnoteEnd) + Par());
+    ASSERT_EQ(w.result, 0);
+    const std::string rest =
+        w.doc.stream.substr(768 + w.doc.text.size(), w.doc.U32(56) + w.doc.U32(60));
+    EXPECT_EQ(Visible(rest), "^2c|d||a#b##|||");
+    // The footnote's second paragraph states left justification.
+    const int32_t d = 768 + static_cast<int32_t>(w.doc.text.size()) + 3;
+    const w6test::Run* run = nullptr;
+    for (const w6test::Run& r : w.doc.papx) {
+        if (r.start <= d && d < r.end) run = &r;
+    }
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(Operand(run->props.substr(2), 5), 0);
+    EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
+}
+
 TEST(Word6WriterStructure, Fields) {
     auto w = Write(Stream().Source().bytes() + "ab" + Record(c::PageNumber) + "c" + Par());
     ASSERT_EQ(w.result, 0);
