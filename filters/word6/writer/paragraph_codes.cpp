@@ -1,5 +1,8 @@
 // The paragraph code handler: justification, keeps, spacing, hyphenation, tabs and style
 // switches here; indents, borders, shading, numbering, frames and tables in their own files.
+#include <algorithm>
+#include <cstdint>
+
 #include "pvx/catalogue.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
@@ -17,6 +20,7 @@ namespace {
 namespace c = pvx::codes;
 
 constexpr int32_t kSingleLine = 240;
+constexpr int64_t kMostLineSpacing = 0x7FFF;
 constexpr int kStyleNameBuffer = 66;
 
 // Sets the justification; 1 unless it already was that.
@@ -32,7 +36,10 @@ int LineSpacing(ParagraphProperties& pap) {
     int twips = pvx::ParamDecRead();
     int32_t line = kSingleLine;
     if (!(half_lines < 0 || (half_lines == 2 && twips < 0) || twips == kSingleLine))
-        line = twips >= 0 ? twips : half_lines * 120;
+        // Word keeps the spacing in 16 bits: a larger count of half lines is held there.
+        line = twips >= 0 ? twips
+                          : static_cast<int32_t>(
+                                std::min<int64_t>(int64_t{half_lines} * 120, kMostLineSpacing));
     pap.line.Set(line);
     pap.line_multiple = 0;
     return 1;
