@@ -149,15 +149,15 @@ TEST(Word6WriterRun, CodesBecomeTheirCharacters) {
              "b",
          "ab|"},
         {"hidden text stands for an annotation", "a" + Record(c::HiddenText, {"note"}) + "b",
-         "ab|"},
+         "a^5b|"},
         {"a footnote and its text",
          "a" + Record(c::FootnoteBeginAlt, {"1"}) + "note text" + Record(c::FootnoteEndAlt) + "b",
-         "ab|"},
+         "a^2b|"},
         {"a header and its text",
          Record(c::HeaderBegin, {"0", "0", "10", "75", "0", "0"}) + "Head" +
              Stream().Par().bytes() + Record(c::HeaderFooterEnd, {"0", "00", "0", "0"}) + "body",
          "body|"},
-        {"a page number field", "p" + Record(c::PageNumber) + "q", "pq|"},
+        {"a page number field", "p" + Record(c::PageNumber) + "q", "p^19 PAGE ^20^21q|"},
     };
     for (const Case& k : cases) {
         auto w = Write(Stream().Source().bytes() + k.body);
@@ -167,23 +167,22 @@ TEST(Word6WriterRun, CodesBecomeTheirCharacters) {
     }
 }
 
-// Parts the writer leaves out say so with warning 12; the rest of the document is written.
-TEST(Word6WriterRun, PartsLeftOutWarn) {
-    struct Case {
-        std::string body;
-        const char* reason_part;
+// Stories, fields, pictures, styles and the marks of generated text are written: nothing is
+// left out, and nothing warns.
+TEST(Word6WriterRun, TheDocumentsStructureWarnsOfNothing) {
+    const std::string wmf = "0100090000036C00000000000000";
+    const std::string parts[] = {
+        Record(c::FootnoteBeginAlt, {"1"}) + "n" + Record(c::FootnoteEndAlt),
+        Record(c::PageNumber),
+        Record(c::PictureFile, {"a.wmf"}),
+        Record(c::PictureHeader, {"1", "0", "0", "0", "720", "720", "720", "720"}) +
+            Record(c::PictureData, {"0", wmf}),
     };
-    const Case cases[] = {
-        {Record(c::FootnoteBeginAlt, {"1"}) + "n" + Record(c::FootnoteEndAlt), "notes"},
-        {Record(c::PageNumber), "fields"},
-        {Record(c::PictureFile, {"a.wmf"}), "pictures"},
-    };
-    for (const Case& k : cases) {
-        auto w = Write(Stream().Source().Text("before").bytes() + k.body + "after");
-        EXPECT_EQ(w.result, 12) << k.reason_part;
-        EXPECT_EQ(Visible(w.doc.text), "beforeafter|");
-        ASSERT_EQ(w.warnings.size(), 1u);
-        EXPECT_NE(w.warnings[0].find(k.reason_part), std::string::npos) << w.warnings[0];
+    for (const std::string& part : parts) {
+        auto w = Write(Stream().Source().Text("before").bytes() + part + "after");
+        EXPECT_EQ(w.result, 0);
+        EXPECT_EQ(w.warnings, std::vector<std::string>{});
+        EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
     }
     // Styles and the marks of generated text warn of nothing: their formatting and text stay.
     auto styled = Write(Stream()

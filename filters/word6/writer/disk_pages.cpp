@@ -6,6 +6,7 @@
 #include "writer/characters.h"
 #include "writer/document_stream.h"
 #include "writer/paragraphs.h"
+#include "writer/pictures.h"
 #include "writer/table_caches.h"
 #include "writer/writer_state.h"
 
@@ -66,6 +67,37 @@ struct PlacedRun {
     int needs = 0;   // free space it must find
 };
 
+// The length of a sprm of the character lists the writer makes.
+int CharacterSprmLength(int sprm) {
+    switch (sprm) {
+        case 68:  // sprmCPicLocation
+            return 6;
+        case 74:  // sprmCSymbol
+            return 5;
+        case 93:
+        case 99:
+        case 96:
+        case 101:
+        case 97:
+        case 80:
+            return 3;
+        default:
+            return 2;
+    }
+}
+
+// A picture's run carries its number until the blocks are placed: the block's offset now.
+void FixPictureLocation(uint8_t* list, int n) {
+    for (int at = 0; at < n;) {
+        const int length = CharacterSprmLength(list[at]);
+        if (list[at] == 68 && at + length <= n) {
+            const int32_t offset = PictureDataPosition(pvx::GetInt32(list + at + 2, 0));
+            if (offset >= 0) pvx::PutInt32(offset, list + at + 2, 0);
+        }
+        at += length;
+    }
+}
+
 // The next run's properties as they go onto the page; false when the caches hold no whole run.
 bool ReadRun(const PageTables& t, PlacedRun& run) {
     if (t.paragraphs) {
@@ -84,6 +116,7 @@ bool ReadRun(const PageTables& t, PlacedRun& run) {
         if (!CacheTake(t.props, &n, 1)) return false;
         run.data[0] = n;
         if (!CacheTake(t.props, run.data + 1, n)) return false;
+        FixPictureLocation(run.data + 1, n);
         run.length = n + 1;
         run.cost = n + 6;
         run.needs = n + 7;
@@ -201,7 +234,10 @@ void FlushPapx(const ParagraphProperties& pending, int32_t end) {
 void FlushChpx(const CharacterProperties& current, int32_t end) {
     PageTables t = CharacterTables();
     StartTables(t);
-    if (end == kTextStart) return;
+    WriterState& w = W();
+    // An empty run (the first, or one ended where the last one did) is not recorded.
+    if (end == kTextStart || end <= w.last_run_end) return;
+    w.last_run_end = end;
     uint8_t record[1 + kCharListMax];
     const int n = EncodeCharacterSprms(record + 1, current);
     record[0] = static_cast<uint8_t>(n);

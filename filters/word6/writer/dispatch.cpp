@@ -7,17 +7,22 @@
 #include "pvx/stream.h"
 #include "word6_shared.h"
 #include "writer/characters.h"
+#include "writer/fields.h"
 #include "writer/fonts.h"
 #include "writer/input.h"
 #include "writer/paragraphs.h"
+#include "writer/pictures.h"
 #include "writer/sections.h"
+#include "writer/style_sheet.h"
+#include "writer/subdocuments.h"
 #include "writer/summary.h"
 #include "writer/writer_state.h"
 
 namespace word6::writer {
-namespace {
 
 namespace c = pvx::codes;
+
+namespace {
 
 constexpr int kTab = 9;
 constexpr int kLineBreak = 11;
@@ -28,6 +33,8 @@ constexpr int kNonBreakingHyphen = 30;
 constexpr int kOptionalHyphen = 31;
 constexpr int kNonBreakingSpace = 160;
 constexpr int32_t kHoldQueue = 256;
+
+}  // namespace
 
 // The 32 paragraph codes, each subject to the section-break rule.
 bool IsParagraphCode(int code) {
@@ -113,6 +120,8 @@ bool IsCharacterCode(int code) {
     }
 }
 
+namespace {
+
 // The page layout codes: they change the section only in the main text outside tables.
 bool IsPageCode(int code) {
     switch (code) {
@@ -165,11 +174,52 @@ bool IsOtherHandledCode(int code) {
     }
 }
 
+// Headers, footers, notes and annotations, and the ends of stories.
+bool IsStoryCode(int code) {
+    switch (code) {
+        case c::HeaderBegin:
+        case c::FooterBegin:
+        case c::HeaderFooterEnd:
+        case c::FootnoteBegin:
+        case c::FootnoteEnd:
+        case c::FootnoteBeginAlt:
+        case c::FootnoteEndAlt:
+        case c::HiddenText:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsFieldCode(int code) {
+    switch (code) {
+        case c::IncludeFile:
+        case c::CrossReference:
+        case c::DateTime:
+        case c::PageCount:
+        case c::PageNumber:
+        case c::PictureFile:
+        case c::TableCalculation:
+        case c::GeneratedTextBegin:
+        case c::GeneratedTextEnd:
+        case c::MarkedTextBegin:
+        case c::MarkedTextEnd:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsPictureCode(int code) {
+    return code == c::MacintoshImage || code == c::PictureHeader || code == c::PictureData;
+}
+
 bool IsTableFlagDigit(int b) {
     return b == '8' || b == '9' || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f');
 }
 
-// The first bytes of the record's first parameter.
+}  // namespace
+
 bool FirstParameterStarts(const char* prefix, int length) {
     int ahead[2] = {};
     if (PeekBytes(ahead, length) < length) return false;
@@ -178,6 +228,8 @@ bool FirstParameterStarts(const char* prefix, int length) {
     }
     return true;
 }
+
+namespace {
 
 bool InTable() {
     const WriterState& w = W();
@@ -192,6 +244,41 @@ int ParagraphCode(int code) {
         return kPageBreak;
     }
     w.para_changed |= HandleParagraphCode(code, w.para_pending, w.section_pending, true);
+    pvx::CodeSkip();
+    if (code == c::NamedFormatBegin) {
+        // A style that gives a font or a size gives it to the text that follows.
+        CharacterProperties style;
+        StyleCharacterProperties(w.style_index, style);
+        if (style.font.present != 0 || style.size.present != 0) {
+            w.char_pending.font.Off();
+            w.char_pending.size.present = 0;
+            w.char_pending.size.value = 20;
+            w.char_changed = 1;
+        }
+    }
+    return -1;
+}
+
+// A style definition: its indents are measured without the page's margins.
+int StyleDefinition() {
+    WriterState& w = W();
+    SectionProperties& sep = w.section_pending;
+    const Prop<int32_t> left = sep.left_margin;
+    const Prop<int32_t> right = sep.right_margin;
+    sep.left_margin.value = 0;
+    sep.right_margin.value = 0;
+    DefineNamedStyle(sep);
+    sep.left_margin = left;
+    sep.right_margin = right;
+    pvx::CodeSkip();
+    return -1;
+}
+
+// Stories are captured from the main text only; in a story, a story's begin code is passed
+// over and its text read on as the story's own, and hidden text is left out.
+int StoryCode(int code) {
+    WriterState& w = W();
+    if (w.subdoc_kind == 0) w.section_changed |= CaptureSubdocument(code);
     pvx::CodeSkip();
     return -1;
 }
@@ -298,7 +385,8 @@ int LineBreak() {
 
 bool HandlesCode(int code) {
     return IsParagraphCode(code) || IsCharacterCode(code) || IsPageCode(code) ||
-           IsOtherHandledCode(code);
+           IsOtherHandledCode(code) || IsStoryCode(code) || IsFieldCode(code) ||
+           IsPictureCode(code) || code == c::NamedFormatDefinition;
 }
 
 int DispatchIrCode(int code) {
@@ -311,7 +399,7 @@ int DispatchIrCode(int code) {
         return -1;
     }
     if (IsPageCode(code)) {
-        if (InTable()) {
+        if (InTable() || w.subdoc_kind != 0) {
             pvx::CodeSkip();
             return -1;
         }
@@ -383,9 +471,24 @@ int DispatchIrCode(int code) {
             return ExtendedCharacter();
         case c::ControlCharacter:
             return ControlCharacter();
+        case c::NamedFormatDefinition:
+            return StyleDefinition();
         default:
-            return SkipUnwritten(code);
+            break;
     }
+    if (IsStoryCode(code)) return StoryCode(code);
+    if (IsFieldCode(code)) {
+        HandleFieldCode(code);
+        pvx::CodeSkip();
+        return -1;
+    }
+    if (IsPictureCode(code)) {
+        HandlePictureCode(code);
+        pvx::CodeSkip();
+        return -1;
+    }
+    pvx::CodeSkip();  // a code the writer has no use for
+    return -1;
 }
 
 }  // namespace word6::writer

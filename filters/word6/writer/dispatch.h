@@ -8,15 +8,17 @@ namespace word6::writer {
 // character (0-255) it puts into the text, or -1. The rest of the record is consumed.
 int DispatchIrCode(int code);
 
-// Whether the dispatcher acts on a code (the codes of the parts not written yet are skipped
-// instead, with warning 12).
+// Whether the dispatcher acts on a code (every other code is skipped whole).
 bool HandlesCode(int code);
+// The 32 paragraph codes and the 34 character codes.
+bool IsParagraphCode(int code);
+bool IsCharacterCode(int code);
+// Whether the record's first parameter begins with the characters, nothing consumed.
+bool FirstParameterStarts(const char* prefix, int length);
 
 // The parts of the dispatcher in files of their own.
 int TableStateCode(int code);
 int ExtendedCharacter();
 int ControlCharacter();
-// Codes of the parts the writer does not write yet: skipped whole, with what they enclose.
-int SkipUnwritten(int code);
 
 }  // namespace word6::writer

@@ -1,5 +1,8 @@
 // The paragraph code handler: justification, keeps, spacing, hyphenation, tabs and style
 // switches here; indents, borders, shading, numbering, frames and tables in their own files.
+#include <algorithm>
+#include <cstdint>
+
 #include "pvx/catalogue.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
@@ -17,6 +20,7 @@ namespace {
 namespace c = pvx::codes;
 
 constexpr int32_t kSingleLine = 240;
+constexpr int64_t kMostLineSpacing = 0x7FFF;
 constexpr int kStyleNameBuffer = 66;
 
 // Sets the justification; 1 unless it already was that.
@@ -32,7 +36,10 @@ int LineSpacing(ParagraphProperties& pap) {
     int twips = pvx::ParamDecRead();
     int32_t line = kSingleLine;
     if (!(half_lines < 0 || (half_lines == 2 && twips < 0) || twips == kSingleLine))
-        line = twips >= 0 ? twips : half_lines * 120;
+        // Word keeps the spacing in 16 bits: a larger count of half lines is held there.
+        line = twips >= 0 ? twips
+                          : static_cast<int32_t>(
+                                std::min<int64_t>(int64_t{half_lines} * 120, kMostLineSpacing));
     pap.line.Set(line);
     pap.line_multiple = 0;
     return 1;
@@ -71,11 +78,13 @@ int TabStops(int code, ParagraphProperties& pap, const SectionProperties& sep) {
     return 1;
 }
 
-int StyleBegins(ParagraphProperties& pap, const SectionProperties& sep) {
+int StyleBegins(ParagraphProperties& pap, SectionProperties& sep) {
     char name[kStyleNameBuffer] = {};
     ReadIrText(name, sizeof name);
-    int index = ResolveStyleName(name, sep);
-    if (index != kDefaultParagraphFont) pap.style = index;
+    const int index = ResolveStyleName(name, sep);
+    W().style_index = index;
+    // A character style leaves the paragraph's style as it is.
+    if (index != kDefaultParagraphFont && !IsCharacterStyle(index)) pap.style = index;
     W().back_to_normal = 0;
     pvx::CodeSkip();
     pvx::UnreadByte(pvx::kRs);
@@ -180,7 +189,14 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
         case c::NamedFormatBegin:
             return StyleBegins(pap, sep);
         case c::NamedFormatEnd:
-            w.back_to_normal = 1;
+            if (in_text && w.inside_paragraph == 0) {
+                // The style ended with the paragraph before (its end came after the paragraph
+                // mark): the paragraph that begins here is Normal.
+                pap.style = 0;
+                pap.justification.Off();
+            } else {
+                w.back_to_normal = 1;
+            }
             pvx::CodeSkip();
             pvx::UnreadByte(pvx::kRs);
             return 0;
@@ -233,10 +249,14 @@ void PrepareNextParagraph(ParagraphProperties& pap, int ended_by) {
         w.back_to_normal = 0;
     }
     if (w.restore_justification != 0) {
-        pap.justification.Off();
+        // In a story the next paragraph states its left justification.
+        if (w.subdoc_kind != 0)
+            pap.justification.value = 0;
+        else
+            pap.justification.Off();
         w.restore_justification = 0;
     }
-    if (w.cell_shading_used != 0) {
+    if (w.cell_shading_used != 0 && w.subdoc_kind == 0) {
         pap.shading.present = 0;
         pap.shading.value.pattern = 0;
         pap.shading.value.background = 0;

@@ -16,18 +16,23 @@
 #include "pvx/stream.h"
 #include "pvx/warnings.h"
 #include "word6_shared.h"
+#include "writer/bookmarks.h"
 #include "writer/characters.h"
 #include "writer/disk_pages.h"
 #include "writer/dispatch.h"
 #include "writer/document_stream.h"
 #include "writer/fib.h"
+#include "writer/fields.h"
 #include "writer/fonts.h"
 #include "writer/input.h"
 #include "writer/paragraphs.h"
+#include "writer/pictures.h"
 #include "writer/sections.h"
 #include "writer/style_sheet.h"
+#include "writer/subdocuments.h"
 #include "writer/summary.h"
 #include "writer/table_caches.h"
+#include "writer/text_driver.h"
 #include "writer/writer_state.h"
 
 namespace word6::writer {
@@ -42,7 +47,7 @@ constexpr int32_t kTextQueue = 1024;
 // Reads past the end of the input the run allows: every loop of the writer stops at the end,
 // but one record cut short may be read on many times before the document is finished.
 constexpr int32_t kReadsPastEnd = 1 << 20;
-constexpr int kCellMark = 7, kPageBreak = 12, kParagraphMark = 13;
+constexpr int kParagraphMark = 13;
 
 // The paged cache and the compound-file library report failures here. Before the document
 // exists it cannot be created; after that, it cannot be written. Neither leaves a document.
@@ -55,53 +60,8 @@ void CloseAllCaches() {
     CloseSectionCaches();
     CloseCharacterCaches();
     CloseParagraphCaches();
-}
-
-// The driver's part of each character: the runs, sections and paragraphs it ends, then the
-// character itself.
-void AddCharacter(int c) {
-    WriterState& w = W();
-    if (w.char_changed != 0) {
-        FlushChpx(w.char_written, w.position);
-        w.char_changed = 0;
-        w.char_written = w.char_pending;
-        w.char_pending.picture.Off();
-    }
-    if (w.section_changed != 0) {
-        if (w.first_section || w.position == kTextStart) {
-            // The first section's properties, wherever they stand: no break.
-            w.first_section = false;
-        } else {
-            FlushSection(w.section_written, w.position + 1);
-            // The section ends before the character, which comes next as it is.
-            if (c != kPageBreak) w.held = c;
-            c = kPageBreak;
-        }
-        w.section_changed = 0;
-        w.section_written = w.section_pending;
-        w.section_pending.break_kind.Set(0);  // later sections follow without a page break
-        w.section_pending.header_set.Off();
-    }
-    w.inside_paragraph = 1;
-    if (c == kPageBreak || c == kParagraphMark || c == kCellMark) {
-        w.inside_paragraph = 0;
-        FlushPapx(w.para_pending, w.position + 1);
-        w.para_changed = 0;
-        w.para_written = w.para_pending;
-        PrepareNextParagraph(w.para_pending, w.code);
-    }
-    pvx::QueuePut(c, w.text_queue);
-    w.last_text = c;
-    ++w.position;
-}
-
-// The font a character of its own font had goes back once the character is in the text.
-void RestoreFont() {
-    WriterState& w = W();
-    if (!w.font_saved || w.held >= 0) return;
-    w.char_pending.font = w.saved_font;
-    w.font_saved = false;
-    w.char_changed = 1;
+    ClosePictureQueue();
+    CloseSubdocuments();
 }
 
 void ReadDocument() {
@@ -163,20 +123,34 @@ void EndDocument() {
     WriterState& w = W();
     FlushChpx(w.char_written, w.position);
     WriteMainText();
-    w.fib.fc_mac = kTextStart + w.fib.ccp_text;
+    DispatchSubdocuments();
+    WriteSubdocumentTexts();
+    if (SubdocumentsPresent()) {
+        // The stories end with one more paragraph mark, in the main text's last properties.
+        const uint8_t mark = kParagraphMark;
+        StreamWrite(&mark, 1);
+        w.position = w.fib.fc_mac;
+        FlushChpx(w.char_written, w.position);
+        FlushPapx(w.para_written, w.position);
+    }
     FlushSection(w.section_written, w.fib.fc_mac);
     WriteSectionProperties();
+    WritePictureData();
     PadStreamTo512();
     WriteCharacterPages();
     WriteParagraphPages();
     WriteStyleSheet();
+    WriteNotePlexes();
     WriteSectionTable();
     CloseSectionCaches();
+    WriteHeaderPlex();
     WriteCharacterBinTable();
     CloseCharacterCaches();
     WriteParagraphBinTable();
     CloseParagraphCaches();
     WriteFontTable();
+    WriteFieldTables();
+    WriteBookmarkTables();
     WriteDop();
     WriteSummaryStrings();
     WriteWord6Fib();
@@ -246,6 +220,7 @@ int WriteWord6Document(int argc, char** argv) {
     w.text_queue = pvx::QueueNew(kTextQueue);
     if (w.text_queue < 0) Word6ExportAbort(pvx::kExitNoMemory);
     OpenSectionCaches();
+    OpenPictureQueue();
     OpenCharacterCaches();
     OpenParagraphCaches();
 

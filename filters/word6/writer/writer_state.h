@@ -72,6 +72,48 @@ struct DocumentProperties {
     int32_t pages = 0;
 };
 
+// A style of the document's style sheet: its name, its kind, the character record its
+// definition built (the text's font and size give way to it) and its two encoded lists.
+struct StyleEntry {
+    std::string name;
+    bool character = false;
+    CharacterProperties chp;
+    std::string char_list;  // sprms
+    std::string para_list;  // the 16-bit style index, then sprms
+};
+
+// A field of one of the document's texts: the stream positions of its marks (-1 while not
+// written), its Word field type and its flags.
+struct FieldRecord {
+    int32_t begin = 0;
+    int32_t separator = -1;
+    int32_t end = -1;
+    int32_t type = 0;
+    int32_t flags = 0;
+};
+
+// A bookmark: its name as first met (at most 40 characters), its first position and its limit
+// (stream positions; -1 while not known).
+struct BookmarkRecord {
+    std::string name;
+    int32_t first = -1;
+    int32_t limit = -1;
+};
+
+// The texts kept apart from the main text, captured while it is read and written after it.
+enum SubdocumentQueue : int {
+    kEvenHeader = 0,
+    kOddHeader,
+    kEvenFooter,
+    kOddFooter,
+    kFirstHeader,
+    kFirstFooter,
+    kFootnoteTexts,
+    kEndnoteTexts,
+    kAnnotationTexts,
+    kCaptureQueues
+};
+
 // A font of the document's font table: its face name (at most 65 bytes) and family code 0-3.
 struct FontRecord {
     std::string name;
@@ -138,12 +180,56 @@ struct WriterState {
     // Sections: their end positions, property lists and the lists' stream offsets.
     TableCache section_positions, section_props, section_offsets;
 
+    // The style sheet: "Normal" and "Default Paragraph Font" when the input defines them, and
+    // the document's own styles in definition order, with their numbers by name.
+    bool normal_defined = false;
+    bool default_font_defined = false;
+    StyleEntry normal_style, default_font_style;
+    std::vector<StyleEntry> styles;
+    std::unordered_map<std::string, int> style_numbers;
+    int style_index = 0;  // the index the last NamedFormatBegin resolved to
+
     // The font table, in font-number order, and the numbers by face name.
     std::vector<FontRecord> fonts;
     std::unordered_map<std::string, int> font_numbers;
     bool fonts_full = false;
     // The associated strings (the document summary), as written into the document.
     std::string summary_strings;
+
+    // Sub-documents: the capture queues (-1 until first used), the reference positions in
+    // the main text (character positions), and which kinds the document has.
+    int capture[kCaptureQueues] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::vector<int32_t> footnote_refs, endnote_refs, annotation_refs;
+    bool headers_used = false, footnotes_used = false, endnotes_used = false,
+         annotations_used = false;
+    // The text being read: 0 the main text, 1 headers and footers, 2 notes, 3 annotations.
+    int subdoc_kind = 0;
+    // The stories once converted: their text, and the end of each (relative to the start of
+    // its kind's text, from 0).
+    int story_text[4] = {-1, -1, -1, -1};  // footnotes, headers, annotations, endnotes
+    std::vector<int32_t> footnote_ends, header_ends, annotation_ends, endnote_ends;
+
+    // Fields of the four texts, by sub-document kind.
+    std::vector<FieldRecord> fields[4];
+
+    // Pictures: the one a PictureHeader announced (format -1: none), the bytes of all placed
+    // pictures in a byte queue, each one's descriptor and number, and where its block went.
+    int32_t picture_format = -1;
+    int32_t picture_width = 0, picture_height = 0;
+    int32_t picture_goal_width = 0, picture_goal_height = 0;
+    int32_t picture_count = 0;  // bytes of the current picture
+    int32_t picture_number = 0x70000000;
+    bool picture_line_spacing = false;
+    int picture_queue = -1;
+    std::vector<std::string> picture_headers;  // 58-byte descriptors
+    std::vector<int32_t> picture_offsets;      // by picture number less the first
+
+    // Bookmarks in the order first met, and their numbers by name in ASCII lower case.
+    std::vector<BookmarkRecord> bookmarks;
+    std::unordered_map<std::string, int> bookmark_numbers;
+
+    // The end of the last character run recorded: a run ending there again is empty.
+    int32_t last_run_end = 0;
 
     // Records of the intermediate file: ESC bytes less RS bytes read; above 0 at the end when
     // the file ends inside a record.

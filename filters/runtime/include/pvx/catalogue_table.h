@@ -195,11 +195,11 @@
     X(FrameEnd, "APF", "", "WRTX", "rwpt")                                                      \
     /* Headers, footers and notes */                                                            \
     X(HeaderBegin, "HF2", "h:selection d:half_lines d:left d:right d:alignment d:distance | "   \
-      "d:left_twips d:right_twips", "WRX", "rpt")                                               \
+      "d:left_twips d:right_twips", "WRX", "rwpt")                                              \
     X(FooterBegin, "HF1", "h:selection d:half_lines d:left d:right d:alignment d:distance | "   \
-      "d:left_twips d:right_twips", "WRX", "rpt")                                               \
+      "d:left_twips d:right_twips", "WRX", "rwpt")                                              \
     X(HeaderFooterEnd, "HFX", "d:half_lines h:selection d:height_twips | d:first_page",         \
-      "WRPTX", "rpt")                                                                           \
+      "WRPTX", "rwpt")                                                                          \
     X(HeaderFooterDiscontinue, "HFD", "h:which", "P", "p")                                      \
     X(FootnoteBegin, "FNT", "h:kind h:number_high h:number_low h:fixed1 h:fixed2 h:fixed3 "     \
       "h:fixed4 h:one h:ff d:left d:right h:end", "WRPT", "rwpt")                               \

@@ -1,0 +1,94 @@
+#include "writer/text_driver.h"
+
+#include "pvx/queue.h"
+#include "writer/disk_pages.h"
+#include "writer/paragraphs.h"
+#include "writer/sections.h"
+#include "writer/writer_state.h"
+
+namespace word6::writer {
+namespace {
+
+constexpr int kCellMark = 7, kPageBreak = 12, kParagraphMark = 13;
+
+}  // namespace
+
+void AddCharacter(int c) {
+    WriterState& w = W();
+    if (w.char_changed != 0) {
+        FlushChpx(w.char_written, w.position);
+        w.char_changed = 0;
+        w.char_written = w.char_pending;
+        w.char_pending.picture.Off();
+    }
+    if (w.section_changed != 0) {
+        if (w.first_section || w.position == kTextStart) {
+            // The first section's properties, wherever they stand: no break.
+            w.first_section = false;
+        } else {
+            FlushSection(w.section_written, w.position + 1);
+            // The section ends before the character, which comes next as it is.
+            if (c != kPageBreak) w.held = c;
+            c = kPageBreak;
+        }
+        w.section_changed = 0;
+        w.section_written = w.section_pending;
+        w.section_pending.break_kind.Set(0);  // later sections follow without a page break
+        w.section_pending.header_set.Off();
+    }
+    w.inside_paragraph = 1;
+    if (c == kPageBreak || c == kParagraphMark || c == kCellMark) {
+        w.inside_paragraph = 0;
+        FlushPapx(w.para_pending, w.position + 1);
+        w.para_changed = 0;
+        w.para_written = w.para_pending;
+        PrepareNextParagraph(w.para_pending, w.code);
+        if (w.picture_line_spacing) {
+            // A picture's paragraph keeps single spacing; the next one has its own again.
+            w.para_pending.line.present = 0;
+            w.para_pending.line.value = 240;
+            w.picture_line_spacing = false;
+        }
+    }
+    PutText(c);
+}
+
+void RestoreFont() {
+    WriterState& w = W();
+    if (!w.font_saved || w.held >= 0) return;
+    w.char_pending.font = w.saved_font;
+    w.font_saved = false;
+    w.char_changed = 1;
+}
+
+void SettleCharacterRun() {
+    WriterState& w = W();
+    if (w.char_changed == 0) return;
+    FlushChpx(w.char_written, w.position);
+    w.char_changed = 0;
+    w.char_written = w.char_pending;
+    w.char_pending.picture.Off();
+}
+
+void PutText(int c) {
+    WriterState& w = W();
+    pvx::QueuePut(c, w.text_queue);
+    w.last_text = c;
+    ++w.position;
+}
+
+void RunTo(CharacterProperties& current, const CharacterProperties& next) {
+    FlushChpx(current, W().position);
+    current = next;
+}
+
+void AddMarkedCharacter(int c, const CharacterProperties& props) {
+    WriterState& w = W();
+    SettleCharacterRun();
+    FlushChpx(w.char_written, w.position);
+    w.inside_paragraph = 1;
+    PutText(c);
+    FlushChpx(props, w.position);
+}
+
+}  // namespace word6::writer
