@@ -242,8 +242,8 @@ TEST(SkdrStatistics, TheDailyReloadLogsEachOwnerThenTheTotals) {
 TEST(SkdrStatistics, ABillingRecordPerSuccessfulRun) {
     ManagerFixture f("fake:2026-03-02T10:05:00x1", "ServerConfigFlags=0x20\n");
     ASSERT_EQ(f.block().billing, 1);
-    SkdrAgentTask* task = MakeTask("d", 7, CORE_TRIGGER_NEW_MAIL, 0, Earliest(),
-                                   kTaskNewMailPending);
+    SkdrAgentTask* task =
+        MakeTask("d", 7, CORE_TRIGGER_NEW_MAIL, 0, Earliest(), kTaskNewMailPending);
     task->name.Set("a");
     task->owner.Set("o");
     Manager().eligible->Append(task);
