@@ -99,8 +99,8 @@ void ReloadChangedSince(const char* path, const TIMEDATE& since) {
 }
 
 void HandleAgentDocMessage(AgentDocMessage& m) {
-    if (CorePathOutsideData(m.path) != 0 &&
-        (CorePathMakeRelative(m.path, 0) != CORE_NOERROR || CorePathOutsideData(m.path) != 0)) {
+    // The path as the scan names it (relative, with no "." parts), or nothing of ours.
+    if (CorePathMakeRelative(m.path, 0) != CORE_NOERROR || CorePathOutsideData(m.path) != 0) {
         if (DebugOn(kDebugEvents))
             CoreDebugPrint(
                 "Skdr: Agent doc updated in %p is ignored because it is outside of Vorlin data "

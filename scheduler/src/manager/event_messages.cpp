@@ -78,7 +78,7 @@ bool EventPath(const void* message, uint16_t length, uint16_t maximum, char path
     // A longer message is not a path of this queue: cut short it could name another database.
     if (length > maximum || length == 0) return false;
     if (MessageText(message, length, path, 258) == 0) return false;
-    if (CorePathOutsideData(path) == 0) return true;
+    // As the scan names it: relative, with no "." parts.
     return CorePathMakeRelative(path, 0) == CORE_NOERROR && CorePathOutsideData(path) == 0;
 }
 
