@@ -183,6 +183,28 @@ TEST(SkdrEvents, EventsReleaseTheTasksThatWait) {
     CoreQueueClose(router, 1);
 }
 
+TEST(SkdrEvents, AnEventsDelayCountsFromTheBoundaryOfTheIntervalThatTookIt) {
+    // The interval step of 10:05 runs at 10:05:40 on a busy machine: the agent is due at 10:06,
+    // the next boundary, and not an interval later.
+    ManagerFixture f("fake:2026-03-02T10:05:40x1");
+    ManagerState& m = Manager();
+    m.interval.started = true;
+    m.interval.fired = At("10:05");
+    SkdrAgentTask* t = Waiting(m.new_mail, "db1.vdb", 1, At("09:00"));
+    m.new_mail->OnEvent("db1.vdb");
+    const TIMEDATE boundary = At("10:06");
+    EXPECT_EQ(CoreTimeDiffSeconds(&t->next_run, &boundary), 0);
+    // A boundary further back than an interval is not the one that took the event.
+    m.interval.fired = At("10:03");
+    ASSERT_EQ(ComputeNextRunTime(t, 1), 0);
+    const TIMEDATE later = PlusMinutes(Now(), 1);
+    EXPECT_LE(std::abs(CoreTimeDiffSeconds(&t->next_run, &later)), 1);
+    // Nor for a task no event released (a load, an hour's wait).
+    m.interval.fired = At("10:05");
+    ASSERT_EQ(ComputeNextRunTime(t, 0), 0);
+    EXPECT_LE(std::abs(CoreTimeDiffSeconds(&t->next_run, &later)), 1);
+}
+
 TEST(SkdrEvents, ATaskWhoseEventCameWhileItRanIsScheduledAtOnce) {
     ManagerFixture f("fake:2026-03-02T10:05:00x1");
     ManagerState& m = Manager();
