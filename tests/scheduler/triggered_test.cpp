@@ -42,7 +42,7 @@ std::string Hex(const std::string& text) {
 }
 
 TEST(SkdrEndToEnd, AChangedAgentRunsItsNewActionWithoutARestart) {
-    CoreEnv env("", std::string("ServerName=") + kServer + "\n");
+    CoreEnv env("", std::string("ServerName=") + kServer + "\nDEBUG_SKDR=e\n");
     ServerRecord({"ConcurrentAgents=1"});
     const unsigned id = Agent("db1.vdb", "C1", {"--action", "print old"});
     ::setenv("VLCORE_CLOCK", Clock("10:04:20").c_str(), 1);
@@ -54,6 +54,8 @@ TEST(SkdrEndToEnd, AChangedAgentRunsItsNewActionWithoutARestart) {
     Quit();
     EXPECT_EQ(manager.Wait(60).status, 0);
     EXPECT_EQ(LogWith(env, "printing: old").size(), 1u);
+    // Reloaded for the change only: the last run the core writes back after each run is none.
+    EXPECT_EQ(LogWith(env, "Skdr: Agent loaded as a result of agent document update").size(), 1u);
     const int changed = LogSecond(LogWith(env, "printing: new")[0]);
     EXPECT_GE(changed, 10 * 3600 + 10 * 60);
     EXPECT_LT(changed, 10 * 3600 + 12 * 60);

@@ -200,7 +200,8 @@ int MailAmbiguity(void* context, int may_choose, const char* name, uint16_t book
         return 1;
     }
     uint16_t distinct = 0;
-    for (uint16_t b = 0; b < book_count && results != nullptr && first_matches != nullptr; ++b) {
+    const bool books = results != nullptr && first_matches != nullptr && match_counts != nullptr;
+    for (uint16_t b = 0; books && b < book_count; ++b) {
         const void* base = CoreHandleLock(results[b]);
         if (base == nullptr) continue;
         const void* entry = NameOfMatch(base, first_matches[b]);
