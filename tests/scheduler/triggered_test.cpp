@@ -64,16 +64,16 @@ TEST(SkdrEndToEnd, AChangedAgentRunsItsNewActionWithoutARestart) {
 TEST(SkdrEndToEnd, ANewMailAgentRunsAgainAfterTheRoutersEvent) {
     if (::access("/usr/bin/sqlite3", X_OK) != 0) GTEST_SKIP() << "sqlite3 is not installed";
     CoreEnv env("", std::string("ServerName=") + kServer + "\nMailServer=CN=Mail1/O=Acme\n" +
-                        "Log_Skedrin=1\nDEBUG_SKDR=e\n");
+                        "Log_Skedrin=2\nDEBUG_SKDR=e\n");
     ServerRecord({"ConcurrentAgents=1"});
     Vldb({"person", "--name", "CN=Ann Lee/O=Acme", "--short", "ann"});
     Agent("db1.vdb", "Mailer", {"--trigger", "2", "--action", "mail ann Hello"});
     Console({"create", "SKNewMailEventQueue"});  // the mail router's queue
     ::setenv("VLCORE_CLOCK", Clock("10:04:20").c_str(), 1);
     Program manager({});
-    // Once after the load, then it waits for new mail.
-    ASSERT_TRUE(WaitForLog(env, "Skdr: Start executing agent 'Mailer'", 30));
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    // Once after the load; with its result it waits for new mail.
+    ASSERT_TRUE(WaitForLog(env, "Skdr: Agent 'Mailer' in 'db1.vdb' ran successfully", 30));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(LogWith(env, "Skdr: Start executing agent 'Mailer'").size(), 1u);
     Console({"post", "SKNewMailEventQueue", "db1.vdb"});
     ASSERT_TRUE(WaitForLog(env, "Skdr: Received new mail event from Router for 'db1.vdb'", 30));
