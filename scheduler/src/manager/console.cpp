@@ -19,7 +19,7 @@ constexpr uint16_t kLineSize = 256;
 // A command word of the string table.
 struct Word {
     char text[64];
-    explicit Word(uint32_t id) { CoreFormatText(text, "%e", id); }
+    explicit Word(uint32_t id) { CoreFormatBounded(text, sizeof text, "%e", id); }
 };
 
 void ShowDebugSetting() {
