@@ -27,6 +27,8 @@
 #   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
 #   skdr/        run requests and results of the agent scheduler, framed as the target reads
 #                them.
+#   skdr_events/ console lines, agent-document messages, new-mail and document-update events
+#                and formula calls of the scheduler, framed as the target reads them.
 #   excel/       the workbooks of ../shared/corpus up to 64 KB, and the "Book" stream of each
 #                compound one as a plain BIFF5 stream.
 #   excel_formula/ BIFF5 token strings (references, areas, functions, IF, CHOOSE, names,
@@ -59,6 +61,7 @@
 #   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
 #   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
 #   bin/skdr_fuzz -max_len=4096 -timeout=10 OUT_DIR/skdr
+#   bin/skdr_events_fuzz -max_len=4096 -timeout=10 OUT_DIR/skdr_events
 #   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
 #   bin/excel_formula_fuzz -max_len=2048 -timeout=10 OUT_DIR/excel_formula
 #   bin/excel_format_fuzz -max_len=300 -timeout=10 OUT_DIR/excel_format
@@ -598,6 +601,46 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
+mkdir -p "$out/skdr_events"
+python3 - "$out/skdr_events" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def rec(kind, body):
+    return bytes([kind]) + struct.pack('<H', len(body)) + body
+def agent_doc(kind, note, since, path):
+    return struct.pack('<HI', kind, note) + since + path.encode()[:257].ljust(257, b'\0')
+def arg(type_, body):
+    return struct.pack('<HH', type_, len(body)) + body
+def text(t):
+    return arg(1280, t.encode())
+def number(d):
+    return arg(768, struct.pack('<d', d))
+def listed(*entries):
+    body = struct.pack('<H', len(entries)) + b''.join(struct.pack('<H', len(e)) for e in entries)
+    return arg(1281, body + b''.join(e.encode() for e in entries))
+def formula(pick, *args):
+    return rec(4, struct.pack('<H', pick) + b''.join(args))
+seeds = {
+    'console': rec(0, b'stat') + rec(0, b'schedule') + rec(0, b'debug rs') + rec(0, b'pause')
+               + rec(0, b'resume') + rec(0, b'   ') + rec(0, b'status now'),
+    'console-long': rec(0, b'a' * 255 + 'é'.encode() + b'b' * 40),
+    'agent-doc': rec(1, agent_doc(1, 1, bytes(8), 'db1.vdb'))
+                 + rec(1, agent_doc(0, 0, bytes(8), 'db1.vdb'))
+                 + rec(1, agent_doc(0, 0, bytes(8), 'db1.vdb')),
+    'agent-doc-outside': rec(1, agent_doc(1, 1, bytes(8), '../db1.vdb'))
+                         + rec(1, agent_doc(1, 2, bytes(8), './db1.vdb'))
+                         + rec(1, b'short'),
+    'events': rec(2, b'db1.vdb') + rec(2, b'db2.vdb\0') + rec(3, b'db1.vdb\0') * 5
+              + rec(3, b'/abs/db1.vdb'),
+    'formula': formula(0, text('a'), number(2)) + formula(2, number(1), number(2))
+               + formula(7, ) + formula(9, ) + formula(8, text('http://h/p'), number(1), text('F'))
+               + formula(10, text('http://h/p'), text('two')) + formula(10, listed('x', 'y')),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+
 # SAP queries behind the stop byte, and request blocks of 90 bytes.
 python3 - "$out" <<'PY'
 import os, struct, sys
@@ -689,6 +732,6 @@ for name, data in streams.items():
         f.write(b'\x00' + data)
 PY
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

@@ -1,14 +1,18 @@
-// Web retrieval of "file:" addresses inside the data directory.
+// Web retrieval from the fixture pages of the data directory: "http://HOST/PATH" (or https)
+// is the file VLCORE_DATA/web/HOST/PATH; the network is never used.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
 
 #include "bytes.h"
 #include "database_paths.h"
+#include "environment.h"
 #include "text_util.h"
 #include "vlcore/database.h"
 #include "vlcore/items.h"
@@ -21,20 +25,58 @@ namespace vlcore {
 namespace {
 
 constexpr size_t kMaxPage = 1u << 20;
+constexpr char kWebFolder[] = "web";
+
+bool WebScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https";
+}
+
+// HOST/PATH of an address after its scheme ("//" first), checked; empty when it names nothing
+// below the web folder (no host, "..", an absolute path).
+std::string PagePath(const std::string& rest) {
+    if (rest.size() < 2 || rest.compare(0, 2, "//") != 0) return {};
+    std::string tail = rest.substr(2);
+    const size_t cut = tail.find_first_of("?#");
+    if (cut != std::string::npos) tail.resize(cut);
+    const size_t slash = tail.find('/');
+    std::string host = ToLower(tail.substr(0, slash));
+    std::string path = slash == std::string::npos ? "" : tail.substr(slash + 1);
+    if (host.empty() || host == "." || host == ".." || host.find('\\') != std::string::npos)
+        return {};
+    if (path.empty() || path.back() == '/') path += "index.html";
+    return CheckedDbName(host + "/" + path);
+}
+
+// The page's file: inside the web folder of the data directory, whatever links lie on the way.
+std::string PageFile(const std::string& checked) {
+    if (checked.empty()) return {};
+    const std::string folder = Env().data_dir + "/" + kWebFolder;
+    char root[PATH_MAX], file[PATH_MAX];
+    if (::realpath(folder.c_str(), root) == nullptr) return {};
+    const std::string path = folder + "/" + checked;
+    if (::realpath(path.c_str(), file) == nullptr) return {};
+    const size_t n = std::strlen(root);
+    if (std::strncmp(file, root, n) != 0 || file[n] != '/') return {};
+    return file;
+}
 
 CoreStatus ReadPage(const std::string& address, std::string* page) {
     CoreUrl url{};
     CoreStatus status = CoreUrlParse(address.c_str(), &url);
     if (status != CORE_NOERROR) return status;
-    std::string file = DbFilePath(CheckedDbName(url.path));
-    if (file.empty()) return CORE_ERR_BAD_URL;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string file = PageFile(url.path);
+    if (file.empty()) return CORE_ERR_WEB;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return CORE_ERR_WEB;
     char buffer[8192];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) {
+            ::close(fd);
+            return CORE_ERR_WEB;  // a folder, or a file that cannot be read
+        }
+        if (n == 0) break;
         page->append(buffer, static_cast<size_t>(n));
         if (page->size() > kMaxPage) {
             ::close(fd);
@@ -50,38 +92,41 @@ CoreStatus ReadPage(const std::string& address, std::string* page) {
 
 using namespace vlcore;
 
+// An address the fixture pages cannot hold fails as an unreachable page does.
 VLCORE_API CoreStatus CoreUrlParse(const char* text, CoreUrl* parsed) {
     if (text == nullptr || parsed == nullptr) return CORE_ERR_BAD_ARGUMENT;
     std::memset(parsed, 0, sizeof *parsed);
     std::string t = Trim(std::string(text, BoundedLength(text, 1024)));
     size_t colon = t.find(':');
-    if (colon == std::string::npos || colon == 0 || colon > 15) return CORE_ERR_BAD_URL;
+    if (colon == std::string::npos || colon == 0 || colon > 15) return CORE_ERR_WEB;
     std::string scheme = ToLower(t.substr(0, colon));
-    std::string rest = t.substr(colon + 1);
-    while (rest.size() >= 1 && rest[0] == '/')
-        rest.erase(0, 1);
-    if (scheme != "file") return CORE_ERR_BAD_URL;
-    if (CheckedDbName(rest).empty()) return CORE_ERR_BAD_URL;
+    if (!WebScheme(scheme)) return CORE_ERR_WEB;
+    std::string page = PagePath(t.substr(colon + 1));
+    if (page.empty()) return CORE_ERR_WEB;
     CopyCut(parsed->scheme, sizeof parsed->scheme, scheme);
-    CopyCut(parsed->path, sizeof parsed->path, CheckedDbName(rest));
+    CopyCut(parsed->path, sizeof parsed->path, page);
     return CORE_NOERROR;
 }
 
 VLCORE_API CoreStatus CoreUrlResolve(const CoreUrl* parsed, const char* text, char** resolved) {
     if (parsed == nullptr || resolved == nullptr) return CORE_ERR_BAD_ARGUMENT;
     *resolved = nullptr;
-    std::string base = std::string(parsed->scheme) + ":" + parsed->path;
+    std::string base = std::string(parsed->scheme) + "://" + parsed->path;
     std::string t =
         text == nullptr ? std::string() : Trim(std::string(text, BoundedLength(text, 1024)));
     std::string result = base;
     if (!t.empty()) {
         if (t.find(':') != std::string::npos) {
-            result = t;
+            result = t;  // an address of its own
+        } else if (t[0] == '/') {
+            const std::string host =
+                std::string(parsed->path).substr(0, std::string(parsed->path).find('/'));
+            result = std::string(parsed->scheme) + "://" + host + t;
         } else {
             std::string dir = parsed->path;
             size_t slash = dir.rfind('/');
-            dir = slash == std::string::npos ? "" : dir.substr(0, slash + 1);
-            result = std::string(parsed->scheme) + ":" + dir + t;
+            dir = slash == std::string::npos ? dir + "/" : dir.substr(0, slash + 1);
+            result = std::string(parsed->scheme) + "://" + dir + t;
         }
     }
     auto* out = static_cast<char*>(CoreAlloc(static_cast<uint32_t>(result.size() + 1)));

@@ -1,5 +1,7 @@
-/* Web retrieval: addresses of the form "file:NAME" (NAME inside the data directory) are
- * retrieved; other schemes answer CORE_ERR_BAD_URL. */
+/* Web retrieval without the network: the page of "http://HOST/PATH" (or "https:") is the file
+ * VLCORE_DATA/web/HOST/PATH ("index.html" for an empty PATH or one ending "/"; a query or
+ * fragment is left out). An address that leads anywhere else (another scheme, no host, "..",
+ * a link out of the folder) fails with CORE_ERR_WEB, as a page that cannot be reached. */
 #ifndef VLCORE_WEB_H
 #define VLCORE_WEB_H
 
@@ -7,7 +9,7 @@
 
 typedef struct CoreUrl {
     char scheme[16];
-    char path[257];
+    char path[257]; /* HOST/PATH, checked */
 } CoreUrl;
 
 VLCORE_API CoreStatus CoreUrlParse(const char* text, CoreUrl* parsed);

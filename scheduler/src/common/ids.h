@@ -112,6 +112,61 @@ constexpr uint32_t kStatusExecutiveIdle = 13262;
 constexpr uint32_t kStatusExecutiveProcessing = 13263;
 constexpr uint32_t kStatusExecutiveRunning = 13264;
 constexpr uint32_t kUnspecifiedOwner = 13300;
+// Console commands, reports, statistics and billing.
+constexpr uint32_t kDailyTotals = 13082;
+constexpr uint32_t kDailyScheduledRuns = 13083;
+constexpr uint32_t kDailyTriggeredRuns = 13085;
+constexpr uint32_t kDailyElapsed = 13086;
+constexpr uint32_t kOwnerScheduledRuns = 13090;
+constexpr uint32_t kOwnerTriggeredRuns = 13092;
+constexpr uint32_t kOwnerElapsed = 13093;
+constexpr uint32_t kOwnerDailyStatistics = 13094;
+constexpr uint32_t kStatusReportAt = 13114;
+constexpr uint32_t kRunningSince = 13115;
+constexpr uint32_t kExecutivesRunning = 13116;
+constexpr uint32_t kScheduledCount = 13117;
+constexpr uint32_t kNewMailDatabases = 13118;
+constexpr uint32_t kNewMailTasks = 13119;
+constexpr uint32_t kDocUpdateDatabases = 13120;
+constexpr uint32_t kDocUpdateTasks = 13121;
+constexpr uint32_t kEligibleCount = 13124;
+constexpr uint32_t kSchedulingResumed = 13143;
+constexpr uint32_t kDailyUnsuccessfulRuns = 13146;
+constexpr uint32_t kDailyAccessDenials = 13147;
+constexpr uint32_t kExecutiveRuns = 13148;
+constexpr uint32_t kExecutiveElapsed = 13149;
+constexpr uint32_t kUnknownCommand = 13150;
+constexpr uint32_t kSchedulingIsPaused = 13151;
+constexpr uint32_t kOwnerErrors = 13174;
+constexpr uint32_t kDebugSetting = 13176;
+constexpr uint32_t kOwnerAccessDenials = 13177;
+constexpr uint32_t kNoBillingMessage = 13181;
+constexpr uint32_t kStatusPaused = 13267;
+constexpr uint32_t kCommandStatus = 13286;
+constexpr uint32_t kCommandSchedule = 13287;
+constexpr uint32_t kCommandPause = 13297;
+constexpr uint32_t kCommandDebug = 13298;
+constexpr uint32_t kCommandResume = 13299;
+// Agent documents and event queues.
+constexpr uint32_t kDbOpenAfterUpdate = 13104;
+constexpr uint32_t kDbReadOnlyAfterUpdate = 13105;
+constexpr uint32_t kNoteOpenAfterUpdate = 13106;
+constexpr uint32_t kAgentDocUpdateError = 13136;
+constexpr uint32_t kDocUpdateScanError = 13162;
+constexpr uint32_t kAgentDocScanError = 13175;
+constexpr uint32_t kNewMailEvent = 13212;
+constexpr uint32_t kNoNewMailQueue = 13214;
+constexpr uint32_t kOnlySingleDb = 13219;
+constexpr uint32_t kAgentLoadedAfterUpdate = 13220;
+constexpr uint32_t kFoundInNewMail = 13221;
+constexpr uint32_t kFoundInScheduled = 13222;
+constexpr uint32_t kFoundInEligible = 13223;
+constexpr uint32_t kNotFoundInQueues = 13224;
+constexpr uint32_t kAgentsDisabledAfterUpdate = 13225;
+constexpr uint32_t kFoundInDocUpdate = 13229;
+// Formula functions.
+constexpr uint32_t kMailNoMatch = 13265;
+constexpr uint32_t kMailAmbiguous = 13266;
 }  // namespace msg
 
 // Status codes of the scheduler's own.

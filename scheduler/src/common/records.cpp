@@ -61,4 +61,23 @@ bool DecodeRunResult(const void* message, uint32_t length, RunResult* r) {
     return true;
 }
 
+void EncodeAgentDocMessage(const AgentDocMessage& m, uint8_t out[kAgentDocSize]) {
+    std::memset(out, 0, kAgentDocSize);
+    Put16(out, m.kind);
+    Put32(out + 2, m.note_id);
+    PutTime(out + 6, m.since);
+    CopyField(reinterpret_cast<char*>(out + 14), m.path, kPathField);
+}
+
+bool DecodeAgentDocMessage(const void* message, uint32_t length, AgentDocMessage* m) {
+    if (message == nullptr || length != kAgentDocSize) return false;
+    const auto* b = static_cast<const uint8_t*>(message);
+    *m = AgentDocMessage{};
+    m->kind = Get16(b);
+    m->note_id = Get32(b + 2);
+    m->since = GetTime(b + 6);
+    CopyField(m->path, b + 14, kPathField);
+    return true;
+}
+
 }  // namespace skdr

@@ -45,6 +45,20 @@ struct RunResult {
     uint32_t elapsed = 0;  // hundredths of a second
 };
 
+// An agent-document message of "SKAgentDocQueue" (written by the core): kind 1, one agent
+// note changed; kind 0, agent documents changed since a time.
+constexpr uint16_t kAgentDocSize = 271;
+constexpr uint16_t kAgentDocOneNote = 1;
+constexpr uint16_t kAgentDocSince = 0;
+struct AgentDocMessage {
+    uint16_t kind = 0;
+    uint32_t note_id = 0;
+    TIMEDATE since{};
+    char path[kPathField] = {};  // NUL-terminated here
+};
+void EncodeAgentDocMessage(const AgentDocMessage& message, uint8_t out[kAgentDocSize]);
+bool DecodeAgentDocMessage(const void* message, uint32_t length, AgentDocMessage* decoded);
+
 void EncodeRunRequest(const RunRequest& request, uint8_t out[kRunRequestSize]);
 // False when the message is not a whole request (its length is not the record's).
 bool DecodeRunRequest(const void* message, uint32_t length, RunRequest* request);

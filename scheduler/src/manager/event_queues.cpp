@@ -40,6 +40,50 @@ CoreStatus SkdrEventQueue::AddTask(SkdrAgentTask* task) {
     return CORE_NOERROR;
 }
 
+namespace {
+
+// Takes the task out and schedules it anew, or deletes it when it has no next run.
+void Reschedule(SkdrAgentTask* task, int triggered) {
+    if (task->list() != nullptr) task->list()->Remove(task);
+    if (ComputeNextRunTime(task, triggered) == 0)
+        InsertByNextRun(Manager().scheduled, task);
+    else
+        delete task;
+}
+
+}  // namespace
+
+void SkdrEventQueue::OnEvent(const char* path) {
+    SkdrEventDb* entry = Find(path);
+    if (entry == nullptr) return;
+    entry->last_event = Now();
+    while (SkdrAgentTask* task = entry->tasks.FirstTask())
+        Reschedule(task, 1);
+}
+
+bool SkdrEventQueue::RemoveTask(const char* path, CoreNoteId note_id) {
+    SkdrEventDb* entry = Find(path);
+    if (entry == nullptr) return false;
+    for (SkdrAgentTask* t = entry->tasks.FirstTask(); t != nullptr; t = t->NextTask()) {
+        if (t->note_id != note_id) continue;
+        delete t;
+        return true;
+    }
+    return false;
+}
+
+void SkdrEventQueue::MoveOldTasks(int32_t minutes) {
+    const TIMEDATE limit = PlusMinutes(Now(), -minutes);
+    for (SkdrListNode* n = entries_.first(); n != nullptr; n = n->next()) {
+        auto* entry = static_cast<SkdrEventDb*>(n);
+        SkdrAgentTask* next = nullptr;
+        for (SkdrAgentTask* t = entry->tasks.FirstTask(); t != nullptr; t = next) {
+            next = t->NextTask();
+            if (!Before(limit, t->last_run)) Reschedule(t, 0);
+        }
+    }
+}
+
 void SkdrEventQueue::ReleaseAll() {
     entries_.Clear();
 }

@@ -27,6 +27,13 @@ class SkdrEventQueue : public CoreObject {
     // last started; then it is scheduled again at once. 263 when the entry cannot be made (the
     // task is then the caller's).
     CoreStatus AddTask(SkdrAgentTask* task);
+    // An event for the database (none when it has no entry): its waiting tasks go to the
+    // Scheduled Task Queue at their next run after the event.
+    void OnEvent(const char* path);
+    // Removes and deletes the first waiting task of the note; true when there was one.
+    bool RemoveTask(const char* path, CoreNoteId note_id);
+    // Tasks that last ran the minutes ago or earlier go back to the Scheduled Task Queue.
+    void MoveOldTasks(int32_t minutes);
     // Deletes every waiting task and every entry.
     void ReleaseAll();
     uint32_t TaskCount() const;

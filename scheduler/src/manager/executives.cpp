@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/bytes.h"
+#include "common/debug.h"
 #include "common/ids.h"
 #include "common/program.h"
 #include "common/records.h"
@@ -206,6 +207,28 @@ void CheckExecutives() {
         if (held[0] != '\0') ReturnRunningTasks(held);
     }
     if (replace) AdjustExecutives();
+}
+
+void SendDebugToExecutives() {
+    ManagerState& m = Manager();
+    const int running = m.block->running_executives;
+    for (int n = 1; n <= running && n <= kMaxExecutives; ++n) {
+        if (ReadState(n) == kSlotFree) continue;
+        RunRequest request;
+        request.type = kRequestDebug;
+        request.executive = static_cast<uint32_t>(n);
+        request.debug_bits = Debug().bits;
+        request.log_level = Debug().log_level;
+        uint8_t record[kRunRequestSize];
+        EncodeRunRequest(request, record);
+        CoreStatus status =
+            CoreQueuePut(m.block->queues[kQueueInput], kClassControl, record, kRunRequestSize, 0);
+        if (status != CORE_NOERROR) {
+            CoreLogMessage(msg::kMQPutError, status);
+            return;
+        }
+        if (EventCreated(m.events, n)) CoreEventSignal(EventOf(m.events, n));
+    }
 }
 
 void ManagerShutdown() {

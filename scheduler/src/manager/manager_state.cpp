@@ -27,6 +27,7 @@ bool StepTimer::Due(const TIMEDATE& now) {
         return false;
     }
     if (Before(now, next)) return false;
+    fired = next;
     next = NextAligned(now, seconds);
     return true;
 }

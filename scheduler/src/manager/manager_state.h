@@ -21,6 +21,7 @@ struct StepTimer {
     int32_t seconds = 0;
     bool started = false;
     TIMEDATE next{};
+    TIMEDATE fired{};  // the boundary of the last time it fell due (earliest before)
     // The first call starts the timer (not due).
     bool Due(const TIMEDATE& now);
 };

@@ -27,6 +27,18 @@ TIMEDATE DatePart(const TIMEDATE& t) {
     return d;
 }
 
+// The moment an event's delay counts from. Events are taken in the interval step, which may
+// come a while after its boundary on a busy machine: counted from the boundary, the agent is
+// due at the boundary one delay later instead of an interval after it.
+TIMEDATE EventBase(int triggered) {
+    const TIMEDATE now = Now();
+    const StepTimer& step = Manager().interval;
+    if (triggered == 1 && step.started && !IsEarliest(step.fired) && Before(step.fired, now) &&
+        !Before(step.fired, PlusSeconds(now, -step.seconds)))
+        return step.fired;
+    return now;
+}
+
 struct AgentDeleter {
     void operator()(SkdrAgent* a) const { delete a; }
 };
@@ -103,7 +115,7 @@ int ComputeNextRunTime(SkdrAgentTask* task, int triggered) {
         return 2;
     }
     if (s.trigger == CORE_TRIGGER_NEW_MAIL || s.trigger == CORE_TRIGGER_DOC_UPDATE) {
-        const TIMEDATE now = Now();
+        const TIMEDATE now = EventBase(triggered);
         const TIMEDATE today = DatePart(now);
         if (!IsEarliest(s.first_date) && Before(today, DatePart(s.first_date))) {
             task->next_run = DatePart(s.first_date);
