@@ -158,14 +158,33 @@ std::string Convert(const std::string& stream) {
     return cd.bytes();
 }
 
-uint32_t RunReader(const std::string& source, std::string* stream) {
-    static plat::ModuleHandle reader = [] {
+// The reader, loaded for one conversion. A filter runs in process once per load and hands
+// every later run of that load to the separate converter program (a process per body), so
+// each conversion loads its own copy and lets it go afterwards.
+class Reader {
+  public:
+    Reader() {
         std::string self = plat::ModuleFileName(reinterpret_cast<const void*>(&Convert));
         std::string dir = self.substr(0, self.find_last_of('/') + 1);
-        return plat::LoadLibrary((dir + plat::LibraryFileName("PVX19F")).c_str());
-    }();
-    if (reader == nullptr) return CORE_ERR_NO_SUCH_PROGRAM;
-    auto from = reinterpret_cast<decltype(&PLXfrom)>(plat::GetProcAddress(reader, "PLXfrom"));
+        module_ = plat::LoadLibrary((dir + plat::LibraryFileName("PVX19F")).c_str());
+        if (module_ != nullptr)
+            from_ = reinterpret_cast<decltype(&PLXfrom)>(plat::GetProcAddress(module_, "PLXfrom"));
+    }
+    ~Reader() {
+        if (module_ != nullptr) plat::FreeLibrary(module_);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    decltype(&PLXfrom) from() const { return from_; }
+
+  private:
+    plat::ModuleHandle module_ = nullptr;
+    decltype(&PLXfrom) from_ = nullptr;
+};
+
+uint32_t RunReader(const std::string& source, std::string* stream) {
+    Reader reader;
+    auto from = reader.from();
     if (from == nullptr) return CORE_ERR_NO_SUCH_PROGRAM;
     // A unique name in the process's private temporary directory (0700); the reader creates
     // the file itself.
