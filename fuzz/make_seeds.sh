@@ -42,6 +42,9 @@
 #   wp6_writer/  the same streams as records/, behind the same option byte, and the streams
 #                PVX48F makes of the WordPerfect documents (headers, notes, tables, styles,
 #                outlines, marks, merge codes) with a few that end parts twice or never.
+#   vlirtf/      the documents of rtf_reader/, and mail bodies as mail programs write them:
+#                attributes across paragraphs, line breaks and tabs, headers, footers and notes
+#                beside the body, code-page and Unicode characters, a body cut short.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -70,6 +73,7 @@
 #   bin/tarnly_writer_fuzz -dict=fuzz/tarnly_writer.dict -max_len=16384 -timeout=10 \
 #       OUT_DIR/tarnly_writer
 #   bin/wp6_writer_fuzz -dict=fuzz/tarnly_writer.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_writer
+#   bin/vlirtf_fuzz -dict=fuzz/rtf_reader.dict -max_len=16384 -timeout=10 OUT_DIR/vlirtf
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -79,7 +83,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
 mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer" "$out/excel_formula" "$out/excel_format" \
-    "$out/w6_writer" "$out/wp6_writer"
+    "$out/w6_writer" "$out/wp6_writer" "$out/vlirtf"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -732,6 +736,33 @@ for name, data in streams.items():
         f.write(b'\x00' + data)
 PY
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer; do
+# RTF mail bodies: the reader's documents, and bodies as mail programs write them.
+cp "$out"/rtf_reader/* "$out/vlirtf/"
+python3 - "$out/vlirtf" <<'PY'
+import os, sys
+out = sys.argv[1]
+head = rb"{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss Arial;}{\f1\fmodern Courier New;}}"
+bodies = {
+    "mail-attributes": head + rb"\pard Dear {\b team},\par {\i see {\ul the} \strike old\strike0} "
+                       rb"{\super 2} and {\sub x}\par\pard\b bold on\par still bold\b0\par}",
+    "mail-breaks": head + rb"\pard one\line two\tab three\~four\emdash five\par\sect six\page seven}",
+    "mail-around": head + rb"{\header head\par}{\footer foot\par}\pard body{\footnote\pard note}"
+                   rb" text{\*\bkmkstart m}x{\*\bkmkend m}\par}",
+    "mail-characters": head + rb"\pard caf\'e9 \u8364? \u-3913? {\f1\fcharset238 \'b9}"
+                       rb"{\fcharset2 \'61}\par}",
+    "mail-pandoc": rb"{\rtf1\ansi\deff0{\fonttbl{\f0 \fswiss Helvetica;}{\f1 \fmodern Courier;}}"
+                   rb"{\colortbl;\red255\green0\blue0;}\widowctrl\hyphauto"
+                   rb"{\pard \ql \f0 \sa180 \li0 \fi0 The {\b quarterly} report\par}"
+                   rb"{\pard \ql \f0 \sa180 \li360 \fi-360 \bullet \tx360\tab item\par}}",
+    "mail-cut": head + rb"\pard cut {\b short",
+    "mail-table": head + rb"\trowd\cellx2000\cellx4000\pard\intbl a\cell b\cell\row\pard after\par}",
+}
+for name, data in bodies.items():
+    with open(os.path.join(out, name + ".rtf"), "wb") as f:
+        f.write(data)
+PY
+
+
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer vlirtf; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

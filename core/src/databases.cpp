@@ -11,6 +11,7 @@
 
 #include "database_paths.h"
 #include "environment.h"
+#include "kept_databases.h"
 #include "memory_blocks.h"
 #include "object_table.h"
 #include "sqlite_db.h"
@@ -100,6 +101,7 @@ std::string UserOfRunContext(CoreHandle run_context) {
 }  // namespace
 
 void TermDatabases() {
+    DropKeptDatabases();
     std::vector<uint32_t> handles;
     Databases().ForEach([&](uint32_t h, const auto&) { handles.push_back(h); });
     for (uint32_t h : handles)

@@ -156,6 +156,13 @@ VLCORE_API CoreStatus CoreDbCreateFinish(CoreHandle creation) {
     auto c = Creations().Remove(creation);
     if (c == nullptr) return CORE_ERR_BAD_HANDLE;
     c->db.reset();  // closes the file; its journal files go with it
+    // Journal files at the name belong to a database removed while a process still had it
+    // open: SQLite would read them as the new file's and bring the old notes back into it.
+    struct stat st {};
+    if (::lstat(c->final.c_str(), &st) != 0) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            ::unlink((c->final + suffix).c_str());
+    }
     // Into place only when nothing took the name meanwhile.
     if (::link(c->temp.c_str(), c->final.c_str()) != 0) return CORE_ERR_DB_EXISTS;
     ::unlink(c->temp.c_str());

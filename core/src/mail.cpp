@@ -8,6 +8,7 @@
 
 #include "bytes.h"
 #include "directory_data.h"
+#include "kept_databases.h"
 #include "lookup_result.h"
 #include "memory_blocks.h"
 #include "names.h"
@@ -128,16 +129,17 @@ CoreHandle ListHandle(const uint8_t* block, uint16_t index) {
     return Get32(block + CORE_ROUTING_LISTS + 4 * index);
 }
 
-// Copies the note's items into a new document of "mail.box".
+// Copies the note's items into a new document of "mail.box", whose connection the process
+// keeps: the mail library sends into it once for every message.
 CoreStatus DeliverToMailBox(const Note& note, int sign, int encrypt, const std::string& server) {
     std::shared_ptr<Database> box;
-    CoreStatus status = OpenDatabase(CORE_MAIL_BOX, &box);
+    CoreStatus status = KeptDatabase(CORE_MAIL_BOX, &box);
     if (status == CORE_ERR_NO_SUCH_DB) {
         CoreHandle creation = 0;
         status = CoreDbCreateFromTemplate(CORE_MAIL_BOX, "mailbox.vdt", nullptr, &creation);
         if (status == CORE_NOERROR) status = CoreDbCreateFinish(creation);
         if (status == CORE_ERR_DB_EXISTS) status = CORE_NOERROR;  // made by another meanwhile
-        if (status == CORE_NOERROR) status = OpenDatabase(CORE_MAIL_BOX, &box);
+        if (status == CORE_NOERROR) status = KeptDatabase(CORE_MAIL_BOX, &box);
     }
     if (status != CORE_NOERROR) return status;
     Note copy;

@@ -126,6 +126,57 @@ TEST(MailDraft, SaveOnCloseWithoutRecipients) {
     EXPECT_EQ(dump.find("CopyTo"), std::string::npos) << dump;
 }
 
+// Selector 135 marks the draft for saving, so closing it writes the note; typed items take a
+// number, a text and a date record of their exact sizes.
+TEST(MailDraft, TypeIconSavesOnCloseAndTypedItems) {
+    MailEnv env;
+    {
+        Session s;
+        ASSERT_EQ(s.result(), MAIL_OK);
+        MailHandle d = 0;
+        ASSERT_EQ(MailDraftCreate(s.handle(), "VMC_MAIL", &d), MAIL_OK);
+        NUMBER icon = 158;
+        EXPECT_EQ(MailSetAttribute(d, 135, 1, MAIL_VALUE_32, &icon), MAIL_BAD_ARGUMENT);
+        EXPECT_EQ(MailSetAttribute(d, 135, 1, MAIL_VALUE_8BYTE, &icon), MAIL_OK);
+        EXPECT_EQ(MailSetAttribute(d, 91, 1, MAIL_TEXT_NUL, "Saved by its icon"), MAIL_OK);
+
+        const MailDateRecord due{MAIL_DATE_TAG, (1996u << 16) | (3u << 8) | 15u,
+                                 (12u << 24) | (30u << 16)};
+        MailDataBlock time{sizeof due, &due, 0, nullptr};
+        EXPECT_EQ(MailWriteItem(d, MAIL_ITEM_TYPED, "VORLIN_TYPE_TIME", 0, "DueDate", &time, 0),
+                  MAIL_OK);
+        struct Case {
+            const char* type;
+            const char* item;
+            MailDataBlock data;
+            MailResult result;
+        };
+        const MailDateRecord bad_month{MAIL_DATE_TAG, (1996u << 16) | (13u << 8) | 15u, 0};
+        const NUMBER n = 2.5;
+        const Case cases[] = {
+            {"VORLIN_TYPE_TIME", "Short", {8, &due, 0, nullptr}, MAIL_BAD_ARGUMENT},
+            {"VORLIN_TYPE_TIME",
+             "Month13",
+             {sizeof bad_month, &bad_month, 0, nullptr},
+             MAIL_BAD_ARGUMENT},
+            {"VORLIN_TYPE_TIME", "", {sizeof due, &due, 0, nullptr}, MAIL_BAD_ARGUMENT},
+            {"", "Untyped", {sizeof due, &due, 0, nullptr}, MAIL_BAD_ARGUMENT},
+            {"VORLIN_TYPE_TIME", "NoBuffer", {12, nullptr, 0, "file"}, MAIL_BAD_ARGUMENT},
+            {"VORLIN_TYPE_NUMBER", "Ratio", {8, &n, 0, nullptr}, MAIL_OK},
+            {"VORLIN_TYPE_TEXT", "Note", {5, "words", 0, nullptr}, MAIL_OK},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(MailWriteTypedItem(d, c.type, c.item, &c.data), c.result) << c.item;
+        EXPECT_EQ(MailMessageClose(d), MAIL_OK);
+    }
+    const std::string dump = env.Dump(kMailFile);
+    for (const char* want : {"Subject: Saved by its icon\n", "$TypeIcon: 158\n",
+                             "DueDate: 1996-03-15 12:30:00\n", "Ratio: 2.5\n", "Note: words\n"})
+        EXPECT_NE(dump.find(want), std::string::npos) << want << dump;
+    for (const char* absent : {"Short", "Month13", "Untyped", "NoBuffer"})
+        EXPECT_EQ(dump.find(absent), std::string::npos) << absent << dump;
+}
+
 TEST(MailDraft, RecipientsCategoriesAndSending) {
     MailEnv env;
     Session s;
@@ -195,6 +246,40 @@ TEST(MailDraft, RtfFailureLeavesNoTemporaryFile) {
     EXPECT_EQ(MailWriteItem(d, MAIL_ITEM_BODY, "VMC_RTF", 0, nullptr, &file, 1), MAIL_BAD_ARGUMENT);
     EXPECT_EQ(MailWriteItem(d, MAIL_ITEM_BODY, "VMC_TEXT", 0, nullptr, &file, 1),
               MAIL_BAD_ARGUMENT);
+}
+
+// The reader's warnings still give a body: a character no code page holds is left out (12),
+// a document cut short keeps what was read (5).
+TEST(MailDraft, RtfBodiesWithWarningsKeepWhatWasRead) {
+    MailEnv env;
+    Session s;
+    ASSERT_EQ(s.result(), MAIL_OK);
+    const struct {
+        const char* subject;
+        std::string rtf;
+        const char* body;
+    } cases[] = {
+        {"Thai", "{\\rtf1\\ansi\\ansicpg874\\deff0 Hello \\'a1 world\\par}", "Body| Hello world\n"},
+        {"Cut", "{\\rtf1\\ansi Cut {\\b short} here", "Body| Cut short here\n"},
+    };
+    for (const auto& c : cases) {
+        MailHandle d = 0;
+        ASSERT_EQ(MailDraftCreate(s.handle(), "VMC_MAIL", &d), MAIL_OK);
+        EXPECT_EQ(MailSetAttribute(d, 91, 1, MAIL_TEXT_NUL, c.subject), MAIL_OK);
+        MailRecipientEntry to = Entry("Bob", "CN=Bob Roe/O=Acme", 63);
+        ASSERT_EQ(MailAddRecipient(d, MAIL_CLASS_TO, &to, -1), MAIL_OK);
+        MailDataBlock rtf{static_cast<uint32_t>(c.rtf.size()), c.rtf.data(), 0, nullptr};
+        EXPECT_EQ(MailWriteItem(d, MAIL_ITEM_BODY, "VMC_RTF", 0, nullptr, &rtf, 1), MAIL_OK)
+            << c.subject;
+        ASSERT_EQ(Send(d), MAIL_OK);
+    }
+    EXPECT_TRUE(MailEnv::TempLeftovers().empty());
+    std::string box = env.Dump("mail.box");
+    // Blanks folded: the left-out character leaves its neighbours' blanks.
+    for (size_t at = box.find("  "); at != std::string::npos; at = box.find("  "))
+        box.erase(at, 1);
+    for (const auto& c : cases)
+        EXPECT_NE(box.find(c.body), std::string::npos) << c.body << box;
 }
 
 TEST(MailDraft, HostCharsetTextIsStoredInTheCoreSet) {
