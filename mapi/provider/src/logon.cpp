@@ -1,4 +1,5 @@
 // The logon object's methods other than sending, the spooler yield and logoff.
+#include <chrono>
 #include <cstring>
 
 #include "vlcore/vlcore.h"
@@ -10,6 +11,13 @@ namespace {
 
 // One yield clock for the whole library (milliseconds).
 std::atomic<uint32_t> g_yield_clock{0};
+
+// Milliseconds of a monotonic clock, as a 32-bit tick count.
+uint32_t TickCount() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
 
 }  // namespace
 
@@ -163,14 +171,14 @@ HRESULT Logon::FlushQueues(ULONG_PTR ui, ULONG size, const BYTE* target, ULONG f
 }
 
 HRESULT Logon::Yield(int start) {
-    const uint32_t now = CoreTicks();
+    const uint32_t now = TickCount();
     if (start != 0) {
         g_yield_clock = now;
         return S_OK;
     }
     if (now - g_yield_clock.load() <= 200) return S_OK;
     HRESULT r = support != nullptr ? support->SpoolerYield(0) : S_OK;
-    g_yield_clock = CoreTicks();
+    g_yield_clock = TickCount();
     return r;
 }
 

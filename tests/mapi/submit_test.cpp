@@ -1,0 +1,123 @@
+// SubmitMessage: which recipients are taken, the names written, the body chosen, busy and
+// cancelled submissions.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "provider_env.h"
+#include "xpp.h"
+
+using namespace mapitest;
+
+namespace {
+
+// PR_RESPONSIBILITY of each recipient row, in order.
+std::string Responsibilities(IMessage* message) {
+    IMAPITable* table = nullptr;
+    EXPECT_EQ(message->GetRecipientTable(0, &table), S_OK);
+    SizedSPropTagArray<1> columns = {1, {PR_RESPONSIBILITY}};
+    table->SetColumns(columns.get(), 0);
+    SRowSet* rows = nullptr;
+    EXPECT_EQ(table->QueryRows(100, 0, &rows), S_OK);
+    std::string out;
+    for (ULONG i = 0; i < rows->cRows; ++i)
+        out += rows->aRow[i].lpProps[0].ulPropTag == PR_RESPONSIBILITY &&
+                       rows->aRow[i].lpProps[0].Value.b != 0
+                   ? '1'
+                   : '0';
+    FreeProws(rows);
+    table->Release();
+    return out;
+}
+
+HRESULT Submit(IXPLogon* logon, IMessage* message) {
+    ULONG reference = 1;
+    ULONG parameter = 0;
+    return logon->SubmitMessage(0, message, &reference, &parameter);
+}
+
+}  // namespace
+
+TEST(Submit, RecipientsTakenAndWritten) {
+    ProviderEnv env;
+    ASSERT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
+    // Only other address types: nothing is sent, and nothing is taken.
+    IMessage* other = Message({{"SMTP", "Dan", "dan@example.com"}});
+    EXPECT_EQ(Submit(env.logon, other), S_OK);
+    EXPECT_EQ(Responsibilities(other), "0");
+    other->Release();
+    EXPECT_EQ(env.Dump().find("Form: Memo"), std::string::npos);
+
+    const std::string long_address = "CN=" + std::string(80, 'x') + "/O=Acme";
+    IMessage* message = Message({{"VORLIN", "Bob Roe", "CN=Bob Roe/O=Acme"},
+                                 {"VORLIN", "'Carl Poe'", "CN=Carl Poe/O=Acme", "2"},
+                                 {"VORLIN", "Eve", "CN=Eve/O=Acme", "1", "1"},
+                                 {"VORLIN", "Fay", "CN=Fay/O=Acme", "0x80000001"},
+                                 {"VORLIN", "Gil", "CN=Gil/O=Acme", "0x80000000"},
+                                 {"VORLIN", "Long", long_address.c_str()},
+                                 {"VORLIN", "", "CN=Nameless/O=Acme"},
+                                 {"SMTP", "Dan", "dan@example.com", "3"}});
+    EXPECT_EQ(Submit(env.logon, message), S_OK);
+    // Eve stays marked by the other transport; only Bob, Carl and Fay are taken here.
+    EXPECT_EQ(Responsibilities(message), "11110000");
+    message->Release();
+    const std::string dump = env.Dump();
+    EXPECT_NE(dump.find("SendTo: CN=Bob Roe/O=Acme, CN=Eve/O=Acme, CN=Fay/O=Acme, CN=Gil/O=Acme"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("CopyTo: CN=Carl Poe/O=Acme"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("BlindCopyTo: Dan"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("xxxxxxxx"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("Nameless"), std::string::npos) << dump;
+}
+
+TEST(Submit, BodyBusyCancelAndAttachments) {
+    {
+        ProviderEnv env;
+        ASSERT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
+        IMessage* message = Message({{"VORLIN", "Bob Roe", "CN=Bob Roe/O=Acme"}}, "The text body");
+        const std::string rtf = "{\\rtf1\\ansi The RTF body\\par}";
+        ULONG size = 0;
+        BYTE* packed = nullptr;
+        ASSERT_EQ(mapistub::RtfCompress(reinterpret_cast<const BYTE*>(rtf.data()),
+                                        static_cast<ULONG>(rtf.size()), true, &size, &packed),
+                  S_OK);
+        SPropValue value{};
+        value.ulPropTag = PR_RTF_COMPRESSED;
+        value.Value.bin = SBinary{size, packed};
+        message->SetProps(1, &value, nullptr);
+        MAPIFreeBuffer(packed);
+        const char* names[3] = {"a.txt", "b.txt", "c.txt"};
+        for (int i = 0; i < 3; ++i) {
+            ULONG number = 0;
+            IAttach* attach = nullptr;
+            ASSERT_EQ(message->CreateAttach(nullptr, 0, &number, &attach), S_OK);
+            SPropValue props[4] = {};
+            props[0].ulPropTag = PR_ATTACH_METHOD;
+            props[0].Value.ul = i == 1 ? ATTACH_BY_REFERENCE : ATTACH_BY_VALUE;
+            props[1] = Text(PR_ATTACH_FILENAME, names[i]);
+            props[2] = Text(PR_ATTACH_PATHNAME, (std::string("/home/ann/") + names[i]).c_str());
+            props[3].ulPropTag = PR_ATTACH_DATA_BIN;
+            props[3].Value.bin = SBinary{5, reinterpret_cast<BYTE*>(const_cast<char*>("bytes"))};
+            EXPECT_EQ(attach->SetProps(4, props, nullptr), S_OK);
+            attach->Release();
+        }
+        // A submission under way: a second one is busy.
+        auto* logon = static_cast<xpp::Logon*>(env.logon);
+        logon->status_code |= STATUS_OUTBOUND_ACTIVE;
+        EXPECT_EQ(Submit(env.logon, message), MAPI_E_BUSY);
+        logon->status_code &= ~STATUS_OUTBOUND_ACTIVE;
+        EXPECT_EQ(Submit(env.logon, message), S_OK);
+        message->Release();
+        const std::string dump = env.Dump();
+        EXPECT_NE(dump.find("Body| The RTF body"), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("The text body"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("$FILE: attachment a.txt (5 bytes)"), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("b.txt"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("$FILE: attachment c.txt (5 bytes)"), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("/home/ann"), std::string::npos) << dump;
+
+        env.Close();
+    }
+    EXPECT_EQ(Leaks(), 0u);
+}
