@@ -1,7 +1,11 @@
 // TransportLogon and the logon's methods: configuration, flags, status object, yield gate.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <thread>
+
+#include "host_process.h"
 
 #include "provider_env.h"
 #include "xpp.h"
@@ -158,4 +162,24 @@ TEST(Logon, MethodsAndYieldGate) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     logon->Yield(0);
     EXPECT_EQ(env.support->YieldCount(), before + 1);
+}
+
+TEST(Logon, NoInboxAndOneOffUnsupported) {
+    ProviderEnv env;
+    ASSERT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
+    EXPECT_NE(static_cast<xpp::Logon*>(env.logon)->inbox_note, 0u);
+    mapistub::SupportOptions options;
+    options.one_off_unsupported = true;
+    ASSERT_EQ(env.Logon(LOGON_NO_DIALOG, options), S_OK);
+    const SPropValue& entry = static_cast<xpp::Logon*>(env.logon)->identity[0];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry.Value.bin.lpb)),
+              "VORLIN:Ann Lee/AcmeAnn Lee/Acme");
+    env.Close();
+    // A mail file without an ($Inbox) folder.
+    ::unlink(env.File(mailtest::kMailFile).c_str());
+    hosttest::Outcome o =
+        hosttest::RunProgram(coretest::Bin("vldb"), {"create", mailtest::kMailFile}, env.data());
+    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
+    EXPECT_EQ(static_cast<xpp::Logon*>(env.logon)->inbox_note, 0u);
 }

@@ -6,11 +6,11 @@
 
 namespace mapitest {
 
-ProviderEnv::ProviderEnv(bool configured) : MailEnv(kPassword) {
+ProviderEnv::ProviderEnv(bool configured, const std::string& password) : MailEnv(password) {
     ::setenv("VORLIN_UI_SCRIPT", File("ui.script").c_str(), 1);
     Script({});
     if (configured) {
-        EXPECT_EQ(ServiceEntry(0, MSG_SERVICE_CREATE, kPassword), S_OK);
+        EXPECT_EQ(ServiceEntry(0, MSG_SERVICE_CREATE, password.c_str()), S_OK);
     }
 }
 

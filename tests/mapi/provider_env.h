@@ -20,7 +20,7 @@ constexpr const char* kPassword = "pw";
 class ProviderEnv : public mailtest::MailEnv {
   public:
     // configured: the profile holds the configuration made with the right password.
-    explicit ProviderEnv(bool configured = true);
+    explicit ProviderEnv(bool configured = true, const std::string& password = kPassword);
     ~ProviderEnv();
     std::string profile() const { return File("profile.txt"); }
     // The service entry on this profile.

@@ -36,8 +36,14 @@ TEST(ServiceEntry, ContextsDialogsAndProfile) {
     EXPECT_EQ(testfiles::ReadFile(env.profile()), profile);
     EXPECT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
     env.Close();
-    // A typed password of 20 characters is kept as its first 15.
-    env.Script({"LOGONDIALOGBOX ok 12345678901234567890"});
-    EXPECT_EQ(env.ServiceEntry(SERVICE_UI_ALWAYS, MSG_SERVICE_CONFIGURE), MAPI_E_CALL_FAILED);
+    EXPECT_EQ(Leaks(), 0u);
+}
+
+TEST(ServiceEntry, TypedPasswordKeepsFifteenCharacters) {
+    ProviderEnv env(false, "abcdefghijklmno");
+    env.Script({"LOGONDIALOGBOX ok abcdefghijklmnopqrst"});
+    EXPECT_EQ(env.ServiceEntry(SERVICE_UI_ALWAYS, MSG_SERVICE_CREATE), S_OK);
+    EXPECT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
+    env.Close();
     EXPECT_EQ(Leaks(), 0u);
 }

@@ -91,3 +91,17 @@ TEST(Spooler, LibreOfficeRtfToMailBox) {
     EXPECT_NE(dump.find("$FILE: attachment second.bin (3000 bytes)"), std::string::npos) << dump;
     EXPECT_NE(dump.find("Importance: H"), std::string::npos) << dump;
 }
+
+TEST(Spooler, CancelledSubmissionSendsNothing) {
+    ProviderEnv env(false);
+    testfiles::WriteFile(env.File("message.txt"),
+                         "to: VORLIN Bob Roe <CN=Bob Roe/O=Acme>\nsubject: Never\n");
+    ASSERT_TRUE(Has(Spooler(env, {"--no-dialog", "configure", "--password", "pw"}),
+                    "ServiceEntry 0x00000000"));
+    hosttest::Outcome o =
+        Spooler(env, {"--no-dialog", "--cancel-at", "1", "send", env.File("message.txt")});
+    EXPECT_TRUE(Has(o, "SubmitMessage 0x00040580")) << o.out;
+    EXPECT_TRUE(Has(o, "responsibility CN=Bob Roe/O=Acme 0")) << o.out;
+    EXPECT_TRUE(Has(o, "leaks 0")) << o.out;
+    EXPECT_EQ(env.Dump().find("Never"), std::string::npos);
+}

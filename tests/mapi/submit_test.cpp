@@ -121,3 +121,51 @@ TEST(Submit, BodyBusyCancelAndAttachments) {
     }
     EXPECT_EQ(Leaks(), 0u);
 }
+
+TEST(Submit, ReplyRecipientsQuotedNamesAndSender) {
+    ProviderEnv env;
+    ASSERT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
+    IMessage* message = Message({{"VORLIN", "Bob Roe", "CN=Bob Roe/O=Acme"},
+                                 {"SMTP", "'Dan Doe'", "dan@example.com", "2"}});
+    // Two reply recipients, then a third entry cut short by the list's own size.
+    std::string flat;
+    auto put32 = [&](uint32_t v) { flat.append(reinterpret_cast<const char*>(&v), 4); };
+    std::string entries;
+    for (const char* who : {"Ann", "Zed"}) {
+        ULONG size = 0;
+        BYTE* entry = nullptr;
+        ASSERT_EQ(mapistub::OneOffCreate(who, "SMTP", (std::string(who) + "@example.com").c_str(),
+                                         &size, &entry),
+                  S_OK);
+        entries.append(reinterpret_cast<const char*>(&size), 4);
+        entries.append(reinterpret_cast<const char*>(entry), size);
+        entries.append((4 - size % 4) % 4, '\0');
+        MAPIFreeBuffer(entry);
+    }
+    const uint32_t huge = 0x7FFFFFF0u;
+    entries.append(reinterpret_cast<const char*>(&huge), 4);
+    put32(3);
+    put32(static_cast<uint32_t>(entries.size()));
+    flat += entries;
+    SPropValue reply{};
+    reply.ulPropTag = PR_REPLY_RECIPIENT_ENTRIES;
+    reply.Value.bin =
+        SBinary{static_cast<ULONG>(flat.size()), reinterpret_cast<BYTE*>(flat.data())};
+    // A sender value of the wrong type is no sender.
+    SPropValue sender{};
+    sender.ulPropTag = CHANGE_PROP_TYPE(PR_SENDER_ENTRYID, PT_LONG);
+    sender.Value.l = 12;
+    SPropValue values[2] = {reply, sender};
+    ASSERT_EQ(message->SetProps(2, values, nullptr), S_OK);
+    ULONG reference = 1;
+    ULONG parameter = 0;
+    EXPECT_EQ(env.logon->SubmitMessage(0, message, &reference, &parameter), S_OK);
+    message->Release();
+    const std::string dump = env.Dump();
+    EXPECT_NE(dump.find("InReplyTo: Ann[Ann@example.com], Zed[Zed@example.com]\n"),
+              std::string::npos)
+        << dump;
+    // The quotes became blanks (which the name lists trim).
+    EXPECT_NE(dump.find("CopyTo: Dan Doe\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("From: CN=Ann Lee/O=Acme"), std::string::npos) << dump;
+}

@@ -3,6 +3,8 @@
 //   mapi-spooler --profile FILE [--no-dialog] [--no-connect] [--cancel-at N]
 //                configure [--password PW] | logon | send MSGFILE [--repeat N]
 //
+// --cancel-at N makes the spooler ask to stop at its Nth yield; the messages' recipient tables
+// then answer slowly (250 ms a batch), so that a submission reaches the spooler's yield.
 // configure runs the service entry; logon logs on, reads the status object and logs off; send
 // also submits the message file's message (StartMessage, SubmitMessage, EndMessage). Results
 // are printed as "key value" lines, per recipient "responsibility ADDRESS 0|1", and last
@@ -178,7 +180,7 @@ HRESULT Send(const Options& o, IXPLogon* logon, IMAPIStatus* status) {
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < o.repeat; ++i) {
         IMessage* message = nullptr;
-        HRESULT r = spooler::BuildMessage(file, sender, &message);
+        HRESULT r = spooler::BuildMessage(file, sender, o.cancel_at != 0 ? 250 : 0, &message);
         if (r != S_OK) {
             last = r;
             break;

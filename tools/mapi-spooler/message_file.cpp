@@ -128,10 +128,11 @@ bool ReadMessageFile(const std::string& path, MessageFile* file, std::string* er
     return true;
 }
 
-HRESULT BuildMessage(const MessageFile& file, const SBinary& sender, IMessage** result) {
+HRESULT BuildMessage(const MessageFile& file, const SBinary& sender, ULONG table_delay_ms,
+                     IMessage** result) {
     *result = nullptr;
     IMessage* message = nullptr;
-    HRESULT r = mapistub::MessageCreate(&message);
+    HRESULT r = mapistub::MessageCreate(&message, table_delay_ms);
     if (r != S_OK) return r;
     std::vector<SPropValue> props;
     if (file.has_subject) props.push_back(Text(PR_SUBJECT, file.subject));

@@ -31,7 +31,9 @@ struct MessageFile {
 
 // Reads a message file; false with a reason on error.
 bool ReadMessageFile(const std::string& path, MessageFile* file, std::string* error);
-// A new message of the file's contents, sent by the identity's entry.
-HRESULT BuildMessage(const MessageFile& file, const SBinary& sender, IMessage** message);
+// A new message of the file's contents, sent by the identity's entry; its recipient table
+// waits table_delay_ms before each batch.
+HRESULT BuildMessage(const MessageFile& file, const SBinary& sender, ULONG table_delay_ms,
+                     IMessage** message);
 
 }  // namespace spooler

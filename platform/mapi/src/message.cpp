@@ -40,6 +40,7 @@ class Attachment final : public PropObject<IAttach> {
 
 class Message final : public PropObject<IMessage> {
   public:
+    explicit Message(ULONG delay_ms) : delay_ms_(delay_ms) {}
     ~Message() override {
         for (OwnedRow& row : recipients_)
             MAPIFreeBuffer(row.values);
@@ -102,7 +103,7 @@ class Message final : public PropObject<IMessage> {
             if (r != S_OK) return Fail(rows, r);
             rows.push_back(copy);
         }
-        return NewRowTable(std::move(rows), table);
+        return NewRowTable(std::move(rows), table, delay_ms_);
     }
     HRESULT ModifyRecipients(ULONG flags, const ADRLIST* mods) override {
         if (mods == nullptr) return MAPI_E_INVALID_PARAMETER;
@@ -180,13 +181,14 @@ class Message final : public PropObject<IMessage> {
     ULONG next_row_ = 1;
     ULONG next_attachment_ = 0;
     ULONG saves_ = 0;
+    ULONG delay_ms_;
 };
 
 }  // namespace
 
-HRESULT MessageCreate(IMessage** message) {
+HRESULT MessageCreate(IMessage** message, ULONG table_delay_ms) {
     if (message == nullptr) return MAPI_E_INVALID_PARAMETER;
-    *message = new (std::nothrow) Message();
+    *message = new (std::nothrow) Message(table_delay_ms);
     return *message == nullptr ? MAPI_E_NOT_ENOUGH_MEMORY : S_OK;
 }
 

@@ -3,7 +3,9 @@
 // comes as PT_ERROR with MAPI_E_NOT_FOUND).
 #include "table.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace mapistub {
 
@@ -30,7 +32,8 @@ namespace {
 
 class RowTable final : public Object<IMAPITable> {
   public:
-    explicit RowTable(std::vector<OwnedRow> rows) : rows_(std::move(rows)) {
+    RowTable(std::vector<OwnedRow> rows, ULONG delay_ms)
+        : rows_(std::move(rows)), delay_ms_(delay_ms) {
         for (const OwnedRow& row : rows_) {
             for (ULONG i = 0; i < row.count; ++i) {
                 bool known = false;
@@ -84,6 +87,8 @@ class RowTable final : public Object<IMAPITable> {
         std::lock_guard<std::mutex> lock(mutex_);
         size_t n = rows_.size() - cursor_;
         if (static_cast<size_t>(wanted) < n) n = static_cast<size_t>(wanted);
+        if (n > 0 && delay_ms_ > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms_));
         void* block = nullptr;
         HRESULT r = MAPIAllocateBuffer(
             static_cast<ULONG>(CbNewSRowSet(n == 0 ? 1 : static_cast<ULONG>(n))), &block);
@@ -133,13 +138,14 @@ class RowTable final : public Object<IMAPITable> {
     std::vector<ULONG> all_;
     std::vector<ULONG> columns_;
     size_t cursor_ = 0;
+    ULONG delay_ms_;
 };
 
 }  // namespace
 
-HRESULT NewRowTable(std::vector<OwnedRow> rows, IMAPITable** table) {
+HRESULT NewRowTable(std::vector<OwnedRow> rows, IMAPITable** table, ULONG delay_ms) {
     if (table == nullptr) return MAPI_E_INVALID_PARAMETER;
-    *table = new (std::nothrow) RowTable(std::move(rows));
+    *table = new (std::nothrow) RowTable(std::move(rows), delay_ms);
     return *table == nullptr ? MAPI_E_NOT_ENOUGH_MEMORY : S_OK;
 }
 

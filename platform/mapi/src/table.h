@@ -15,7 +15,7 @@ struct OwnedRow {
 // A copy of count values into one block.
 HRESULT CopyRow(const SPropValue* values, ULONG count, OwnedRow* row);
 
-// Takes the rows over.
-HRESULT NewRowTable(std::vector<OwnedRow> rows, IMAPITable** table);
+// Takes the rows over; each QueryRows that gives rows waits delay_ms first.
+HRESULT NewRowTable(std::vector<OwnedRow> rows, IMAPITable** table, ULONG delay_ms = 0);
 
 }  // namespace mapistub

@@ -33,8 +33,10 @@ struct IStandInSupport : IMAPISupport {
 MAPI_EXPORT HRESULT SupportCreate(const SupportOptions& options, IStandInSupport** support);
 
 // An empty message: SetProps, ModifyRecipients (MODRECIP_ADD gives each row its PR_ROWID) and
-// CreateAttach build it; OpenProperty gives read streams over text and binary values.
-MAPI_EXPORT HRESULT MessageCreate(IMessage** message);
+// CreateAttach build it; OpenProperty gives read streams over text and binary values. With a
+// delay, its recipient tables wait that many milliseconds before each batch of rows, as a slow
+// store would.
+MAPI_EXPORT HRESULT MessageCreate(IMessage** message, ULONG table_delay_ms = 0);
 // A stream over a copy of the bytes.
 MAPI_EXPORT HRESULT StreamOnBytes(const void* bytes, ULONG size, IStream** stream);
 MAPI_EXPORT HRESULT MallocCreate(IMalloc** allocator);
