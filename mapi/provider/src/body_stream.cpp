@@ -33,7 +33,6 @@ class BodyStream final : public IStream {
     explicit BodyStream(const BodyStreamArgs& a)
         : write_(a.write),
           allocators_(a.allocators),
-          support_(a.support),
           mode_(a.mode == kModeAttachment ? kModeRtf : a.mode),
           item_kind_(a.item_kind),
           target_(a.target),
@@ -296,7 +295,6 @@ class BodyStream final : public IStream {
     ErrorRecord error_;
     uint32_t write_;
     Allocators allocators_;
-    IMAPISupport* support_;
     uint32_t mode_;
     uint32_t position_ = 0;
     uint32_t size_ = 0;

@@ -66,7 +66,8 @@ std::string Encode(const SPropValue& v) {
 bool Decode(const std::string& line, SPropValue* v, void* root) {
     if (line.size() < 9 || line[8] != ' ') return false;
     char* end = nullptr;
-    const unsigned long tag = std::strtoul(line.substr(0, 8).c_str(), &end, 16);
+    const std::string hex = line.substr(0, 8);
+    const unsigned long tag = std::strtoul(hex.c_str(), &end, 16);
     if (end == nullptr || *end != '\0') return false;
     *v = SPropValue{};
     v->ulPropTag = static_cast<ULONG>(tag);
