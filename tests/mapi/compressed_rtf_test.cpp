@@ -76,3 +76,48 @@ TEST(CompressedRtf, DamageIsCorruptData) {
     EXPECT_EQ(decode(std::string(8, '\0')), MAPI_E_CORRUPT_DATA);
     EXPECT_EQ(mapistub::LiveAllocations(), 0u);
 }
+
+TEST(CompressedRtf, ReferencesIntoThePreambleAndOverlappingCopies) {
+    // Made by hand from the format: a control byte, then a reference to the preamble's first
+    // six bytes ("{\rtf1"), the literals " x", a reference that copies bytes it writes itself
+    // (four from two back: "x x x"), "}", and the end marker at the write position.
+    auto crc = [](const std::string& data) {
+        uint32_t x = 0;
+        for (unsigned char b : data) {
+            uint32_t c = (x ^ b) & 0xFF;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            x = c ^ (x >> 8);
+        }
+        return x;
+    };
+    const std::string expected = "{\\rtf1 x x x}";
+    const uint32_t end = (207 + static_cast<uint32_t>(expected.size())) % 4096;
+    std::string body;
+    body += static_cast<char>(0x01 | 0x08 | 0x20);  // items 0, 3 and 5 are references
+    body += std::string("\x00\x04", 2);             // offset 0, length 6
+    body += " x";
+    const uint32_t back = (207 + 8 - 2) % 4096;  // two bytes back from the write position
+    body += static_cast<char>(back >> 4);
+    body += static_cast<char>(((back & 0xF) << 4) | (4 - 2));
+    body += "}";
+    body += static_cast<char>(end >> 4);
+    body += static_cast<char>((end & 0xF) << 4);
+    std::string value(16, '\0');
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            value[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put(0, static_cast<uint32_t>(body.size() + 12));
+    put(4, static_cast<uint32_t>(expected.size()));
+    put(8, 0x75465A4Cu);
+    put(12, crc(body));
+    value += body;
+    ULONG n = 0;
+    BYTE* out = nullptr;
+    ASSERT_EQ(mapistub::RtfDecompress(reinterpret_cast<const BYTE*>(value.data()),
+                                      static_cast<ULONG>(value.size()), &n, &out),
+              S_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), n), expected);
+    MAPIFreeBuffer(out);
+}
