@@ -92,11 +92,12 @@ TEST(Submit, BodyBusyCancelAndAttachments) {
             ULONG number = 0;
             IAttach* attach = nullptr;
             ASSERT_EQ(message->CreateAttach(nullptr, 0, &number, &attach), S_OK);
+            const std::string path = std::string("/home/ann/") + names[i];
             SPropValue props[4] = {};
             props[0].ulPropTag = PR_ATTACH_METHOD;
             props[0].Value.ul = i == 1 ? ATTACH_BY_REFERENCE : ATTACH_BY_VALUE;
             props[1] = Text(PR_ATTACH_FILENAME, names[i]);
-            props[2] = Text(PR_ATTACH_PATHNAME, (std::string("/home/ann/") + names[i]).c_str());
+            props[2] = Text(PR_ATTACH_PATHNAME, path.c_str());
             props[3].ulPropTag = PR_ATTACH_DATA_BIN;
             props[3].Value.bin = SBinary{5, reinterpret_cast<BYTE*>(const_cast<char*>("bytes"))};
             EXPECT_EQ(attach->SetProps(4, props, nullptr), S_OK);
