@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     ULONG out_size = 0;
     BYTE* out = nullptr;
-    const HRESULT whole =
-        mapistub::RtfDecompress(data, static_cast<ULONG>(size), &out_size, &out);
+    const HRESULT whole = mapistub::RtfDecompress(data, static_cast<ULONG>(size), &out_size, &out);
     IStream* compressed = nullptr;
     Require(mapistub::StreamOnBytes(data, static_cast<ULONG>(size), &compressed) == S_OK,
             "stream over the bytes");

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,8 @@
 
 extern "C" HRESULT WrapXPProviderInit(HINSTANCE, IMalloc*, ALLOCATEBUFFER*, ALLOCATEMORE*,
                                       FREEBUFFER*, ULONG, ULONG, ULONG*, IXPProvider**);
-extern "C" HRESULT WrapXPServiceEntry(HINSTANCE, IMalloc*, IMAPISupport*, ULONG_PTR, ULONG,
-                                      ULONG, ULONG, const SPropValue*, IProviderAdmin*,
-                                      MAPIERROR**);
+extern "C" HRESULT WrapXPServiceEntry(HINSTANCE, IMalloc*, IMAPISupport*, ULONG_PTR, ULONG, ULONG,
+                                      ULONG, const SPropValue*, IProviderAdmin*, MAPIERROR**);
 
 namespace {
 
@@ -46,13 +46,18 @@ struct Source {
     }
 };
 
-constexpr ULONG kIds[] = {PR_SUBJECT,          PR_PRIORITY,        PR_BODY,
-                          PR_CLIENT_SUBMIT_TIME, PR_SENDER_ENTRYID, PR_SENT_REPRESENTING_ENTRYID,
-                          PR_REPLY_RECIPIENT_ENTRIES, PR_RTF_COMPRESSED};
-constexpr ULONG kRowIds[] = {PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_RECIPIENT_TYPE,
-                             PR_RESPONSIBILITY, PR_ROWID, PR_REPORT_TEXT};
-constexpr ULONG kTypes[] = {PT_ERROR, PT_LONG, PT_BOOLEAN, PT_STRING8, PT_BINARY, PT_I2,
-                            PT_SYSTIME, PT_NULL};
+constexpr ULONG kIds[] = {PR_SUBJECT,
+                          PR_PRIORITY,
+                          PR_BODY,
+                          PR_CLIENT_SUBMIT_TIME,
+                          PR_SENDER_ENTRYID,
+                          PR_SENT_REPRESENTING_ENTRYID,
+                          PR_REPLY_RECIPIENT_ENTRIES,
+                          PR_RTF_COMPRESSED};
+constexpr ULONG kRowIds[] = {PR_DISPLAY_NAME,   PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_RECIPIENT_TYPE,
+                             PR_RESPONSIBILITY, PR_ROWID,    PR_REPORT_TEXT};
+constexpr ULONG kTypes[] = {PT_ERROR,  PT_LONG, PT_BOOLEAN, PT_STRING8,
+                            PT_BINARY, PT_I2,   PT_SYSTIME, PT_NULL};
 
 // One value of a random type for the id; texts and binaries point into keep.
 SPropValue Value(Source& s, ULONG id_tag, std::vector<std::string>& keep) {
@@ -68,8 +73,8 @@ SPropValue Value(Source& s, ULONG id_tag, std::vector<std::string>& keep) {
             v.Value.lpszA = bytes.data();
             break;
         case PT_BINARY:
-            v.Value.bin = SBinary{static_cast<ULONG>(bytes.size()),
-                                  reinterpret_cast<BYTE*>(bytes.data())};
+            v.Value.bin =
+                SBinary{static_cast<ULONG>(bytes.size()), reinterpret_cast<BYTE*>(bytes.data())};
             break;
         case PT_ERROR:
             v.Value.err = MAPI_E_NOT_FOUND;
@@ -88,11 +93,16 @@ struct World {
     IXPLogon* logon = nullptr;
 };
 
+// At exit the logon goes, the core ends and the scratch directory is removed.
+void TearDown();
+
 World* Setup() {
     static World* world = [] {
         auto* w = new World;
         char pattern[] = "/tmp/mapi_submit_fuzzXXXXXX";
-        w->dir = ::mkdtemp(pattern);
+        Require(::mkdtemp(pattern) != nullptr, "scratch directory");
+        w->dir = pattern;
+        std::atexit(TearDown);
         for (const char* name : {"VLCORE_DATA", "VLCORE_LOG", "VLCORE_HOME"})
             ::setenv(name, w->dir.c_str(), 1);
         ::setenv("VLCORE_NS", ("fz" + std::to_string(::getpid())).c_str(), 1);
@@ -129,6 +139,25 @@ World* Setup() {
         return w;
     }();
     return world;
+}
+
+void TearDown() {
+    World* w = Setup();
+    if (w->logon != nullptr) {
+        w->logon->TransportLogoff(0);
+        w->logon->Release();
+    }
+    ULONG flags = 0;
+    if (w->provider != nullptr) {
+        w->provider->Shutdown(&flags);
+        w->provider->Release();
+    }
+    if (w->support != nullptr) w->support->Release();
+    const std::string ns = std::getenv("VLCORE_NS");
+    CoreTerm();
+    CoreNamespaceClean(ns.c_str(), nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(w->dir, ignored);
 }
 
 }  // namespace

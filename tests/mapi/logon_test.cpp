@@ -183,3 +183,25 @@ TEST(Logon, NoInboxAndOneOffUnsupported) {
     ASSERT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
     EXPECT_EQ(static_cast<xpp::Logon*>(env.logon)->inbox_note, 0u);
 }
+
+TEST(Logon, ShutdownLogsOffAndLeavesTheSpoolersReference) {
+    {
+        ProviderEnv env;
+        ASSERT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
+        IMAPIStatus* status = OpenStatus(env.logon);
+        ULONG flags = 0;
+        EXPECT_EQ(env.provider->Shutdown(&flags), S_OK);
+        // The spooler's reference still holds the logon, logged off.
+        EXPECT_EQ(env.logon->TransportLogoff(0), MAPI_E_INVALID_PARAMETER);
+        ULONG type = 0;
+        IMAPIStatus* again = nullptr;
+        EXPECT_EQ(env.logon->OpenStatusEntry(nullptr, 0, &type, &again), MAPI_E_INVALID_PARAMETER);
+        EXPECT_EQ(env.provider->Release(), 0u);
+        env.provider = nullptr;
+        EXPECT_EQ(env.logon->Release(), 0u);
+        env.logon = nullptr;
+        EXPECT_EQ(status->Release(), 0u);
+        env.Close();
+    }
+    EXPECT_EQ(Leaks(), 0u);
+}

@@ -121,6 +121,8 @@ HRESULT Logon::Idle(ULONG flags) {
 HRESULT Logon::TransportLogoff(ULONG flags) {
     (void)flags;
     if (!Valid() || provider == nullptr || !provider->Unlist(this)) return MAPI_E_INVALID_PARAMETER;
+    // Logged off, the logon no longer reaches its provider (which may go before it).
+    provider = nullptr;
     FreeResources();
     // The list's reference goes with the listing; this may be the last one.
     Release();
