@@ -205,3 +205,40 @@ TEST(Logon, ShutdownLogsOffAndLeavesTheSpoolersReference) {
     }
     EXPECT_EQ(Leaks(), 0u);
 }
+
+TEST(Logon, StatusLastErrorWideTextsAndEmptyUser) {
+    ProviderEnv env(false);
+    // A profile whose user name is empty: the logon takes it from the user's address record.
+    ASSERT_EQ(env.ServiceEntry(0, MSG_SERVICE_CREATE, kPassword), S_OK);
+    std::string profile = testfiles::ReadFile(env.profile());
+    const size_t at = profile.find("6610001E ");
+    ASSERT_NE(at, std::string::npos);
+    profile.replace(at, profile.find('\n', at) - at, "6610001E ");
+    testfiles::WriteFile(env.profile(), profile);
+    ASSERT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
+    EXPECT_STREQ(static_cast<xpp::Logon*>(env.logon)->Profile(xpp::kUser), "Ann Lee/Acme");
+    IMAPIStatus* status = OpenStatus(env.logon);
+    SizedSPropTagArray<3> tags = {
+        3, {CHANGE_PROP_TYPE(PR_STATUS_STRING, PT_UNICODE), PR_PROVIDER_DISPLAY, 0x12340003u}};
+    ULONG count = 0;
+    SPropValue* values = nullptr;
+    EXPECT_EQ(status->GetProps(tags.get(), 0, &count, &values), MAPI_W_ERRORS_RETURNED);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(std::u16string(values[0].Value.lpszW), u"On-Line");
+    EXPECT_STREQ(values[1].Value.lpszA, "Corvane Vorlin Transport Provider");
+    EXPECT_EQ(values[2].ulPropTag, 0x1234000Au);
+    MAPIFreeBuffer(values);
+    // The last failure's text, and nothing for another result.
+    MAPIERROR* error = nullptr;
+    EXPECT_EQ(status->GetLastError(MAPI_E_INVALID_PARAMETER, 0, &error), S_OK);
+    EXPECT_EQ(error, nullptr);
+    EXPECT_EQ(status->SetProps(0, nullptr, nullptr), MAPI_E_NO_ACCESS);
+    EXPECT_EQ(status->GetLastError(MAPI_E_NO_ACCESS, 0, &error), S_OK);
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error->lpszError, "Object Access Denied, not supported on this object.");
+    EXPECT_EQ(error->ulLowLevelError, 33u);
+    MAPIFreeBuffer(error);
+    EXPECT_EQ(status->GetLastError(MAPI_E_NO_ACCESS, 4, &error), MAPI_E_UNKNOWN_FLAGS);
+    EXPECT_EQ(status->ValidateState(0, 0), MAPI_E_NO_SUPPORT);
+    status->Release();
+}
