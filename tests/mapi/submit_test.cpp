@@ -56,17 +56,19 @@ TEST(Submit, RecipientsTakenAndWritten) {
                                  {"VORLIN", "Gil", "CN=Gil/O=Acme", "0x80000000"},
                                  {"VORLIN", "Long", long_address.c_str()},
                                  {"VORLIN", "", "CN=Nameless/O=Acme"},
-                                 {"SMTP", "Dan", "dan@example.com", "3"}});
+                                 {"SMTP", "Dan", "dan@example.com", "3"},
+                                 {"VORLIN", "Hal", "CN=Hal/O=Acme", "0x80000003"}});
     EXPECT_EQ(Submit(env.logon, message), S_OK);
     // Eve stays marked by the other transport; only Bob, Carl and Fay are taken here.
-    EXPECT_EQ(Responsibilities(message), "11110000");
+    EXPECT_EQ(Responsibilities(message), "111100001");
     message->Release();
     const std::string dump = env.Dump();
     EXPECT_NE(dump.find("SendTo: CN=Bob Roe/O=Acme, CN=Eve/O=Acme, CN=Fay/O=Acme, CN=Gil/O=Acme"),
               std::string::npos)
         << dump;
     EXPECT_NE(dump.find("CopyTo: CN=Carl Poe/O=Acme"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("BlindCopyTo: Dan"), std::string::npos) << dump;
+    // A submitted blind copy stays a blind copy.
+    EXPECT_NE(dump.find("BlindCopyTo: Dan, CN=Hal/O=Acme"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("xxxxxxxx"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("Nameless"), std::string::npos) << dump;
 }
@@ -87,8 +89,9 @@ TEST(Submit, BodyBusyCancelAndAttachments) {
         value.Value.bin = SBinary{size, packed};
         message->SetProps(1, &value, nullptr);
         MAPIFreeBuffer(packed);
-        const char* names[3] = {"a.txt", "b.txt", "c.txt"};
-        for (int i = 0; i < 3; ++i) {
+        // A by value, B by reference, C by value, D by value and empty.
+        const char* names[4] = {"a.txt", "b.txt", "c.txt", "d.txt"};
+        for (int i = 0; i < 4; ++i) {
             ULONG number = 0;
             IAttach* attach = nullptr;
             ASSERT_EQ(message->CreateAttach(nullptr, 0, &number, &attach), S_OK);
@@ -99,7 +102,8 @@ TEST(Submit, BodyBusyCancelAndAttachments) {
             props[1] = Text(PR_ATTACH_FILENAME, names[i]);
             props[2] = Text(PR_ATTACH_PATHNAME, path.c_str());
             props[3].ulPropTag = PR_ATTACH_DATA_BIN;
-            props[3].Value.bin = SBinary{5, reinterpret_cast<BYTE*>(const_cast<char*>("bytes"))};
+            props[3].Value.bin =
+                SBinary{i == 3 ? 0u : 5u, reinterpret_cast<BYTE*>(const_cast<char*>("bytes"))};
             EXPECT_EQ(attach->SetProps(4, props, nullptr), S_OK);
             attach->Release();
         }
@@ -116,6 +120,7 @@ TEST(Submit, BodyBusyCancelAndAttachments) {
         EXPECT_NE(dump.find("$FILE: attachment a.txt (5 bytes)"), std::string::npos) << dump;
         EXPECT_EQ(dump.find("b.txt"), std::string::npos) << dump;
         EXPECT_NE(dump.find("$FILE: attachment c.txt (5 bytes)"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("$FILE: attachment d.txt (0 bytes)"), std::string::npos) << dump;
         EXPECT_EQ(dump.find("/home/ann"), std::string::npos) << dump;
 
         env.Close();

@@ -311,7 +311,13 @@ class BodyStream final : public IStream {
 
 HRESULT BodyStream::Commit(ULONG flags) {
     (void)flags;
-    if (item_kind_ != kItemAttachment || file_ == 0) return S_OK;
+    if (item_kind_ != kItemAttachment) return S_OK;
+    if (file_ == 0) {
+        // An attachment of no bytes is still an attachment: it gets an empty file.
+        if (caller_ == nullptr || caller_->written != 0 || position_ != 0) return S_OK;
+        HRESULT r = MakeTemp("~VMC", sizeof temp_name_);
+        if (r != S_OK) return r;
+    }
     if (temp_name_[0] == '\0') {
         error_.Record(MAPI_E_CORRUPT_DATA, kTextWriteFailed);
         return MAPI_E_CORRUPT_DATA;

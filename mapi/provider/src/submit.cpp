@@ -428,7 +428,7 @@ static void AttachmentsToDraft(Logon* logon, IMessage* message, MailHandle draft
             r = CopyChunks(data, stream, &total);
             if (r != S_OK)
                 logon->error.Record(r, kTextWriteFailed);
-            else if (total > 0 && (r = stream->Commit(0)) != S_OK)
+            else if ((r = stream->Commit(0)) != S_OK)
                 logon->error.Record(r, kTextCreateAttachment);
             // An attachment that did not go in is not committed at the release either.
             if (r != S_OK) record.written = 1;
