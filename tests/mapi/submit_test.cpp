@@ -175,3 +175,28 @@ TEST(Submit, ReplyRecipientsQuotedNamesAndSender) {
     EXPECT_NE(dump.find("CopyTo: Dan Doe\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("From: CN=Ann Lee/O=Acme"), std::string::npos) << dump;
 }
+
+TEST(Submit, SecondSubmissionDuringOneIsBusy) {
+    ProviderEnv env;
+    ASSERT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
+    // The first message's table answers slowly, so that the second comes during it.
+    IMessage* slow = nullptr;
+    ASSERT_EQ(mapistub::MessageCreate(&slow, 400), S_OK);
+    SPropValue row[3] = {Text(PR_ADDRTYPE, "VORLIN"), Text(PR_DISPLAY_NAME, "Bob Roe"),
+                         Text(PR_EMAIL_ADDRESS, "CN=Bob Roe/O=Acme")};
+    std::vector<char> block(CbNewADRLIST(1));
+    auto* list = reinterpret_cast<ADRLIST*>(block.data());
+    list->cEntries = 1;
+    list->aEntries[0] = ADRENTRY{0, 3, row};
+    ASSERT_EQ(slow->ModifyRecipients(MODRECIP_ADD, list), S_OK);
+    HRESULT first = MAPI_E_CALL_FAILED;
+    std::thread spooler([&] { first = Submit(env.logon, slow); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    IMessage* second = Message({{"VORLIN", "Carl Poe", "CN=Carl Poe/O=Acme"}}, "second");
+    EXPECT_EQ(Submit(env.logon, second), MAPI_E_BUSY);
+    EXPECT_EQ(Responsibilities(second), "0");
+    spooler.join();
+    EXPECT_EQ(first, S_OK);
+    second->Release();
+    slow->Release();
+}
