@@ -105,3 +105,14 @@ TEST(Spooler, CancelledSubmissionSendsNothing) {
     EXPECT_TRUE(Has(o, "leaks 0")) << o.out;
     EXPECT_EQ(env.Dump().find("Never"), std::string::npos);
 }
+
+TEST(Spooler, ProviderExportsItsTwoEntryPointsOnly) {
+    if (::access("/usr/bin/nm", X_OK) != 0) GTEST_SKIP() << "nm is not installed";
+    hosttest::Outcome nm =
+        hosttest::RunProgram("/usr/bin/nm", {"-D", "--defined-only", coretest::Bin("vlmxp32.so")});
+    ASSERT_EQ(nm.status, 0) << nm.err;
+    std::vector<std::string> names;
+    for (const std::string& line : hosttest::Lines(nm.out))
+        names.push_back(line.substr(line.rfind(' ') + 1));
+    EXPECT_EQ(names, (std::vector<std::string>{"WrapXPProviderInit", "WrapXPServiceEntry"}));
+}
