@@ -21,6 +21,26 @@ bool Has(const hosttest::Outcome& o, const std::string& line) {
     return o.out.find(line + "\n") != std::string::npos;
 }
 
+// Lines with each run of blanks one blank, none at either end, empty ones left out.
+std::vector<std::string> Folded(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        std::string f;
+        for (char c : line) {
+            if (c == ' ' || c == '\t' || c == '\r') {
+                if (!f.empty() && f.back() != ' ') f += ' ';
+            } else {
+                f += c;
+            }
+        }
+        while (!f.empty() && f.back() == ' ')
+            f.pop_back();
+        if (f.size() >= 3 && f.compare(0, 3, "\xEF\xBB\xBF") == 0) f.erase(0, 3);
+        if (!f.empty()) out.push_back(f);
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(Spooler, ConfigureLogonAndOffLine) {
@@ -53,7 +73,8 @@ TEST(Spooler, LibreOfficeRtfToMailBox) {
  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
  <office:body><office:text>
   <text:p>Dear team,</text:p>
-  <text:p>The report is ready.</text:p>
+  <text:p>The report is ready; see   the summary.</text:p>
+  <text:p>Regards</text:p>
  </office:text></office:body>
 </office:document>
 )");
@@ -62,6 +83,11 @@ TEST(Spooler, LibreOfficeRtfToMailBox) {
         lotest::ConvertAll({env.File("note.fodt")}, "rtf:Rich Text Format", env.File("lo"),
                            env.File("profile"));
     ASSERT_EQ(::access(env.File("lo/note.rtf").c_str(), R_OK), 0);
+    // What LibreOffice reads from the RTF is what the body must say.
+    lotest::ConvertAll({env.File("lo/note.rtf")}, "txt:Text (encoded):UTF8", env.File("txt"),
+                       env.File("profile"));
+    const std::string oracle = testfiles::ReadFile(env.File("txt/note.txt"));
+    ASSERT_FALSE(oracle.empty()) << "LibreOffice did not read its own RTF";
     testfiles::WriteFile(env.File("first.txt"), "first attachment\n");
     testfiles::WriteFile(env.File("second.bin"), std::string(3000, '\x7F'));
     testfiles::WriteFile(env.File("message.txt"),
@@ -85,8 +111,10 @@ TEST(Spooler, LibreOfficeRtfToMailBox) {
           "responsibility CN=Carl Poe/O=Acme 1", "responsibility dan@example.com 0", "leaks 0"})
         EXPECT_TRUE(Has(o, line)) << line << "\n" << o.out << o.err;
     const std::string dump = env.Dump();
-    EXPECT_NE(dump.find("Body| Dear team,"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("Body| The report is ready."), std::string::npos) << dump;
+    std::vector<std::string> body;
+    for (const std::string& line : hosttest::Lines(dump))
+        if (line.compare(0, 6, "Body| ") == 0) body.push_back(line.substr(6));
+    EXPECT_EQ(Folded(body), Folded(hosttest::Lines(oracle))) << dump;
     EXPECT_NE(dump.find("$FILE: attachment first.txt (17 bytes)"), std::string::npos) << dump;
     EXPECT_NE(dump.find("$FILE: attachment second.bin (3000 bytes)"), std::string::npos) << dump;
     EXPECT_NE(dump.find("Importance: H"), std::string::npos) << dump;
