@@ -2,8 +2,10 @@
 // that CharOut writes and ReadForeignChar, TranslateForeignChar and SkipCharFallback read.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
+#include "pvx/page_unicode.h"
 #include "pvx/runtime.h"
 #include "stream_fixture.h"
 #include "test_filter.h"
@@ -420,3 +422,13 @@ TEST(CharOut, EveryByteComesBack) {
 }
 
 }  // namespace
+
+// A page number read from a document may be any int; an unknown one has no characters.
+TEST(UnicodeOfPageByte, AnyPageNumberIsSafe) {
+    EXPECT_EQ(pvx::UnicodeOfPageByte(819, 0xE9), 0xE9);  // the Windows character set
+    for (int page : {81911111, INT_MAX, INT_MIN, -1, 0}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(pvx::UnicodeOfPageByte(page, 200), -1);
+        EXPECT_EQ(pvx::UnicodeOfPageByte(page, 65), -1);
+    }
+}

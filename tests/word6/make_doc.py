@@ -1040,6 +1040,11 @@ def bookmarks():
                            'FGHIJ'])])
 
 
+def bookmark_unnamed():
+    """A bookmark whose name is empty: a length byte of 0 in the name table."""
+    return Document([Para(['Before', Mark(''), 'inside', Mark('', end=True), 'after'])])
+
+
 def anld(nfc=0, before=b'', after=b'.', start=1):
     d = bytearray(52)
     d[0] = nfc
@@ -1178,6 +1183,7 @@ FIXTURES = {
     'fields': fields,
     'autonum': autonum,
     'bookmarks': bookmarks,
+    'bookmark_unnamed': bookmark_unnamed,
     'numbering': numbering,
     'pictures': pictures,
     'objects': objects,

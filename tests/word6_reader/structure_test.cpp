@@ -326,6 +326,16 @@ TEST_F(Generated, ABookmarkBeginsBeforeItsFirstCharacterAndEndsBeforeTheOneBehin
     EXPECT_EQ(e[end + 1], "\"FGHIJ\"");
 }
 
+TEST_F(Generated, ABookmarkWithAnEmptyNameStillMarksItsText) {
+    Converted c = Run("bookmark_unnamed");
+    ASSERT_EQ(c.result, 0);
+    std::vector<std::string> e = BodyEntries(c);
+    int begin = Find(e, "CrossReference kind=01 what=0 bookmark=\"\" result=\"?\"");
+    ASSERT_GT(begin, 0);
+    EXPECT_EQ(e[begin - 1], "\"Before\"");
+    EXPECT_EQ(e[begin + 1], "\"inside\"");
+}
+
 TEST_F(Generated, AListRestartsAfterAnUnnumberedParagraph) {
     Converted c = Run("numbering");
     ASSERT_EQ(c.result, 0);

@@ -49,8 +49,11 @@ int32_t UnicodeOfPageByte(int page, int c) {
     }
     const PageByteUnicode* begin = kPageByteUnicode;
     const PageByteUnicode* end = kPageByteUnicode + kPageByteUnicodeCount;
-    auto before = [](const PageByteUnicode& e, int key) { return e.page * 256 + e.byte < key; };
-    const PageByteUnicode* at = std::lower_bound(begin, end, page * 256 + c, before);
+    // The key is wide: the page number comes from the document and may be any int.
+    auto before = [](const PageByteUnicode& e, int64_t key) {
+        return int64_t{e.page} * 256 + e.byte < key;
+    };
+    const PageByteUnicode* at = std::lower_bound(begin, end, int64_t{page} * 256 + c, before);
     if (at == end || at->page != page || at->byte != c) return -1;
     return at->code;
 }

@@ -99,7 +99,7 @@ bool FinishCreated(FileRecord& f) {
     const std::vector<int32_t>& list = f.fat.list;
     uint8_t fields[kHdrFatIds + 4 * kHeaderFatIds - kHdrFatCount];
     auto put = [&fields](int offset, int32_t v) {
-        Put32(fields + offset - kHdrFatCount, static_cast<uint32_t>(v));
+        Put32(fields + (offset - kHdrFatCount), static_cast<uint32_t>(v));
     };
     if (!FileReadAt(f, kHdrFatCount, fields, sizeof fields)) return false;
     put(kHdrFatCount, static_cast<int32_t>(list.size()));

@@ -115,10 +115,14 @@ void LoadBookmarks(uint32_t names_at, uint32_t names_length, uint32_t starts_at,
         const size_t end_index = U16(&starts[index_at]);
         // An end outside the end table drops the bookmark.
         if (4 * end_index + 4 > ends.size()) continue;
-        const int32_t start = static_cast<int32_t>(U32(&starts[start_at])) + fcMin;
-        const int32_t end = static_cast<int32_t>(U32(&ends[4 * end_index])) + fcMin;
+        // Offsets from the file wrap as the file's 32-bit positions do, never overflow.
+        const auto start =
+            static_cast<int32_t>(U32(&starts[start_at]) + static_cast<uint32_t>(fcMin));
+        const auto end =
+            static_cast<int32_t>(U32(&ends[4 * end_index]) + static_cast<uint32_t>(fcMin));
         char record[kRecord] = {};
-        std::memcpy(record, list[k].data(), std::min<size_t>(list[k].size(), kNameArea - 1));
+        if (!list[k].empty())
+            std::memcpy(record, list[k].data(), std::min<size_t>(list[k].size(), kNameArea - 1));
         const auto index = static_cast<int32_t>(b.state.size());
         b.cache.Append(record, kRecord);
         b.state.emplace_back();
