@@ -138,6 +138,14 @@ TEST(Word6WriterRobustness, CraftedRecords) {
              .Rec(c::FrameBegin, {"FFFF", "99999999999", "9", "9", "9", "9", "99999999999"})
              .Text("x")
              .bytes()},
+        {"indents at the edge of the integers",
+         Stream()
+             .Source()
+             .Rec(c::Indent, {"-2147483648", "-2147483648", "-2147483648", "-2147483648"})
+             .Text("x")
+             .Rec(c::Indent, {"-2147483648", "2147483647", "-2147483648", "2147483647"})
+             .Text("y")
+             .bytes()},
         {"records nested deep", Stream().Source().bytes() + std::string(20000, '\x1B') + "x"},
         {"stray frame bytes", Stream().Source().bytes() + "\x1E\x1F\x1D"
                                                           "a\x1E\x1F"

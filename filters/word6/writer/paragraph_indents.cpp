@@ -1,5 +1,8 @@
 // Indents: the first indent code of a paragraph reads ahead over the codes of its first line
 // and sets all three indents at once; later ones change nothing.
+#include <algorithm>
+#include <cstdint>
+
 #include "pvx/catalogue.h"
 #include "pvx/lookahead.h"
 #include "pvx/records.h"
@@ -22,8 +25,11 @@ int HandleIndent(int code, ParagraphProperties& pap, const SectionProperties& se
         int32_t left = 0;
         int32_t right = 0;
         pvx::ScanParagraphFormatUntil(base, &first, &left, &right, code, pvx::kScanSkipStyleCodes);
-        // Word's first-line indent is relative to the left indent.
-        first = w.inside_paragraph != 0 ? -first : first - left;
+        // Word's first-line indent is relative to the left indent; the stream's values may be
+        // any integer, so the difference is taken wide and held within the integer's range.
+        const int64_t relative =
+            w.inside_paragraph != 0 ? -int64_t{first} : int64_t{first} - int64_t{left};
+        first = static_cast<int32_t>(std::clamp<int64_t>(relative, INT32_MIN, INT32_MAX));
         pap.first_indent.Set(first);
         pap.left_indent.Set(left);
         pap.right_indent.Set(right);
