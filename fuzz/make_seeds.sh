@@ -491,6 +491,25 @@ if [ -x "$build/bin/vlspell-mkdict" ]; then
         "$build/bin/vlspell-mkdict" --engine "$engine" -o "$out/spell_dict/$(basename "$list").dic" \
             "$list" >/dev/null
     done
+    # Romance dictionaries with their elision and clitic tables, Germanic ones with compounds.
+    data="$here/../spell/data"
+    printf "homme\nl'homme\nd'homme\na\na-t-il\nvas\nvas-y\ndonne\ndonne-moi\nchat\n" > "$words/fr"
+    printf '\xc3\xa8 clitic=0x10\nmangiare clitic=0x01\nanno clitic=0x10\n' > "$words/it"
+    printf 'da clitic=1\nvamos clitic=4\n' > "$words/sp"
+    printf 'fazer clitic=2\nd\xc3\xa3o clitic=4\n' > "$words/po"
+    printf 'Haus begin=0\nT\xc3\xbcr end\nArbeit begin=1\nAmt end\nArbeitsamt\nSchiff begin=0,kind=1\nFahrt end\nStra\xc3\x9fe\n' > "$words/ge"
+    printf 'zee begin=0\negel end\ndata begin=0\nanalyse end\n' > "$words/du"
+    for code in fr it sp po; do
+        engine=$(case $code in fr) echo 5 ;; it) echo 9 ;; sp) echo 8 ;; po) echo 12 ;; esac)
+        "$build/bin/vlspell-mkdict" --engine "$engine" -o "$out/spell_dict/$code.dic" \
+            --affixes "$data/$code/affixes.txt" --derive-affixes --suggest "$data/$code" \
+            "$words/$code" >/dev/null
+    done
+    for code in ge du; do
+        engine=$(case $code in ge) echo 6 ;; du) echo 11 ;; esac)
+        "$build/bin/vlspell-mkdict" --engine "$engine" -o "$out/spell_dict/$code.dic" \
+            --compounds "$data/$code/compounds.txt" --derive-compounds "$words/$code" >/dev/null
+    done
     rm -rf "$words"
 fi
 printf '\0\0\0\0\0\0\0\0\0\x10\0\x01\x04word\x01\x04Word\x02\x05apple\xe4\x05\x05' > "$out/spell_userdict/adds"
@@ -505,6 +524,12 @@ for language in $(seq 0 28); do
     options=$(( (language * 7) % 64 ))
     printf "\\x$(printf %02x "$language")\\x$(printf %02x "$options")the\x00the\x00paris\x00(x\x00i\x00i.\x00x\x00\x00ab\x00\x01\x02\x00\x03ab\x03\x00%s\x00%s\x00%s\x00'tis\x00dogs'\x00Hans'\x00etc.\x00U.S.A.\x00e-mail\x00well--known\x00and/or\x00a...b\x00-li\x00je-li\x00nebe\x00\xb8\xeb\xea\xe0\x00ne\xe1\x00\x01teh\x03the\x00teh\x00\x01dog\x03\x00dog\x00kisa.\x00talo\x0021th\x00" \
         "$long" "$ligatures" "$sharps" > "$out/spell_verify/language-$language"
+done
+# Elided and clitic forms (French 3, Italian 5, Spanish 6, Portuguese 12, Catalan 21) and
+# compounds (German 7, Dutch 8), their suggestion calls on the kept word (options bit 0x80).
+for language in 03 05 06 0c 15 07 08; do
+    printf "\x$language\x80l'homme\x00lhomme\x00l'chat\x00L'HOMME\x00l'HOMME\x00a-t-il\x00a-il\x00vas-y\x00-moi\x00l'\x00c'\xe8\x00gl'italiani\x00po'\x00mangiarelo\x00d\xe1melo\x00damelo\x00v\xe1monos\x00faz\xea-lo\x00fazer-lo\x00d\xe3o-o\x00col\x03lecci\xf3\x00l'hommme\x00donnne-moi\x00Hausamt\x00haust\xfcr\x00Arbeitamt\x00Schiffahrt\x00HausNATO\x00STRASSE\x00Haus-\x00zeeegel\x00dataanalyse\x00data-analyse\x00%s\x00%s\x00" \
+        "$long" "$sharps" > "$out/spell_verify/affixes-$language"
 done
 # Misspelt English for the suggestion rounds, over the dictionary itself and (option bit 0x40)
 # over copies whose suggestion tables are mixed with the eight bytes after the options.

@@ -1,6 +1,9 @@
-// Random and mutated main dictionary files through the open of OurInit, then lookups of a few
-// words, a walk over every block as the dictionary lister makes it, and the exports that work
-// on an open context. Seeds: compiled dictionaries (fuzz/make_seeds.sh).
+// Random and mutated main dictionary files through the open of OurInit (for a language of the
+// file's engine code), then lookups of a few words, a walk over every block as the dictionary
+// lister makes it, elided, clitic and compound forms with their suggestions over the file's
+// tables, and the exports that work on an open context. Seeds: compiled dictionaries
+// (fuzz/make_seeds.sh), among them French, Italian, Spanish and Portuguese ones with their
+// elision and clitic tables and German and Dutch ones with their compound tables.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include "engine/context.h"
 #include "engine/engine.h"
 #include "engine/words.h"
+#include "exports/language_table.h"
 #include "scratch_dir.h"
 #include "vlspell.h"
 
@@ -54,12 +58,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (size > 0) std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
+    // The file opens for a language of its own engine code (byte 387 of the header).
+    int language = 0;
+    const int engine = size > 387 ? data[387] : 16;
+    for (int i = 0; i < spell::kLanguageCount; ++i)
+        if (spell::kSpellLanguageTable[i].engine_code == engine &&
+            spell::kSpellLanguageTable[i].code[0] != 0) {
+            language = i;
+            break;
+        }
+    const std::string path_for =
+        dir + "/corvane" + spell::kSpellLanguageTable[language].code + "1.dic";
+    if (path_for != path) std::rename(path.c_str(), path_for.c_str());
     std::vector<unsigned char> context(VLSPELL_CONTEXT_SIZE, 0);
     auto* c = reinterpret_cast<spell::SpellContext*>(context.data());
-    if (OurInit(context.data(), dir.c_str(), nullptr, "x", nullptr, 0, 0) == 1) {
+    if (OurInit(context.data(), dir.c_str(), nullptr, "x", nullptr, language, 0) == 1) {
         Lookups(c);
         int16_t start, count;
         OurVerify(context.data(), "(word),", 0, &start, &count, 0);
+        // Elided, clitic and compound forms through the tables of the file, and their
+        // suggestions.
+        for (const char* token : {"l'homme", "lhomme", "a-t-il", "-moi", "c'\xe8", "mangiarelo",
+                                  "d\xe1melo", "faz\xea-lo", "d\xe3o-o", "Haust\xfcr", "Arbeitamt",
+                                  "Schiffahrt", "STRASSE", "Haus-", "zeeegel", "dataanalyse"}) {
+            OurVerify(context.data(), token, 0, &start, &count, 0);
+            for (int call = 0; call < 12; ++call) {
+                char slots[12][VLSPELL_SLOT_SIZE];
+                int16_t written = 0;
+                if (OurCorrect(context.data(), nullptr, 0xFFFF, slots, &written, 0, 55) == 65)
+                    break;
+            }
+        }
         OurAddUser(context.data(), "Word", 0, 0);
         OurAddUser(context.data(), "word", 0, 1);
         char out[VLSPELL_SLOT_SIZE];

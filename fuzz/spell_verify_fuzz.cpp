@@ -1,12 +1,15 @@
 // Random and mutated tokens through OurVerify and every OurCorrect call until it answers 65,
 // for every language of the language table, over dictionaries compiled once per process with
 // the dictionary compiler: English with its short words and repeatable words, Czech with "ne",
-// Russian with ё, Dutch with ij, Finnish through the morphology stand-in, the rest plain.
+// Russian with ё, Dutch with ij, Finnish through the morphology stand-in, French, Italian,
+// Spanish, Portuguese and Catalan with their elision and clitic tables, German and Dutch with
+// their compound tables, the rest plain.
 //
 // Input: byte 0 the language index, byte 1 the options (bits 0-2 OurInit's options, bit 3 soft
 // hyphens reported, bit 4 no punctuation stripping, bit 5 user entries with optional parts,
 // bit 6 English from a copy whose generator, substitution, misspelling and pass tables are
-// mixed with byte 2 on: those bytes are taken off the tokens), then tokens separated by NUL bytes;
+// mixed with byte 2 on: those bytes are taken off the tokens; bit 7 the suggestion calls go on
+// with the kept word from the first), then tokens separated by NUL bytes;
 // a token that starts with 0x01 and a count is added to the first user dictionary instead. The
 // seeds (fuzz/make_seeds.sh) hold one-, two- and three-byte tokens, empty ones, tokens over 64
 // bytes, runs of ÿ (the Dutch ij) and ß, apostrophes and hyphens.
@@ -42,13 +45,17 @@ const Language kLanguages[] = {
     {"me", "the short\ncenter\n"},
     {"cz", "být ne\nje\nnebe\nkůň\nŠkoda\n"},
     {"ru", "ёлка\nдом\nЁж\n"},
-    {"du", "ijs\nIJsland\nhé\n's\n"},
-    {"ge", "Straße\nHaus\n'tis\n"},
-    {"fr", "homme\nécole\nÉcole\n"},
-    {"sp", "niño\nÉl\n"},
-    {"it", "casa\npo'\n"},
-    {"po", "casa\n"},
-    {"ct", "col·lecció\nhome\n"},
+    {"du", "ijs\nIJsland\nhé\n's\nzee begin=0\negel end\ndata begin=0\nanalyse end\n"},
+    {"ge",
+     "Straße\nHaus begin=0\n'tis\nTür end\nArbeit begin=1\nAmt end\nArbeitsamt\nSchiff "
+     "begin=0,kind=1\nFahrt end\nNATO end\nStall begin=0,kind=1\nLaterne end\n"},
+    {"fr",
+     "homme\nl'homme\nd'homme\nécole\nÉcole\nl'école\na\na-t-il\nvas\nvas-y\ndonne\n"
+     "donne-moi\nchat\nlors\nyeux\n"},
+    {"sp", "niño\nÉl\nda clitic=1\nvamos clitic=4\ncome clitic=3\n"},
+    {"it", "casa\npo'\nè clitic=0x10\nitaliani clitic=0x10\nmangiare clitic=0x01\n"},
+    {"po", "casa\nfazer clitic=2\ndão clitic=4\namas clitic=1\n"},
+    {"ct", "col·lecció\nhome clitic=0x10\n"},
     {"fi", "koira\n"},
     {"sw", "hus\n"},
     {"no", "hus\n"},
@@ -118,7 +125,20 @@ const std::string& Dictionaries() {
             std::string error;
             mkdict::CompileOptions options;
             options.engine_code = EngineOf(l.code);
-            if (options.engine_code == 16) options.suggestion_dir = VORLIN_SPELL_DATA;
+            const std::string data = std::string(VORLIN_SPELL_DATA) + "/" + l.code;
+            if (options.engine_code == 16)
+                options.suggestion_dir = std::string(VORLIN_SPELL_DATA) + "/en";
+            for (const char* romance : {"fr", "it", "sp", "po", "ct"})
+                if (std::string(l.code) == romance) {
+                    options.suggestion_dir = data;
+                    options.affixes = data + "/affixes.txt";
+                    options.derive_affixes = true;
+                }
+            for (const char* germanic : {"ge", "du"})
+                if (std::string(l.code) == germanic) {
+                    options.compounds = data + "/compounds.txt";
+                    options.derive_compounds = true;
+                }
             std::string file;
             mkdict::CompileResult result;
             if (!mkdict::ReadWordList(list, options.engine_code, &input, &error) ||
@@ -186,8 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int call = 0;; ++call) {
             char slots[12][VLSPELL_SLOT_SIZE];
             int16_t written = 0;
-            const int r = OurCorrect(context.data(), token.c_str(), call == 0 ? 0 : 0xFFFF, slots,
-                                     &written, 0, 55);
+            // The word again on the first call, or (bit 7) the kept word with its affixes.
+            const int r =
+                OurCorrect(context.data(), token.c_str(), call == 0 && !(flags & 0x80) ? 0 : 0xFFFF,
+                           slots, &written, 0, 55);
             if (written < 0 || written > 10) std::abort();
             for (int i = 1; i <= written; ++i)
                 if (strnlen(slots[i], VLSPELL_SLOT_SIZE) >= VLSPELL_SLOT_SIZE) std::abort();

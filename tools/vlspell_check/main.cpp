@@ -13,7 +13,7 @@
 // "pending TEXT [TEXT]" when OurVerify left a replacement for OurCorrect. --correct prints
 // "TOKEN: S1, S2, ..." for each token (standard input, one a line, without tokens): the
 // suggestions in the order the calls deliver them, OurVerify first and then OurCorrect with
-// mode 55 until it answers 65; at most ten, and "TOKEN:" alone for none.
+// mode 55 on the word it kept until it answers 65; at most ten, and "TOKEN:" alone for none.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -171,8 +171,9 @@ void CorrectTokens(const Library& lib, unsigned char* context, spell::charset::C
             for (int call = 0; call < kMaxCalls; ++call) {
                 char slots[12][VLSPELL_SLOT_SIZE] = {};
                 int16_t written = 0;
-                const int r = lib.correct(context, bytes.c_str(), call == 0 ? 0 : 0xFFFF, slots,
-                                          &written, 0, 55);
+                // The calls go on with the word OurVerify kept: an elided or clitic form keeps
+                // the prefix and suffix verification took off it.
+                const int r = lib.correct(context, bytes.c_str(), 0xFFFF, slots, &written, 0, 55);
                 for (int i = 1; i <= written && i <= 10; ++i) {
                     std::string text = spell::charset::PageToUtf8(slots[i], set);
                     bool listed = false;

@@ -44,7 +44,7 @@ int OptionByte(const Word& w, int engine_code) {
 // One word's record after the previous word of its block (null: the block's first), and the
 // number of characters it keeps.
 std::string MakeRecord(const Word& w, const Word* previous, uint8_t variant, int engine_code,
-                       int* kept_out) {
+                       bool clitics, bool compounds, int* kept_out) {
     const uint8_t flags = CapsFlags(w.caps.type);
     const bool per_letter = (flags & 0x40) != 0;
     int previous_length = previous != nullptr ? static_cast<int>(previous->lower.size()) : 0;
@@ -67,7 +67,16 @@ std::string MakeRecord(const Word& w, const Word* previous, uint8_t variant, int
     r.push_back(static_cast<char>(flags | (capped - kept)));
     r.append(stored, static_cast<size_t>(kept), std::string::npos);
     const int option = OptionByte(w, engine_code);
-    if (option >= 0) {
+    if (compounds && (w.compound_first != 0 || w.compound_attr != (31 << 2))) {
+        // With the entry flag table: the compound byte and the compound flags' low byte.
+        r.push_back('\x03');
+        r.push_back(static_cast<char>(w.compound_first));
+        r.push_back(static_cast<char>(w.compound_attr));
+    } else if (clitics && w.clitic != 0) {
+        // With an elision and clitic table the first flag byte is the clitic byte.
+        r.push_back('\x02');
+        r.push_back(static_cast<char>(w.clitic));
+    } else if (option >= 0) {
         r.push_back('\x02');
         r.push_back(static_cast<char>(option));
     } else {
@@ -196,8 +205,37 @@ int DefaultVariants(int engine_code) {
     }
 }
 
-bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& options,
-                     std::string* file, CompileResult* result, std::string* error) {
+bool BuildDictionary(std::vector<Word> words, const CompileOptions& options, std::string* file,
+                     CompileResult* result, std::string* error) {
+    std::vector<Affix> affixes;
+    std::string affix_table;
+    if (!options.affixes.empty()) {
+        if (!ReadAffixes(options.affixes, options.engine_code, &affixes, error) ||
+            !BuildAffixTable(affixes, &affix_table, error))
+            return false;
+        if (options.derive_affixes) {
+            const DeriveResult d = DeriveAffixes(affixes, options.engine_code, &words);
+            result->derived_forms = d.forms;
+            result->derived_stems = d.stems;
+        }
+    }
+    const bool clitics = !affix_table.empty();
+    CompoundSource compound_source;
+    std::string entry_flags;
+    if (!options.compounds.empty()) {
+        if (!ReadCompoundSource(options.compounds, options.engine_code, &compound_source, error))
+            return false;
+        if (options.derive_compounds)
+            result->derived_compounds = DeriveCompounds(compound_source, &words);
+        // A beginning without a link group of its own takes its class's.
+        for (Word& w : words) {
+            if (!(w.compound_first & 0x10) || ((w.compound_attr >> 2) & 31) != 31) continue;
+            const int group = compound_source.default_group[w.compound_first & 0x0F];
+            w.compound_attr = static_cast<uint8_t>((w.compound_attr & 0x83) | (group << 2));
+        }
+        entry_flags = EntryFlagTable(words, options.engine_code);
+    }
+    const bool compounds = !entry_flags.empty();
     const auto variant = static_cast<uint8_t>(
         options.variants >= 0 ? options.variants : DefaultVariants(options.engine_code));
     const int block_size = options.block_size;
@@ -208,7 +246,7 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
     for (size_t i = 0; i < words.size(); ++i) {
         int kept;
         samples.push_back(MakeRecord(words[i], i > 0 ? &words[i - 1] : nullptr, variant,
-                                     options.engine_code, &kept));
+                                     options.engine_code, clitics, compounds, &kept));
     }
     Codebook book;
     book.Learn(samples);
@@ -228,7 +266,8 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
             }
             Block& b = blocks.back();
             int kept;
-            std::string record = MakeRecord(w, previous, variant, options.engine_code, &kept);
+            std::string record =
+                MakeRecord(w, previous, variant, options.engine_code, clitics, compounds, &kept);
             std::vector<uint16_t> codes = book.Encode(record);
             const bool starts_run = previous != nullptr && kept < kIndexDepth;
             const size_t entries = b.run_starts.size() + (starts_run ? 1 : 0);
@@ -289,6 +328,13 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
     Put16(&header, 488, static_cast<uint32_t>(repeatable.size()));
     Put16(&header, 492, static_cast<uint32_t>(short_words.size()));
     Put16(&header, 490, static_cast<uint32_t>(keys.size()));
+    Put16(&header, 494, static_cast<uint32_t>(affix_table.size()));
+    Put16(&header, 496, static_cast<uint32_t>(entry_flags.size()));
+    if (compounds) {
+        Put16(&header, 498, static_cast<uint32_t>(compound_source.joints.size()));
+        Put16(&header, 508, static_cast<uint32_t>(compound_source.links.size()));
+        Put16(&header, 506, static_cast<uint32_t>(compound_source.groups.size()));
+    }
     Put16(&header, 510, static_cast<uint32_t>(suggest.pairs.size()));
     Put16(&header, 512, static_cast<uint32_t>(suggest.generator.size()));
     Put16(&header, 514, static_cast<uint32_t>(suggest.misspellings.size()));
@@ -309,14 +355,21 @@ bool BuildDictionary(const std::vector<Word>& words, const CompileOptions& optio
     file->resize(static_cast<size_t>(table_start + blocks.size()) * static_cast<size_t>(block_size),
                  '\0');
     // Tables in file order: the short-word table, the pool, the code table, the code lengths,
-    // the key index, the generator, the substitution pairs, the misspellings, the passes, and last
-    // the repeatable-word list; the others are absent.
+    // the key index, the generator, the elision and clitic table, the substitution pairs, the
+    // misspellings, the passes, and last the repeatable-word list; the others are absent.
     *file += short_words;
     *file += pool;
     *file += code_table;
     *file += code_lengths;
     *file += keys;
     *file += suggest.generator;
+    *file += affix_table;
+    if (compounds) {
+        *file += entry_flags;
+        *file += compound_source.joints;
+        *file += compound_source.links;
+        *file += compound_source.groups;
+    }
     *file += suggest.pairs;
     *file += suggest.misspellings;
     *file += suggest.passes;

@@ -1,7 +1,8 @@
 // vlspell-mkdict: compiles a UTF-8 word list into a main dictionary file of the spelling
 // library, and reads one back with the library's own reader.
 //
-//   vlspell-mkdict --engine CODE --code XX -o FILE [--variants 0xHH] [--suggest DIR] LIST
+//   vlspell-mkdict --engine CODE --code XX -o FILE [--variants 0xHH] [--suggest DIR]
+//                  [--affixes FILE [--derive-affixes]] [--compounds FILE [--derive-compounds]] LIST
 //   vlspell-mkdict --list FILE
 //   vlspell-mkdict --check FILE LIST
 #include <cstdio>
@@ -27,7 +28,8 @@ constexpr int kUsage = 64;
 int Usage() {
     std::fprintf(stderr,
                  "usage: vlspell-mkdict --engine CODE --code XX -o FILE [--variants 0xHH] "
-                 "[--suggest DIR] LIST\n"
+                 "[--suggest DIR] [--affixes FILE [--derive-affixes]]\n"
+                 "                      [--compounds FILE [--derive-compounds]] LIST\n"
                  "       vlspell-mkdict --list FILE\n"
                  "       vlspell-mkdict --check FILE LIST\n");
     return kUsage;
@@ -182,6 +184,12 @@ int Compile(const mkdict::CompileOptions& options, const std::string& output,
     }
     std::printf("words %zu skipped %zu blocks %zu bytes %zu\n", result.words, input.skipped,
                 result.blocks, result.bytes);
+    if (options.derive_affixes)
+        std::printf("derived %zu elided and clitic forms into the classes of %zu stems\n",
+                    result.derived_forms, result.derived_stems);
+    if (options.derive_compounds)
+        std::printf("derived %zu compounds of the list into beginnings and ends\n",
+                    result.derived_compounds);
     if (result.dropped_keys > 0)
         std::printf(
             "generator table: %zu rarest four-letter beginnings left out (suggestions "
@@ -213,6 +221,14 @@ int main(int argc, char** argv) {
             output = args[++i];
         } else if (a == "--suggest" && has_value) {
             options.suggestion_dir = args[++i];
+        } else if (a == "--affixes" && has_value) {
+            options.affixes = args[++i];
+        } else if (a == "--compounds" && has_value) {
+            options.compounds = args[++i];
+        } else if (a == "--derive-compounds") {
+            options.derive_compounds = true;
+        } else if (a == "--derive-affixes") {
+            options.derive_affixes = true;
         } else if (a == "--variants" && has_value) {
             if (!ParseNumber(args[++i].c_str(), &options.variants) || options.variants > 0xFF)
                 return Usage();
@@ -223,6 +239,14 @@ int main(int argc, char** argv) {
         }
     }
     if (!engine_given || output.empty() || list.empty()) return Usage();
+    if (options.derive_compounds && options.compounds.empty()) {
+        std::fprintf(stderr, "vlspell-mkdict: --derive-compounds needs --compounds FILE\n");
+        return kUsage;
+    }
+    if (options.derive_affixes && options.affixes.empty()) {
+        std::fprintf(stderr, "vlspell-mkdict: --derive-affixes needs --affixes FILE\n");
+        return kUsage;
+    }
     if (!spell::charset::CodeSetOf(options.engine_code, nullptr)) {
         std::fprintf(stderr, "vlspell-mkdict: engine code %d has no character tables\n",
                      options.engine_code);

@@ -62,6 +62,34 @@ bool ParseMarks(const std::string& column, Word* word) {
             word->repeatable = true;
         } else if (mark == "short") {
             word->short_word = true;
+        } else if (mark == "end") {
+            word->compound_first |= 0x20;
+        } else if (mark == "nolink") {
+            word->compound_attr |= 0x80;
+        } else if (mark.rfind("begin=", 0) == 0 || mark.rfind("group=", 0) == 0 ||
+                   mark.rfind("kind=", 0) == 0) {
+            const size_t eq = mark.find('=');
+            const std::string v = mark.substr(eq + 1);
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 0);
+            if (v.empty() || *end != 0 || n < 0) return false;
+            if (mark[0] == 'b') {
+                if (n > 15) return false;
+                word->compound_first =
+                    static_cast<uint8_t>((word->compound_first & 0x20) | 0x10 | n);
+            } else if (mark[0] == 'g') {
+                if (n > 31) return false;
+                word->compound_attr = static_cast<uint8_t>((word->compound_attr & 0x83) | (n << 2));
+            } else {
+                if (n > 3) return false;
+                word->compound_attr = static_cast<uint8_t>((word->compound_attr & 0xFC) | n);
+            }
+        } else if (mark.rfind("clitic=", 0) == 0) {
+            char* end = nullptr;
+            const std::string v = mark.substr(7);
+            const long n = std::strtol(v.c_str(), &end, 0);
+            if (v.empty() || *end != 0 || n < 0 || n > 255) return false;
+            word->clitic = static_cast<uint8_t>(n);
         } else {
             char* end = nullptr;
             const long v = std::strtol(mark.c_str(), &end, 0);
@@ -98,7 +126,9 @@ bool ReadWordList(const std::string& path, int engine_code, WordInput* input, st
             const size_t marks = line.find_first_not_of(" \t", blank);
             if (!ParseMarks(line.substr(marks), &w)) {
                 *error = path + ":" + std::to_string(number) + ": unknown mark in \"" +
-                         line.substr(marks) + "\" (marks: a number, an, ne, repeat, short)";
+                         line.substr(marks) +
+                         "\" (marks: a number, an, ne, repeat, short, clitic=N, begin=C, group=G, "
+                         "kind=K, nolink, end)";
                 return false;
             }
             line.resize(blank);

@@ -7,7 +7,10 @@
 //   "an"      English: the word wants the article "an" (option bit 0x01);
 //   "ne"      Czech: the word takes the prefix "ne" (option bit 0x01);
 //   "repeat"  the word may stand twice in a row (the repeatable-word list);
-//   "short"   the word joins the short-word table, looked up before any block is read.
+//   "short"   the word joins the short-word table, looked up before any block is read;
+//   "clitic=N" the entry's clitic byte (Romance languages: the prefix and suffix classes its
+//             stem takes; --derive-affixes sets it from the list's elided and clitic forms);
+//   "begin=C", "group=G", "kind=K", "nolink", "end"  compounds (see compounds.h).
 // A Russian word written with ё is stored with е, its option byte giving the place of the ё
 // counted from the end (1: the last letter), unless a number says otherwise.
 #pragma once
@@ -28,6 +31,13 @@ struct Word {
     bool option_given = false;  // by a number in the list
     bool repeatable = false;
     bool short_word = false;
+    uint8_t clitic = 0;  // the entry's clitic byte (0: none)
+    // Compound dictionaries: the first entry flag byte (0x10 begins a compound, 0x20 ends one,
+    // the low four bits its class) and the compound flags' low byte (joint kind, link group,
+    // 0x80 no linking element).
+    uint8_t compound_first = 0;
+    uint8_t compound_attr = 31 << 2;
+    uint32_t compound_uses = 0xFFFFFFFF;  // compounds of the list it begins (marked: all)
 };
 
 struct WordInput {

@@ -36,12 +36,36 @@ bool StartFirstRound(const uint8_t* word, SpellContext* c, Engine* e) {
     if (c->word_length <= 1 || e->info.classes == nullptr) return false;
     const verify::Run r{c, e, e->info.classes, e->info.engine_code};
     uint8_t text[kMaxWord + 2] = {};
-    const uint8_t* source = word != nullptr && word[0] != 0 ? word : c->word_buffer + 1;
+    const bool kept_word = word == nullptr || word[0] == 0;
+    const uint8_t* source = kept_word ? c->word_buffer + 1 : word;
     std::memcpy(text, source, strnlen(reinterpret_cast<const char*>(source), kMaxWord));
+    WorkState& w = e->work;
+    // Without a word the kept one goes on: the stem of an elided or clitic form keeps the
+    // prefix and suffix that verification took off it, and their capitalisation.
+    const CliticRecord affixes = w.clitic;
+    const Capitalisation stem_caps = w.word_caps;
     int done = 1;
     verify::PrepareWord(r, text, static_cast<int>(strnlen(reinterpret_cast<char*>(text), kMaxWord)),
                         &done);
-    WorkState& w = e->work;
+    if (kept_word && affixes.active != 0) {
+        w.clitic = affixes;
+        w.word_caps = stem_caps;
+        if (r.engine == verify::kItalian || r.engine == verify::kSpanish) {
+            // These languages correct the whole word: the suffix goes back on it.
+            const int n = c->word_length;
+            const int sl =
+                static_cast<int>(strnlen(w.clitic.clitic_text, sizeof w.clitic.clitic_text));
+            if (n + sl <= kMaxWord) {
+                std::memcpy(r.word() + n, w.clitic.clitic_text, static_cast<size_t>(sl));
+                r.word()[n + sl] = 0;
+                FoldLower(r.word() + n, sl, r.word() + n, r.classes);
+                c->word_length = static_cast<int16_t>(n + sl);
+                e->position.end = static_cast<int16_t>(e->position.end + sl);
+            }
+            w.clitic.clitic_text[0] = 0;
+            if (w.clitic.prefix_text[0] == 0) w.clitic.active = 0;
+        }
+    }
     w.suggest.pass = suggest::kNoPass;
     w.suggest.stop_pass = suggest::kNoPass;
     verify::ClearSuggestions(r);

@@ -38,8 +38,13 @@ struct CliticRecord {
     uint8_t suffix_caps = 0;  // of the removed suffix
     uint8_t stem_caps = 0;    // of the stem
     CapsMask stem_mask;
-    int16_t prefix_flags = 0;  // table flags of the removed prefix
-    int16_t suffix_flags = 0;  // of the removed suffix
+    int16_t prefix_flags = 0;      // table flags of the removed prefix
+    int16_t suffix_flags = 0;      // of the removed suffix
+    uint16_t stem_prefixes = 0;    // the prefix classes the stem accepts (its clitic byte)
+    uint16_t stem_suffixes = 0;    // the suffix classes
+    uint8_t accent = 0;            // Spanish: the stem's stressed vowel counted from its end
+    char written_suffix[16] = {};  // the suffix as written, when a rule replaced it
+    int16_t written_suffix_flags = 0;
 };
 
 // The word's place in the caller's text and what the lookups of the current word found out.

@@ -8,8 +8,11 @@
 #include "suggest/generator.h"
 #include "suggest/matching.h"
 #include "suggest/rounds.h"
+#include "verify/accents.h"
 #include "verify/capitalisation.h"
+#include "verify/romance.h"
 #include "verify/suggestions.h"
+#include "verify/user_lookup.h"
 
 namespace spell::suggest {
 namespace {
@@ -29,15 +32,28 @@ enum Kind : uint8_t {
 
 constexpr int kLastSuggestionPass = 255;
 
+// What the accent-free search of verification collects: the dictionary words that equal the
+// word but for accents.
+struct Collected {
+    uint8_t (*texts)[kMaxWord + 1] = nullptr;
+    int room = 0;
+    int count = 0;
+};
+
 struct Pass {
     const verify::Run& r;
     SuggestState& s;
     const uint8_t* word;
     int length;
     uint8_t kind;
+    Collected* collect = nullptr;      // verification: collect accent-free candidates instead
+    uint8_t plain[kMaxWord + 1] = {};  // kind 4: the word without its accents
+    int offsets[4] = {};               // kind 9: where the word may begin after a garbled "ne"
+    int offset_count = 0;
 
     const uint32_t* classes() const { return r.classes; }
     uint8_t W(int i) const { return i < length ? word[i] : ' '; }
+    uint8_t P(int i) const { return i < length ? plain[i] : ' '; }
     bool Vowel(uint8_t b) const { return (r.classes[b] & kClassVowel) != 0; }
 
     PairView Pairs() const {
@@ -95,6 +111,10 @@ struct Pass {
     }
 
     void GenerateKeys();
+    void PrepareAccents();
+    void PrepareOffsets();
+    bool AccentKey(const uint8_t key[4]) const;
+    bool CzechKey(const uint8_t key[4]) const;
     bool KindOne(const uint8_t key[4]) const;
     bool FirstLetterRule(const uint8_t key[4], bool* skip_group) const;
     bool Misspelling();
@@ -141,6 +161,49 @@ bool Pass::FirstLetterRule(const uint8_t key[4], bool* skip_group) const {
     if (pattern(0, 3, 1) || pattern(1, 3, 1) || pattern(1, 4, 0)) return true;
     if (key[1] != W(0) && key[1] != W(1) && key[1] != W(2)) return *skip_group = true, false;
     return true;
+}
+
+// Kind 4: the word without accents.
+void Pass::PrepareAccents() {
+    for (int i = 0; i < length && i < kMaxWord; ++i)
+        plain[i] = Unaccented(word[i]);
+}
+
+// Kind 4: the first two letters are the word's or accented forms of them; of the third and
+// fourth, which are compared without accents, an accented form of the word's letter lets the
+// other differ, and with none both must be the word's.
+bool Pass::AccentKey(const uint8_t key[4]) const {
+    const int n = Generator::KeyLength(key);
+    int accented = 0;
+    int differ = 0;
+    for (int i = 2; i < n; ++i) {
+        if (Unaccented(key[i]) != P(i))
+            ++differ;
+        else if (key[i] != P(i))
+            ++accented;
+    }
+    return accented == 0 ? differ == 0 : differ < 2;
+}
+
+// Kind 9 (Czech): the word less the first one, two or three letters, where "ne" was meant and
+// written wrongly.
+void Pass::PrepareOffsets() {
+    offset_count = 0;
+    const int last = W(0) == 'e' || (W(0) == 'n' && W(1) == 'e') ? 3 : 2;
+    for (int off = 1; off <= last && off < length; ++off)
+        offsets[offset_count++] = off;
+}
+
+bool Pass::CzechKey(const uint8_t key[4]) const {
+    Budgets b = KeyBudgets();
+    b.pairs = b.pairs > 0 ? b.pairs - 1 : 0;
+    const int n = Generator::KeyLength(key);
+    for (int k = 0; k < offset_count; ++k)
+        if (KeyMatches(key, n, word + offsets[k], length - offsets[k], b, Pairs(), classes()) ==
+            kKeyFits)
+            return true;
+    // With the prefix taken off the word, the whole word is tried last.
+    return s.elided != 0 && KeyMatches(key, n, word, length, b, Pairs(), classes()) == kKeyFits;
 }
 
 void Pass::GenerateKeys() {
@@ -201,6 +264,11 @@ void Pass::GenerateKeys() {
             case kShortWords:
                 if ((k0 != W(0) && k0 != W(1)) && !group_fits_form(k0, k1)) continue;
                 break;
+            case kAccents:
+                if (Unaccented(k0) != P(0) || Unaccented(k1) != P(1)) continue;
+                break;
+            case kCzechPrefix:
+                break;
             default:
                 return;
         }
@@ -222,6 +290,12 @@ void Pass::GenerateKeys() {
                     break;
                 case kFirstVowel:
                     keep = fits_form(key) && KeyTest(key, CandidateBudgets());
+                    break;
+                case kAccents:
+                    keep = AccentKey(key);
+                    break;
+                case kCzechPrefix:
+                    keep = CzechKey(key);
                     break;
                 case kShortWords: {
                     keep = fits_form(key);
@@ -278,7 +352,7 @@ bool Pass::Misspelling() {
 bool Pass::Accept(const dict::Record& rec, const dict::EntryFlags& f) const {
     if (!f.counts) return false;
     const int d = s.settings[row::kLengthLimit];
-    if (std::abs(rec.length - length) > d) return false;
+    if (kind != kCzechPrefix && std::abs(rec.length - length) > d) return false;
     if (rec.caps.type == kCapsAll && r.work().word_caps.type == kCapsLower) return false;
     const int rule = s.settings[row::kFirstLetterRule];
     if (kind == kFirstLetters && rule == 0 && rec.word[rec.length - 1] != word[length - 1])
@@ -293,10 +367,30 @@ bool Pass::Accept(const dict::Record& rec, const dict::EntryFlags& f) const {
                 return false;
         }
     }
-    const bool fits = kind == kShortWords
-                          ? ShortWordMatches(rec.word, rec.length, word, length, Pairs())
-                          : CandidateMatches(rec.word, rec.length, word, length, CandidateBudgets(),
-                                             Pairs(), r.classes, kind == kAccents);
+    bool fits = false;
+    if (kind == kShortWords) {
+        fits = ShortWordMatches(rec.word, rec.length, word, length, Pairs());
+    } else if (kind == kAccents) {
+        // Compared without accents, and with no exchange shortcuts.
+        uint8_t candidate[kMaxWord + 1];
+        for (int i = 0; i < rec.length; ++i)
+            candidate[i] = Unaccented(rec.word[i]);
+        if (collect != nullptr)
+            fits = rec.length == length && std::memcmp(candidate, plain, length) == 0;
+        else
+            fits = CandidateMatches(candidate, rec.length, plain, length, CandidateBudgets(),
+                                    PairView{}, r.classes, true);
+    } else if (kind == kCzechPrefix) {
+        for (int k = 0; k < offset_count && !fits; ++k)
+            fits = CandidateMatches(rec.word, rec.length, word + offsets[k], length - offsets[k],
+                                    CandidateBudgets(), Pairs(), r.classes);
+        if (!fits && s.elided != 0)
+            fits = CandidateMatches(rec.word, rec.length, word, length, CandidateBudgets(), Pairs(),
+                                    r.classes);
+    } else {
+        fits = CandidateMatches(rec.word, rec.length, word, length, CandidateBudgets(), Pairs(),
+                                r.classes);
+    }
     if (!fits) return false;
     if ((f.lookup_flags & 0x10) || (f.lookup_flags & 0x01)) return false;
     if (r.engine == verify::kGerman && rec.caps.type == kCapsLower && (f.lookup_flags & 0x20) &&
@@ -312,25 +406,60 @@ int Pass::AddCandidate(const dict::Record& rec, const dict::EntryFlags& f) {
     if ((f.lookup_flags & 0x20) && rec.caps.type == kCapsLower && r.engine != verify::kDutch)
         return kResultNotFound;
     const WorkState& w = r.work();
+    if (collect != nullptr) {
+        // Verification takes the entry as it stands; the caller gives it the written capitals.
+        if (collect->count >= collect->room) return kResultError;
+        uint8_t* out = collect->texts[collect->count++];
+        std::memcpy(out, rec.word, static_cast<size_t>(rec.length));
+        out[rec.length] = 0;
+        return kResultFound;
+    }
     uint8_t text[kMaxWord + 1];
     int n = 0;
+    // Czech: "ne" goes back before an entry that takes it; with the prefix taken off the word,
+    // an entry that does not take it is no candidate (the pass of garbled prefixes excepted).
+    const bool czech_prefix = r.engine == verify::kCzech && (s.elided != 0 || kind == kCzechPrefix);
+    const bool takes_ne = czech_prefix && (f.option & 0x01) != 0;
+    if (czech_prefix && !takes_ne && kind != kCzechPrefix) return kResultNotFound;
     const bool affixed = w.clitic.active != 0;
+    if (affixed) {
+        // The entry must take the prefix and suffix the word had.
+        const dict::StemClasses classes = dict::DecodeStemClasses(f.clitic, r.engine);
+        if (verify::AffixFits(r, classes) != kResultFound ||
+            verify::CheckStemAccepts(r, rec.word, rec.length, classes.suffixes) != kResultFound)
+            return kResultNotFound;
+    }
     const int prefix =
         affixed ? static_cast<int>(strnlen(w.clitic.prefix_text, sizeof w.clitic.prefix_text)) : 0;
     const int suffix =
         affixed ? static_cast<int>(strnlen(w.clitic.clitic_text, sizeof w.clitic.clitic_text)) : 0;
-    if (prefix + rec.length + suffix > kMaxWord) return kResultNotFound;
+    const int ne = takes_ne ? 2 : 0;
+    if (prefix + ne + rec.length + suffix > kMaxWord) return kResultNotFound;
     std::memcpy(text, w.clitic.prefix_text, static_cast<size_t>(prefix));
     n = prefix;
+    if (takes_ne) {
+        text[n++] = 'n';
+        text[n++] = 'e';
+    }
     std::memcpy(text + n, rec.word, static_cast<size_t>(rec.length));
     uint8_t type = rec.caps.type;
     if (type == kCapsAll) type = w.word_caps.type;
     verify::ApplyCapitalisation(text + n, rec.length, type, rec.caps.mask, w.word_caps.type,
                                 r.classes);
+    if ((r.engine == verify::kFrench || r.engine == verify::kSpanish) &&
+        (r.c->variant_flags & 0x80))
+        verify::StripCapitalAccents(text + n, rec.length, r.classes, r.engine);
     n += rec.length;
     std::memcpy(text + n, w.clitic.clitic_text, static_cast<size_t>(suffix));
     n += suffix;
     text[n] = 0;
+    // A word that a user dictionary excludes is never offered.
+    uint8_t type_found = 0;
+    CapsMask mask_found;
+    const Capitalisation cased = CapitalisationOf(text, n, r.classes);
+    if (verify::SearchUserDictionaries(r, text, n, cased.type, cased.mask, &type_found,
+                                       &mask_found) == -1)
+        return kResultNotFound;
     return verify::AddSuggestion(r, text, n);
 }
 
@@ -457,9 +586,16 @@ int SuggestFirstRound(const verify::Run& r) {
     SuggestState& s = w.suggest;
     const dict::DictionaryInfo& info = r.e->info;
     if (w.counts[0] > verify::kSuggestionLimit) return 0;
-    const uint8_t* word = r.word();
-    const int length = r.length();
-    if (length <= 0 || length > kMaxWord) return 0;
+    const uint8_t* whole = r.word();
+    const int whole_length = r.length();
+    if (whole_length <= 0 || whole_length > kMaxWord) return 0;
+    // Czech: a word beginning with "ne" is searched without it; the entries that take the
+    // prefix get it back.
+    s.elided = 0;
+    if (r.engine == verify::kCzech && whole_length > 3 && whole[0] == 'n' && whole[1] == 'e')
+        s.elided = 2;
+    const uint8_t* word = whole + s.elided;
+    const int length = whole_length - s.elided;
     std::memcpy(w.compound_buffers[1], word, static_cast<size_t>(length));
     w.compound_buffers[1][length] = 0;
     const int passes = std::min<int>(info.pass_count, kLastSuggestionPass - 1);
@@ -510,7 +646,9 @@ int SuggestFirstRound(const verify::Run& r) {
         if (set[row::kShortWords] == 0 && length < 4) continue;
         std::memset(s.key_cursor, 0, sizeof s.key_cursor);
         const int before = w.counts[0];
-        Pass p{r, s, word, length, kind};
+        // The pass of garbled prefixes works on the whole word.
+        Pass p = kind == kCzechPrefix ? Pass{r, s, whole, whole_length, kind}
+                                      : Pass{r, s, word, length, kind};
         if (kind == kMisspellings) {
             if (p.Misspelling()) {
                 // The table's correction is the only suggestion: no further pass runs.
@@ -520,7 +658,18 @@ int SuggestFirstRound(const verify::Run& r) {
             }
             continue;
         }
-        if (kind == kAccents || kind == kCzechPrefix) continue;  // not for these languages
+        if (kind == kAccents) {
+            // Accent variants; the pass walks its keys and the round goes on.
+            if (r.engine == verify::kEnglish || r.engine == verify::kRussian) continue;
+            p.PrepareAccents();
+            p.GenerateKeys();
+            if (!p.WalkKeys() || w.counts[0] >= verify::kSuggestionLimit) return 0;
+            continue;
+        }
+        if (kind == kCzechPrefix) {
+            if (r.engine != verify::kCzech) continue;
+            p.PrepareOffsets();
+        }
         p.GenerateKeys();
         const bool room = p.WalkKeys();
         RankSuggestions(r, before, reference, reference_length);
@@ -535,6 +684,45 @@ int SuggestFirstRound(const verify::Run& r) {
         }
     }
     return 0;
+}
+
+int FindUnaccentedCandidates(const verify::Run& r, const uint8_t* word, int length,
+                             uint8_t (*candidates)[kMaxWord + 1], int room) {
+    const dict::DictionaryInfo& info = r.e->info;
+    if (length <= 0 || length > kMaxWord || room <= 0 || !info.HasTable(dict::kPasses)) return 0;
+    if (r.engine == verify::kEnglish || r.engine == verify::kRussian) return 0;
+    // The settings of the dictionary's first accent pass; without one there is no search.
+    const uint8_t* table = info.tables[dict::kPasses].data();
+    const int passes = info.pass_count;
+    int pass = -1;
+    for (int j = 0; j < passes && pass < 0; ++j)
+        if (table[row::kKind * passes + j] == kAccents) pass = j;
+    if (pass < 0) return 0;
+    WorkState& w = r.work();
+    SuggestState& s = w.suggest;
+    // The search borrows the round's key list and settings: what the round keeps is put back.
+    uint8_t settings[kSettingRows];
+    std::memcpy(settings, s.settings, sizeof settings);
+    const int key_count = s.key_count;
+    uint8_t cursor[4];
+    std::memcpy(cursor, s.key_cursor, sizeof cursor);
+    const int16_t command = w.command;
+    w.command = 101;
+    for (int row = 0; row < kSettingRows; ++row)
+        s.settings[row] = table[row * passes + pass];
+    std::memset(s.key_cursor, 0, sizeof s.key_cursor);
+    s.key_count = 0;
+    Collected collected{candidates, room, 0};
+    Pass p{r, s, word, length, kAccents};
+    p.collect = &collected;
+    p.PrepareAccents();
+    p.GenerateKeys();
+    p.WalkKeys();
+    w.command = command;
+    std::memcpy(s.settings, settings, sizeof settings);
+    s.key_count = key_count;
+    std::memcpy(s.key_cursor, cursor, sizeof cursor);
+    return collected.count;
 }
 
 }  // namespace spell::suggest

@@ -215,6 +215,27 @@ bool ShortWordMatches(const uint8_t* candidate, int candidate_length, const uint
     return i >= candidate_length && k >= word_length;
 }
 
+uint8_t Unaccented(uint8_t b) {
+    switch (b) {
+        case 0xE0:
+        case 0xE1:
+        case 0xE2:
+        case 0xE4:
+            return 'a';
+        case 0xF2:
+        case 0xF3:
+        case 0xF4:
+        case 0xF6:
+            return 'o';
+        default:
+            break;
+    }
+    if (b >= 0xE8 && b <= 0xEB) return 'e';
+    if (b >= 0xEC && b <= 0xEF) return 'i';
+    if (b >= 0xF9 && b <= 0xFC) return 'u';
+    return b;
+}
+
 namespace {
 
 // Letter counts of a text, capitals folded, a run of equal letters counted once.

@@ -51,6 +51,10 @@ bool CandidateMatches(const uint8_t* candidate, int candidate_length, const uint
 bool ShortWordMatches(const uint8_t* candidate, int candidate_length, const uint8_t* word,
                       int word_length, const PairView& pairs);
 
+// The letter without its accent as the accent pass compares letters: à á â ä, è to ë, ì to ï,
+// ò ó ô ö and ù to ü lose it; every other byte stays.
+uint8_t Unaccented(uint8_t b);
+
 // Lower is closer: letter counts, lengths, the longest common run and the last letters.
 int Score(const uint8_t* reference, int reference_length, const uint8_t* candidate,
           int candidate_length, const uint32_t* classes);

@@ -8,6 +8,7 @@
 #include "suggest/rounds.h"
 #include "userdict/user_dict.h"
 #include "verify/capitalisation.h"
+#include "verify/romance.h"
 #include "verify/suggestions.h"
 
 namespace spell::suggest {
@@ -46,15 +47,27 @@ bool Confirm(const verify::Run& r, UserDictionaries* block, const uint8_t* text,
         if (user::UserDictLookup(state, text, length, r.c->engine_code, &found, &free_slot) != 0)
             continue;
         const int matches = std::min<int>(state->match_count, user::kMaxMatches);
+        const CliticRecord& a = r.work().clitic;
+        const int prefix =
+            a.active != 0 ? static_cast<int>(strnlen(a.prefix_text, sizeof a.prefix_text)) : 0;
+        const int suffix =
+            a.active != 0 ? static_cast<int>(strnlen(a.clitic_text, sizeof a.clitic_text)) : 0;
         for (int i = 0; i < matches; ++i) {
             const user::UserMatch& m = state->matches[i];
             if (m.excluded) continue;
+            // A user's word takes any prefix and suffix the letter rules allow.
+            if (a.active != 0 && verify::CheckStemAccepts(r, text, length, 0xFFFF) != kResultFound)
+                break;
+            if (prefix + length + suffix > kMaxWord) break;
             uint8_t copy[kMaxWord + 1];
-            std::memcpy(copy, text, static_cast<size_t>(length));
-            copy[length] = 0;
-            verify::ApplyCapitalisation(copy, length, m.caps.type, m.caps.mask,
+            std::memcpy(copy, a.prefix_text, static_cast<size_t>(prefix));
+            std::memcpy(copy + prefix, text, static_cast<size_t>(length));
+            verify::ApplyCapitalisation(copy + prefix, length, m.caps.type, m.caps.mask,
                                         r.work().word_caps.type, r.classes);
-            verify::AddSuggestion(r, copy, length);
+            std::memcpy(copy + prefix + length, a.clitic_text, static_cast<size_t>(suffix));
+            const int n = prefix + length + suffix;
+            copy[n] = 0;
+            verify::AddSuggestion(r, copy, n);
             confirmed = true;
         }
     }

@@ -16,6 +16,12 @@ int SuggestFirstRound(const verify::Run& r);
 // added a suggestion, 11 otherwise.
 int SuggestNextRound(const verify::Run& r);
 
+// The accent-free candidate search of verification: up to room dictionary words that equal
+// the lower-case word when accents are ignored, through the settings of the dictionary's first
+// accent pass (none without one). Returns how many were found.
+int FindUnaccentedCandidates(const verify::Run& r, const uint8_t* word, int length,
+                             uint8_t (*candidates)[kMaxWord + 1], int room);
+
 // The pair matches of a word: for every position, the substitution pairs whose first group
 // stands there (at most 499).
 void FindPairMatches(const uint8_t* word, int length, const dict::DictionaryInfo& info,

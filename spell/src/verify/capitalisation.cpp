@@ -256,8 +256,10 @@ int CheckAffixedCaps(const Run& r) {
             stem_length -= suffix_length;
         std::memcpy(stem, replacement, stem_length);
     } else {
+        // The stem as written: the word buffer holds it in lower case.
         stem_length = r.length() < kMaxWord ? r.length() : kMaxWord;
         std::memcpy(stem, r.word(), stem_length);
+        ApplyCapitalisation(stem, stem_length, stem_type, stem_mask, stem_type, r.classes);
     }
 
     bool stem_takes_entry = false;

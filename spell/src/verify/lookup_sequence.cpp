@@ -5,6 +5,7 @@
 #include "verify/accents.h"
 #include "verify/caches.h"
 #include "verify/capitalisation.h"
+#include "verify/compounds.h"
 #include "verify/post_lookup.h"
 #include "verify/suggestions.h"
 #include "verify/user_lookup.h"
@@ -136,11 +137,38 @@ int LookupWord(const Run& r, const uint8_t* text, int length) {
 }
 
 int CompoundLookup(const Run& r) {
-    // The compound analysis (prefixes of compounds, joints, linking elements, the German ß forms
-    // and hyphenation changes) is not built yet: the word is looked up as it stands.
     r.compound().flags = 0;
     r.compound().status = 0;
-    return LookupWord(r, r.word(), r.length());
+    if (r.c->trailing_hyphen) {
+        // Before a hyphen (Haus- und Gartenarbeit) the word must begin a compound.
+        const int split = SplitCompound(r);
+        if (split != kResultNotFound) {
+            r.position().lookup_flags |= pos::kAnalysed;
+            return split;
+        }
+        const int plain = LookupWord(r, r.word(), r.length());
+        if (plain != kResultFound) return plain;
+        const dict::WalkState& ws = r.walk();
+        const bool capitals = ws.match_count > 0 && ws.matches[0].caps.type == kCapsAll &&
+                              (ws.match_count < 2 || ws.matches[1].caps.type == kCapsAll);
+        if (!(ws.lookup_flags & 0x04) && !capitals) {
+            r.c->result_flags |= rf::kTrailingHyphenIn;
+            return kResultFlagged;
+        }
+        return plain;
+    }
+    const int result = LookupWord(r, r.word(), r.length());
+    if (result != kResultNotFound) return result;
+    if ((r.c->word_flags & wf::kUserReplacement) || (r.c->result_flags & rf::kExcluded) ||
+        (r.walk().lookup_flags & 0x20))
+        return result;
+    // Not a word of its own: a compound of dictionary words.
+    int split = SplitCompound(r);
+    if (split == kResultNotFound) split = CheckSharpS(r);
+    if (split == kResultNotFound) return kResultNotFound;
+    r.position().lookup_flags |= pos::kAnalysed;
+    if (split == kResultReplacement) r.position().lookup_flags |= pos::kBuilding;
+    return split;
 }
 
 int CheckParts(const Run& r, const uint8_t* text, int length, uint8_t separator) {

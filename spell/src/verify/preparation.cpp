@@ -313,11 +313,11 @@ int PrepareWord(const Run& r, const uint8_t* text, int length, int* done) {
         a.prefix_text[0] = 0;
         a.clitic_text[0] = 0;
         a.prefix_flags = a.suffix_flags = 0;
-        // The texts around the last word (the Czech "-li") are not this word's.
-        if (a.active == 0) {
-            c->prefix_text[0] = 0;
-            c->suffix_text[0] = 0;
-        }
+        // The texts around the last word (an elided prefix, the Czech "-li") are not this
+        // word's.
+        a.active = 0;
+        c->prefix_text[0] = 0;
+        c->suffix_text[0] = 0;
     }
     c->result = kResultNotFound;
 

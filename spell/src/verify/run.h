@@ -58,6 +58,8 @@ inline constexpr uint32_t kOrdinal = 0x4000;
 inline constexpr uint32_t kRepeated = 0x8000;
 inline constexpr uint32_t kWantsA = 0x10000;   // "an" before a word that wants "a"
 inline constexpr uint32_t kWantsAn = 0x20000;  // "a" before a word that wants "an"
+inline constexpr uint32_t kLettersDropped = 0x1000;
+inline constexpr uint32_t kSuffixReplaced = 0x80000;
 inline constexpr uint32_t kOtherPunctuation = 0x40000;
 inline constexpr uint32_t kMorphologyPeriod = 0x200000;
 inline constexpr uint32_t kHyphensDropped = 0x400000;
@@ -82,7 +84,11 @@ inline constexpr uint16_t kUserReplacement = 0x200;
 namespace work {
 inline constexpr uint16_t kOrdinalRule = 0x01;
 inline constexpr uint16_t kAccentSearch = 0x02;
+inline constexpr uint16_t kSpanishOtherAccent = 0x04;
+inline constexpr uint16_t kSpanishTwoAcutes = 0x08;
 inline constexpr uint16_t kDutchPlain = 0x10;
+inline constexpr uint16_t kSuffixSplit = 0x80;
+inline constexpr uint16_t kPrefixSplit = 0x100;
 inline constexpr uint16_t kSharpS = 0x40;
 inline constexpr uint16_t kApostrophe = 0x400;
 }  // namespace work

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "suggest/rounds.h"
 #include "verify/accents.h"
 #include "verify/caches.h"
 #include "verify/capitalisation.h"
@@ -42,8 +43,9 @@ int LookupRussianYo(const Run& r, const uint8_t* word, int length) {
     return kResultReplacement;
 }
 
-int FindUnaccentedCandidates(const Run&, const uint8_t*, int, uint8_t (*)[kMaxWord + 1], int) {
-    return 0;
+int FindUnaccentedCandidates(const Run& r, const uint8_t* word, int length,
+                             uint8_t (*candidates)[kMaxWord + 1], int room) {
+    return suggest::FindUnaccentedCandidates(r, word, length, candidates, room);
 }
 
 int SearchUnaccentedCapitals(const Run& r, const uint8_t* word, int length) {

@@ -19,7 +19,7 @@ int CountYo(uint8_t* text, int length, int* position);
 int LookupRussianYo(const Run& r, const uint8_t* word, int length);
 
 // The accent-free candidate search: dictionary words that equal the word when accents are
-// ignored. It needs the accent pass of the suggestion rounds; until that is built there are none.
+// ignored, found by the accent pass of the suggestion rounds (none without such a pass).
 int FindUnaccentedCandidates(const Run& r, const uint8_t* word, int length,
                              uint8_t (*candidates)[kMaxWord + 1], int room);
 

@@ -1,0 +1,559 @@
+#include "verify/compounds.h"
+
+#include <cstring>
+
+#include "dictionary/compound_table.h"
+#include "verify/caches.h"
+#include "verify/capitalisation.h"
+#include "verify/suggestions.h"
+
+namespace spell::verify {
+namespace {
+
+// Compound flags (CompoundState::flags).
+namespace cf {
+inline constexpr uint16_t kCompletedPrefix = 0x0001;
+inline constexpr uint16_t kHyphenOut = 0x0010;
+inline constexpr uint16_t kThreeBeforeLR = 0x0020;
+inline constexpr uint16_t kHyphenIn = 0x0080;
+inline constexpr uint16_t kLinked = 0x0100;
+inline constexpr uint16_t kJointAccepted = 0x0200;
+inline constexpr uint16_t kPrefixBeforeHyphen = 0x0400;
+inline constexpr uint16_t kEndAfterHyphen = 0x0800;
+inline constexpr uint16_t kTripled = 0x1000;
+inline constexpr uint16_t kDiaeresis = 0x4000;
+inline constexpr uint16_t kAlternative = 0x8000;
+}  // namespace cf
+
+constexpr uint8_t kSwedish = 7;
+constexpr uint8_t kDanish = 10;
+constexpr uint8_t kNorwegian = 13;
+
+// 0 together, 1 a hyphen, 2 a diaeresis on the second vowel.
+int DutchVowelClash(uint8_t last, uint8_t first) {
+    static constexpr char kVowels[] = "aeiou";
+    static constexpr int kTable[5][5] = {
+        {1, 0, 0, 0, 1}, {0, 2, 2, 0, 1}, {0, 1, 1, 0, 0}, {0, 1, 0, 1, 1}, {0, 0, 1, 0, 1}};
+    const char* a = std::strchr(kVowels, last);
+    const char* b = std::strchr(kVowels, first);
+    if (last == 0 || first == 0 || a == nullptr || b == nullptr) return 0;
+    return kTable[a - kVowels][b - kVowels];
+}
+
+struct Compound {
+    const Run& r;
+    uint8_t word[kMaxWord + 2] = {};
+    int length = 0;
+    Capitalisation written;
+    CompoundCandidate cand[kMaxCompoundCandidates];
+    int count = 0;
+    uint8_t second_type = kCapsLower;
+    CapsMask second_mask;  // the compound's capitals when its type is CapsMixed
+    int joint = 0;
+    uint8_t assembled[kMaxWord + 2] = {};
+    int assembled_length = 0;
+
+    explicit Compound(const Run& run) : r(run) {
+        length = r.length() < kMaxWord ? r.length() : kMaxWord;
+        std::memcpy(word, r.word(), static_cast<size_t>(length));
+        written = r.work().word_caps;
+    }
+    uint16_t& flags() const { return r.compound().flags; }
+    bool Vowel(uint8_t b) const { return (r.classes[b] & kClassVowel) != 0; }
+    bool German() const { return r.engine == kGerman; }
+    bool Dutch() const { return r.engine == kDutch; }
+
+    // A table's four-byte text of index i, or null outside the table.
+    const uint8_t* Text4(dict::TableId id, int i, int* n) const {
+        const Buffer& t = r.e->info.tables[id];
+        *n = 0;
+        if (i < 0 || 4 * static_cast<size_t>(i) + 4 > t.size()) return nullptr;
+        const uint8_t* p = t.data() + 4 * i;
+        while (*n < 4 && p[*n] != 0 && p[*n] != ' ')
+            ++*n;
+        return p;
+    }
+
+    // Looks a text up with a capitalisation, restoring the word's afterwards.
+    int Lookup(const uint8_t* text, int n, const Capitalisation& caps) const {
+        const Capitalisation saved = r.work().word_caps;
+        r.work().word_caps = caps;
+        const int found = LookupMainDictionary(r, text, n);
+        r.work().word_caps = saved;
+        return found;
+    }
+    Capitalisation Initial() const {
+        Capitalisation c;
+        c.type = kCapsInitial;
+        c.mask.Set(0);
+        return c;
+    }
+
+    // The range from first to the end as a compound end: 10, 2 (a capitalised part) or 11.
+    int LookupPart(int first) {
+        const int n = length - first;
+        if (n <= 0) return kResultNotFound;
+        const Capitalisation caps =
+            German() ? Initial()
+                     : CapsFromMask(word + first, n, ShiftMask(written.mask, -first), r.classes);
+        if (Lookup(word + first, n, caps) != kResultFound) return kResultNotFound;
+        dict::WalkState& ws = r.walk();
+        int answer = kResultNotFound;
+        const int matches = ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches;
+        for (int i = 0; i < matches; ++i) {
+            const dict::Match& m = ws.matches[i];
+            const bool capitals = m.caps.type == kCapsAll || m.caps.type == kCapsMixed;
+            if (!(m.lookup_flags & 0x08) && !capitals) continue;
+            second_type = m.caps.type;
+            joint = first;
+            answer = capitals ? kResultReplacement : kResultFound;
+        }
+        if (answer == kResultFound) {
+            // The compound takes the capitalisation of its last part.
+            for (int i = 0; i < matches; ++i) {
+                ws.matches[i].caps.type = second_type;
+                ws.matches[i].caps.mask = CapsMask{};
+                if (second_type == kCapsInitial) ws.matches[i].caps.mask.Set(0);
+            }
+        }
+        return answer;
+    }
+
+    // The compound from the word: up to s, then text, then the word from s (mode 1) or from
+    // s + k (mode 0). False when it would pass 64 characters.
+    bool Assemble(int s, const uint8_t* text, int tl, int k, int mode) {
+        const int from = mode == 1 ? s : s + k;
+        const int n = s + tl + (length - from);
+        if (s < 0 || from > length || n > kMaxWord) return false;
+        std::memcpy(assembled, word, static_cast<size_t>(s));
+        if (tl > 0) std::memcpy(assembled + s, text, static_cast<size_t>(tl));
+        std::memcpy(assembled + s + tl, word + from, static_cast<size_t>(length - from));
+        assembled_length = n;
+        assembled[n] = 0;
+        return true;
+    }
+
+    // The assembled compound as the word's replacement (re-cased as written): 2, or 11.
+    int Offer() {
+        if (assembled_length <= 0) return kResultNotFound;
+        uint8_t text[kMaxWord + 1] = {};
+        std::memcpy(text, assembled, static_cast<size_t>(assembled_length));
+        ApplyCapitalisation(text, assembled_length, second_type, CapsMask{}, written.type,
+                            r.classes);
+        if (flags() & cf::kAlternative) {
+            SpellContext* c = r.c;
+            std::memset(c->alternative_word, 0, sizeof c->alternative_word);
+            std::memcpy(c->alternative_word, text, static_cast<size_t>(assembled_length));
+            c->word_flags |= wf::kAlternative | wf::kAlternativeReady;
+            return kResultFound;
+        }
+        if (!SetReplacement(r, text, assembled_length)) return kResultNotFound;
+        r.c->result_flags |= rf::kCompound;
+        return kResultReplacement;
+    }
+
+    // The match list as the compound's: one entry of its last part's type.
+    void SettleMatches() const {
+        dict::WalkState& ws = r.walk();
+        ws.matches[0] = dict::Match{};
+        ws.matches[0].caps.type = second_type;
+        if (second_type == kCapsInitial) ws.matches[0].caps.mask.Set(0);
+        if (second_type == kCapsMixed) ws.matches[0].caps.mask = second_mask;
+        ws.match_count = 1;
+        ws.lookup_flags = 0;
+    }
+    int Decided(int result) const {
+        if (result == kResultFound || result == kResultReplacement) SettleMatches();
+        return result;
+    }
+
+    int Rest(int s, int k);
+    int TryLinks(const CompoundCandidate& c, int k, int* index);
+    int ConsonantJoint(const CompoundCandidate& c, int mode);
+    int DutchJoint(const CompoundCandidate& c, int mode, bool joint_text);
+    int Split();
+};
+
+int Compound::Rest(int s, int k) {
+    int at = s + k;
+    const bool hyphen = at < length && word[at] == '-';
+    if (hyphen) ++at;
+    const int answer = LookupPart(at);
+    if (answer == kResultFound && hyphen) {
+        const bool nordic = r.engine == kSwedish || r.engine == kDanish || r.engine == kNorwegian;
+        if (nordic && at >= 2 && Vowel(word[at - 2]) && at < length && Vowel(word[at]))
+            return kResultFound;
+        if (German() && written.type == kCapsAll && at >= 2 && word[at - 2] == dict::kSharpS &&
+            word[at] == 's' && (r.c->dialect_flags & 0x80))
+            return kResultFound;
+        return kResultNotFound;
+    }
+    if (answer != kResultReplacement) return answer;
+    if (hyphen || (s + k > 0 && word[s + k - 1] == '-') || r.c->hyphen_map[0] != 0 ||
+        r.c->hyphen_map[1] != 0)
+        return kResultFound;
+    joint = s + k;
+    const Capitalisation part =
+        CapsFromMask(word + joint, length - joint, ShiftMask(written.mask, -joint), r.classes);
+    if (part.type == kCapsAll || (part.type == kCapsMixed && !German())) {
+        // A capitalised part is written after a hyphen.
+        const uint8_t hyphen_text[1] = {'-'};
+        if (!Assemble(joint, hyphen_text, 1, 0, 1)) return kResultNotFound;
+        uint8_t text[kMaxWord + 1] = {};
+        std::memcpy(text, assembled, static_cast<size_t>(assembled_length));
+        CapsMask mask;
+        for (int i = 0; i < assembled_length && i < 64; ++i) {
+            const int from = i < joint ? i : i - 1;
+            if (i != joint && written.mask.Has(from)) mask.Set(i);
+        }
+        ApplyCapitalisation(text, assembled_length, kCapsMixed, mask, kCapsMixed, r.classes);
+        second_type = kCapsMixed;
+        second_mask = mask;
+        if (!SetReplacement(r, text, assembled_length)) return kResultNotFound;
+        r.c->result_flags |= rf::kCompound;
+        return kResultReplacement;
+    }
+    return kResultNotFound;
+}
+
+int Compound::TryLinks(const CompoundCandidate& c, int k, int* index) {
+    const int p = c.length;
+    const int rest = p + k;
+    if (k > 0 && c.no_joint) {
+        uint8_t form[kMaxWord + 1] = {};
+        std::memcpy(form, word, static_cast<size_t>(p));
+        std::memcpy(form + p, word + rest, static_cast<size_t>(length - rest));
+        if (Lookup(form, length - k, written) == kResultFound) {
+            *index = 0;
+            return kResultFound;
+        }
+    }
+    if (c.group == dict::kNoLinkGroup) return kResultNotFound;
+    for (int t = 0; t < 3; ++t) {
+        int tl = 0;
+        const uint8_t* text = Text4(dict::kLinks, 3 * c.group + t, &tl);
+        if (text == nullptr || tl == 0) return kResultNotFound;
+        const int n = p + tl + (length - rest);
+        if (n > kMaxWord) continue;
+        uint8_t form[kMaxWord + 1] = {};
+        std::memcpy(form, word, static_cast<size_t>(p));
+        std::memcpy(form + p, text, static_cast<size_t>(tl));
+        std::memcpy(form + p + tl, word + rest, static_cast<size_t>(length - rest));
+        if (Lookup(form, n, written) == kResultFound) {
+            *index = t;
+            return kResultFound;
+        }
+    }
+    return kResultNotFound;
+}
+
+int Compound::ConsonantJoint(const CompoundCandidate& c, int mode) {
+    if (!c.links) return kResultNotFound;
+    const int p = c.length;
+    int kind = c.kind;
+    if (German() && r.c->dialect_flags == 0x40 && p > 0 && word[p - 1] == 's') kind = 0;
+    if (p <= 0 || p >= length) return kResultNotFound;
+    if (mode == 1) {
+        if (kind == 2 && word[p - 1] == word[p]) {
+            flags() |= cf::kHyphenIn;
+            const uint8_t hyphen_text[1] = {'-'};
+            if (!Assemble(p, hyphen_text, 1, 0, 1)) return kResultNotFound;
+            return Offer();
+        }
+        flags() |= cf::kJointAccepted;
+        return kResultFound;
+    }
+    if (kind == 2 && word[p] == '-' && p + 1 < length && word[p - 1] == word[p + 1]) {
+        flags() |= cf::kJointAccepted;
+        return LookupPart(p + 1) == kResultFound ? kResultFound : kResultNotFound;
+    }
+    if (kind == 1) {
+        // The prefix's last consonant also begins the rest: it was written twice, not three
+        // times.
+        if (LookupPart(p - 1) == kResultNotFound) return kResultNotFound;
+        const uint8_t shared[1] = {word[p - 1]};
+        if (German() && (word[p - 1] == 'l' || word[p - 1] == 'r'))
+            flags() |= cf::kThreeBeforeLR;
+        else
+            flags() |= cf::kTripled | cf::kAlternative;
+        if (!Assemble(p - 1, shared, 1, 0, 1)) return kResultNotFound;
+        return Offer();
+    }
+    return kResultNotFound;
+}
+
+int Compound::DutchJoint(const CompoundCandidate& c, int mode, bool joint_text) {
+    int p = c.length;
+    if (c.cls == 2 || (c.cls == 8 && joint_text)) ++p;
+    if (p <= 0 || p >= length) return kResultNotFound;
+    if (mode == 1) {
+        const int at = joint > 0 ? joint : p;
+        if (word[p] == '-' || !Vowel(word[p - 1]) || at >= length || !Vowel(word[at])) {
+            flags() |= cf::kJointAccepted;
+            return kResultFound;
+        }
+        const int clash = DutchVowelClash(word[p - 1], word[at]);
+        if (clash == 0) return kResultFound;
+        flags() |= cf::kAlternative;
+        if (clash == 1) {
+            flags() |= cf::kHyphenIn;
+            const uint8_t hyphen_text[1] = {'-'};
+            if (!Assemble(p, hyphen_text, 1, 0, 1)) return kResultNotFound;
+            return Offer();
+        }
+        const uint8_t b = word[at];
+        if (b != 'e' && b != 'i') return kResultFound;
+        if (!Assemble(length, nullptr, 0, 0, 1)) return kResultNotFound;
+        assembled[at] = b == 'e' ? 0xEB : 0xEF;  // ë, ï
+        flags() |= cf::kDiaeresis;
+        return Offer();
+    }
+    if (word[p] == '-') {
+        if (LookupPart(p + 1) != kResultFound) return kResultNotFound;
+        if (Vowel(word[p - 1]) && p + 1 < length && Vowel(word[p + 1])) {
+            flags() |= cf::kJointAccepted;
+            return kResultFound;
+        }
+        if (!Assemble(p, nullptr, 0, 1, 0)) return kResultNotFound;
+        flags() |= cf::kHyphenOut;
+        return Offer();
+    }
+    return kResultNotFound;
+}
+
+int Compound::Split() {
+    SpellContext* c = r.c;
+    if (c->leading_hyphen && LookupPart(0) == kResultFound) {
+        flags() |= cf::kEndAfterHyphen;
+        return kResultFound;
+    }
+    count = FindCompoundPrefixes(r, cand);
+    if (count == 0) return kResultNotFound;
+    for (int ci = count - 1; ci >= 0; --ci) {
+        const CompoundCandidate& k = cand[ci];
+        const int s = k.length;
+        int jl = 0;
+        const uint8_t* j = Text4(dict::kJoints, k.cls, &jl);
+        if (j == nullptr) jl = 0;
+        if (s >= length) {
+            if (!c->trailing_hyphen) continue;
+            if (k.type == kCapsAll || k.type == kCapsMixed || k.links || (jl > 0 && j[0] == '-')) {
+                flags() |= cf::kPrefixBeforeHyphen;
+                c->word_flags &= static_cast<uint16_t>(
+                    ~(wf::kAlternativeReady | wf::kSeparatorInAlternative | wf::kAlternative));
+                return kResultFound;
+            }
+            if (German() && written.type == kCapsLower) {
+                c->result_flags |= rf::kTrailingHyphenIn;
+                return kResultNotFound;
+            }
+            flags() |= cf::kCompletedPrefix | cf::kPrefixBeforeHyphen;
+            if (!Assemble(s, j, jl, 0, 1)) return kResultNotFound;
+            return Offer();
+        }
+        const bool continues = jl > 0 && s + jl <= length && std::memcmp(word + s, j, jl) == 0;
+        if (continues) {
+            if (s + jl == length && c->trailing_hyphen) {
+                flags() |= cf::kPrefixBeforeHyphen;
+                return kResultFound;
+            }
+            const int a = Rest(s, jl);
+            if (a == kResultFound) {
+                int index = 0;
+                if (TryLinks(k, jl, &index) == kResultFound) {
+                    int tl = 0;
+                    const uint8_t* t = Text4(dict::kLinks, 3 * k.group + index, &tl);
+                    flags() |= cf::kLinked;
+                    if (t != nullptr && Assemble(s, t, tl, jl, 0)) return Offer();
+                }
+                if (Dutch() && (k.cls == 2 || k.cls == 8)) {
+                    const int d = DutchJoint(k, 1, true);
+                    if (d != kResultNotFound) return d;
+                }
+                flags() |= cf::kJointAccepted;
+                return kResultFound;
+            }
+            if (a == kResultReplacement) return a;
+        } else if (jl > 0) {
+            const int a = Rest(s, 0);
+            if (a == kResultFound) {
+                int index = 0;
+                if (TryLinks(k, 0, &index) == kResultFound) {
+                    int tl = 0;
+                    const uint8_t* t = Text4(dict::kLinks, 3 * k.group + index, &tl);
+                    flags() |= cf::kLinked;
+                    if (t != nullptr && Assemble(s, t, tl, 0, 1)) return Offer();
+                }
+            }
+            if (a == kResultNotFound) {
+                const int d = Dutch() ? DutchJoint(k, 0, false) : ConsonantJoint(k, 0);
+                if (d == kResultFound || d == kResultReplacement) return d;
+            } else if (k.links) {
+                const int d = Dutch() ? DutchJoint(k, 1, false) : ConsonantJoint(k, 1);
+                flags() |= cf::kJointAccepted;
+                return d;
+            } else if (a == kResultReplacement) {
+                return a;
+            }
+            continue;
+        }
+        // No joint text: the rest right after the prefix.
+        const int a = Rest(s, 0);
+        if (a == kResultFound) {
+            int index = 0;
+            if (k.links && TryLinks(k, 0, &index) == kResultFound) {
+                int tl = 0;
+                const uint8_t* t = Text4(dict::kLinks, 3 * k.group + index, &tl);
+                flags() |= cf::kLinked;
+                if (t != nullptr && Assemble(s, t, tl, 0, 1)) return Offer();
+            }
+            const int d = Dutch() ? DutchJoint(k, 1, false) : ConsonantJoint(k, 1);
+            if (d == kResultReplacement) return d;
+            flags() |= cf::kJointAccepted;
+            return kResultFound;
+        }
+        if (a == kResultReplacement) return a;
+        const int d = Dutch() ? DutchJoint(k, 0, false) : ConsonantJoint(k, 0);
+        if (d != kResultNotFound) return d;
+    }
+    flags() = 0;
+    return kResultNotFound;
+}
+
+}  // namespace
+
+int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
+    const Buffer& table = r.e->info.tables[dict::kEntryFlags];
+    if (table.size() < dict::kEntryFlagSlots) return 0;
+    const uint8_t* word = r.word();
+    const int length = r.length() < kMaxWord ? r.length() : kMaxWord;
+    WorkState& w = r.work();
+    const Capitalisation saved = w.word_caps;
+    int count = 0;
+    const int passes = r.engine == kGerman ? 1 : 2;
+    for (int pass = 1; pass <= passes && count < kMaxCompoundCandidates; ++pass) {
+        dict::PrefixHash h;
+        Capitalisation caps;
+        if (pass == 1) {
+            caps.type = kCapsInitial;
+            caps.mask.Set(0);
+        }
+        for (int i = 0; i < length && count < kMaxCompoundCandidates; ++i) {
+            uint8_t ch = word[i];
+            if (pass == 1 && i == 0 && (r.classes[ch] & kClassLower) && ch >= 32 &&
+                (r.classes[ch - 32] & kClassUpper))
+                ch = static_cast<uint8_t>(ch - 32);
+            h.Add(ch);
+            const int n = i + 1;
+            // A beginning leaves a rest, unless a hyphen follows the word (Haus- und Hof).
+            if (n >= length && !r.c->trailing_hyphen) break;
+            uint32_t slot = h.Slot();
+            const uint8_t b = h.Check();
+            uint32_t step = 3u + b;
+            bool possible = false;
+            for (int probe = 0; probe < dict::kEntryFlagProbes; ++probe) {
+                const uint8_t v = table.data()[slot];
+                if (v == b) {
+                    possible = true;
+                    break;
+                }
+                if (v == 0) break;
+                slot = dict::NextEntryFlagSlot(slot, &step, b);
+            }
+            if (!possible) continue;
+            bool known = false;
+            for (int k = 0; k < count; ++k)
+                known = known || out[k].length == n;
+            if (known) continue;
+            w.word_caps = caps;
+            const int found = LookupMainDictionary(r, word, n);
+            w.word_caps = saved;
+            const dict::WalkState& ws = r.walk();
+            if (found != kResultFound || !(ws.lookup_flags & 0x04) || ws.match_count <= 0) continue;
+            CompoundCandidate& c = out[count++];
+            c = CompoundCandidate{};
+            const dict::CompoundFlags f = dict::DecodeCompoundFlags(ws.matches[0].attributes);
+            c.length = n;
+            c.cls = f.cls;
+            c.links = !f.no_links;
+            c.group = f.group;
+            c.kind = f.kind;
+            const int last =
+                (ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches) - 1;
+            c.type = ws.matches[last].caps.type;
+            c.lookup_flags = ws.lookup_flags;
+            c.extra = ws.matches[0].option;
+            const Buffer& links = r.e->info.tables[dict::kTable508];
+            if (c.links &&
+                (static_cast<size_t>(c.cls) >= links.size() || links.data()[c.cls] == 0)) {
+                c.links = false;
+                c.no_joint = true;
+            }
+        }
+    }
+    w.word_caps = saved;
+    // Shortest first.
+    for (int i = 1; i < count; ++i)
+        for (int k = i; k > 0 && out[k].length < out[k - 1].length; --k)
+            std::swap(out[k], out[k - 1]);
+    return count;
+}
+
+int CheckSharpS(const Run& r) {
+    SpellContext* c = r.c;
+    const int length = r.length();
+    if (r.engine != kGerman || r.work().word_caps.type != kCapsAll || length < 3 ||
+        (c->word_flags & wf::kTwoReplacements))
+        return kResultNotFound;
+    uint8_t written[kMaxWord + 1] = {};
+    std::memcpy(written, r.word(), static_cast<size_t>(length));
+    // Capitals write ß as SS: each ss in turn (not at the first letter) is tried as ß.
+    for (int at = 1; at + 1 < length; ++at) {
+        if (written[at] != 's' || written[at + 1] != 's') continue;
+        uint8_t form[kMaxWord + 1] = {};
+        std::memcpy(form, written, static_cast<size_t>(at));
+        form[at] = dict::kSharpS;
+        std::memcpy(form + at + 1, written + at + 2, static_cast<size_t>(length - at - 2));
+        r.work().flags |= work::kSharpS;
+        int result = LookupMainDictionary(r, form, length - 1);
+        if (result != kResultFound) {
+            std::memcpy(r.word(), form, static_cast<size_t>(length - 1));
+            r.word()[length - 1] = 0;
+            c->word_length = static_cast<int16_t>(length - 1);
+            result = SplitCompound(r);
+            std::memcpy(r.word(), written, static_cast<size_t>(length));
+            r.word()[length] = 0;
+            c->word_length = static_cast<int16_t>(length);
+            if (result == kResultReplacement) {
+                // The corrected compound is written with ss again, in capitals.
+                int n = 0;
+                uint8_t* t = FirstSuggestion(r, &n);
+                uint8_t text[kMaxWord + 1] = {};
+                int k = 0;
+                for (int i = 0; t != nullptr && i < n && k < kMaxWord; ++i) {
+                    if (t[i] == dict::kSharpS || t[i] == dict::kSharpS + 0) {
+                        text[k++] = 'S';
+                        if (k < kMaxWord) text[k++] = 'S';
+                    } else {
+                        text[k++] = ToUpper(t[i], r.classes);
+                    }
+                }
+                if (!SetReplacement(r, text, k)) result = kResultNotFound;
+            }
+        }
+        r.work().flags &= static_cast<uint16_t>(~work::kSharpS);
+        if (result != kResultNotFound) {
+            r.position().lookup_flags |= pos::kAnalysed;
+            return result;
+        }
+    }
+    return kResultNotFound;
+}
+
+int SplitCompound(const Run& r) {
+    Compound c(r);
+    if (c.length < 2) return kResultNotFound;
+    return c.Decided(c.Split());
+}
+
+}  // namespace spell::verify

@@ -1,0 +1,197 @@
+// Compounds of German and Dutch: beginnings found through the entry flag table, the rest after
+// the class's joint text, linking elements, three equal consonants, a hyphen before a part in
+// capitals, the Dutch hyphen and diaeresis between vowels, and the tables and marks written
+// by vlspell-mkdict (given as marks or derived from the list's own compounds).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "verify/compounds.h"
+#include "verify_fixture.h"
+
+namespace spelltest {
+namespace {
+
+constexpr int kGermany = 7;
+constexpr int kDutch = 8;
+
+std::string Source(const std::string& code) {
+    return std::string(VORLIN_SOURCE_DIR) + "/spell/data/" + code + "/compounds.txt";
+}
+
+struct Case {
+    const char* token;
+    int result;
+    const char* pending;  // null: not checked
+};
+
+void CheckCases(Checker& k, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        const Verdict v = k.VerifyAfter({c.token});
+        EXPECT_EQ(v.result, c.result) << c.token;
+        if (c.pending != nullptr) {
+            EXPECT_EQ(v.pending, c.pending) << c.token;
+        }
+    }
+}
+
+const char kGerman[] =
+    "Haus begin=0\nTür end\nArbeit begin=1\nAmt end\nArbeitsamt\nSchiff begin=0,kind=1\n"
+    "Fahrt end\nStall begin=0,kind=1\nLaterne end\nNATO end\n";
+
+TEST(GermanCompounds, JointsLinksAndConsonants) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", kGerman, {"--compounds", Source("ge")}), 0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"Haustür", 4, nullptr},
+                      {"haustür", 2, "Haustür"},
+                      {"HAUSTÜR", 4, nullptr},
+                      {"Arbeitsamt", 4, nullptr},
+                      {"Arbeitsamtamt", 2, nullptr},
+                      {"Arbeitamt", 2, "Arbeitsamt"},    // the joint's element put in
+                      {"Schiffahrt", 2, "Schifffahrt"},  // three consonants where they meet
+                      {"Schifffahrt", 4, nullptr},
+                      {"Stalllaterne", 4, nullptr},
+                      {"HausNATO", 2, "Haus-NATO"},  // a part in capitals after a hyphen
+                      {"Türhaus", 2, nullptr},       // Tür begins no compound
+                      {"NATO-Tür", 4, nullptr},      // an abbreviation, a hyphen, a compound end
+                      {"Haus-", 4, nullptr},         // a beginning before a hyphen
+                      {"Tür-", 2, nullptr},          // a word that begins no compound
+                  });
+}
+
+TEST(GermanCompounds, SharpSInCapitals) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", "Straße begin=0\nBahn end\nHaus begin=0\nSpaß end\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"STRASSE", 4, nullptr},
+                      {"Straße", 4, nullptr},
+                      {"Strasse", 2, nullptr},
+                      {"STRASSEBAHN", 4, nullptr},
+                      {"HAUSSPASS", 4, nullptr},
+                  });
+}
+
+TEST(GermanCompounds, DerivedFromTheListsOwnCompounds) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge",
+                      "Haus\nTür\nHaustür\nArbeit\nAmt\nArbeitsamt\nTag\nLicht\nTageslicht\n",
+                      {"--compounds", Source("ge"), "--derive-compounds"}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"Hausamt", 4, nullptr},
+                      {"Arbeitstür", 4, nullptr},
+                      {"Tageshaus", 2, nullptr},  // Haus ends no compound of the list
+                      {"Tagesamt", 4, nullptr},
+                      {"Türamt", 2, nullptr},
+                  });
+}
+
+TEST(GermanCompounds, MasksOfLongCompoundsCrossBothWords) {
+    testfiles::TempDir dir;
+    const std::string first = "Donaudampfschifffahrtsgesellschaft";  // 34 letters
+    ASSERT_EQ(Compile(dir, 6, "ge", first + " begin=0\nNATO end\n", {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {{(first + "NATO").c_str(), 2, (first + "-NATO").c_str()}});
+}
+
+TEST(GermanCompounds, FifteenCandidatesAtMost) {
+    testfiles::TempDir dir;
+    std::string words;
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    for (size_t n = 2; n <= 22; ++n)
+        words += letters.substr(0, n) + " begin=0\n";
+    ASSERT_EQ(Compile(dir, 11, "du", words, {"--compounds", Source("du")}), 0);
+    Checker k(dir.path(), kDutch);
+    ASSERT_TRUE(k.open());
+    k.Verify(letters);
+    spell::Engine* e = k.c.engine();
+    ASSERT_NE(e, nullptr);
+    const spell::verify::Run r{k.c.operator->(), e, e->info.classes, e->info.engine_code};
+    ASSERT_EQ(r.length(), 26);
+    spell::verify::CompoundCandidate found[spell::verify::kMaxCompoundCandidates];
+    EXPECT_EQ(spell::verify::FindCompoundPrefixes(r, found), 15);
+    EXPECT_EQ(found[0].length, 2);
+}
+
+TEST(DutchCompounds, VowelsAtTheJoint) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 11, "du",
+                      "zee begin=0\negel end\ndata begin=0\nanalyse end\nhuis begin=0\ndeur end\n",
+                      {"--compounds", Source("du")}),
+              0);
+    Checker k(dir.path(), kDutch);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"huisdeur", 4, nullptr},
+                      {"zeeegel", 2, "zeeëgel"},
+                      {"dataanalyse", 2, "data-analyse"},
+                      {"data-analyse", 4, nullptr},
+                  });
+}
+
+}  // namespace
+}  // namespace spelltest
+
+namespace spelltest {
+namespace {
+
+// The header's 16-bit size of a table, big-endian at its offset.
+void SetSize(std::string* file, size_t at, uint16_t size) {
+    (*file)[at] = static_cast<char>(size >> 8);
+    (*file)[at + 1] = static_cast<char>(size & 0xFF);
+}
+
+TEST(CompoundTables, ClassesOutsideTheTablesHaveNoJointsNorLinks) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", kGerman, {"--compounds", Source("ge")}), 0);
+    const std::string path = dir.File("corvanege1.dic");
+    std::string file = testfiles::ReadFile(path);
+    ASSERT_GT(file.size(), 1024u);
+    // One class of joint text, no link bytes and one linking element: Arbeit's class 1 and its
+    // link group lie outside them (the tables that follow are read from other places then).
+    SetSize(&file, 498, 4);
+    SetSize(&file, 508, 0);
+    SetSize(&file, 506, 4);
+    testfiles::WriteFile(path, file);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    for (const char* token : {"Arbeitsamt", "Arbeitamt", "Haustür", "Schiffahrt", "Haus-"}) {
+        const Verdict v = k.VerifyAfter({token});
+        EXPECT_TRUE(v.result == 2 || v.result == 4) << token;
+        EXPECT_LE(v.pending.size(), 64u * 2) << token;
+    }
+    EXPECT_EQ(k.VerifyAfter({"Arbeitamt"}).pending, "");  // no linking element to offer
+}
+
+TEST(CompoundTables, FormsPastSixtyFourCharactersAreNotTried) {
+    testfiles::TempDir dir;
+    const std::string first(59, 'x');
+    ASSERT_EQ(Compile(dir, 6, "ge",
+                      "Schiff begin=0,kind=1\nFahrt end\n" + first + "f begin=0,kind=1\nNATO end\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    // Words of 64 letters: the tripled consonant would make 65, the hyphen before NATO too.
+    const Verdict tripled = k.VerifyAfter({first + "fahrt"});
+    EXPECT_EQ(tripled.result, 2);
+    EXPECT_EQ(tripled.pending, "");
+    const Verdict hyphen = k.VerifyAfter({first + "fNATO"});
+    EXPECT_EQ(hyphen.result, 2);
+    EXPECT_EQ(hyphen.pending, "");
+}
+
+}  // namespace
+}  // namespace spelltest
