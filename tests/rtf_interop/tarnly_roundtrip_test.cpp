@@ -38,9 +38,6 @@ constexpr char kShapePicture[] =
 constexpr char kShapeFrame[] =
     "LibreOffice writes a text frame only as a shape, a destination the RTF reader does not "
     "know and drops with its group";
-constexpr char kPngNotConverted[] =
-    "a Tarnly Pro document holds metafiles and drawings: the PNG picture is handed to the "
-    "metafile graphics filter, which cannot convert it here, so it is listed without data";
 constexpr char kRowSpans[] =
     "a cell that spans rows (\\clvmgf, \\clvmrg) is later RTF than the reader's keywords: "
     "the rows come back unmerged, with an empty cell below the spanning one";
@@ -60,10 +57,8 @@ constexpr char kStyleFormatting[] =
     "group but leaves out the \\i0 of a word the style would make italic";
 
 const std::vector<Expected> kExpected = {
-    {"pandoc", Variant::kDefault, Kind::kImages, Cover::kAll, "", kPngNotConverted},
     {"pandoc", Variant::kDefault, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
      kWindowsLettersOnly},
-    {"pandoc-template", Variant::kDefault, Kind::kImages, Cover::kAll, "", kPngNotConverted},
     {"pandoc-template", Variant::kDefault, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
      kWindowsLettersOnly},
 

@@ -15,7 +15,7 @@ namespace {
 // What a pass through a Tarnly Pro document changes on purpose:
 // - soft page breaks: each side estimates the pages anew;
 // - the last paragraph of a table cell ends with a paragraph end of its own;
-// - a frame's text repeats the frame's tab stops at its start;
+// - a frame's text repeats the frame's tab stops at the start of its paragraphs;
 // - cells lose their shading: the writer's cell lines carry none;
 // - a picture in the text has no position of its own: it comes back at 0, 0.
 std::string Normalised(std::string s) {
@@ -23,6 +23,7 @@ std::string Normalised(std::string s) {
         {"<SoftPageBreak>", ""},
         {"<HardReturn><ColumnBreak>", "<ColumnBreak>"},
         {"(<TabStopScale 00,0><TabStopTable>)+", "<TabStopScale 00,0><TabStopTable>"},
+        {"<HardReturn><TabStopScale 00,0><TabStopTable>", "<HardReturn>"},
         {"<Shading [^>]*>", ""},
         {"<PictureHeader (\\d+),(\\d+),\\d+,\\d+,", "<PictureHeader $1,$2,x,y,"},
     };
@@ -39,7 +40,7 @@ tnytest::Converted ReadWith(const std::string& document) {
 
 TEST(TarnlyFramesRoundTrip, GeneratedDocumentsKeepTheirFramesTablesAndPictures) {
     for (const tny::Fixture& f : tny::StandardFixtures()) {
-        if (f.name != "frames.tny" && f.name != "pictures.tny") continue;
+        if (f.name != "frames.tny" && f.name != "pictures.tny" && f.name != "nested.tny") continue;
         auto first = ReadWith(f.bytes);
         ASSERT_TRUE(first.result == 0 || first.result == 12) << f.name;
         auto written = tnywtest::Write(first.bytes);

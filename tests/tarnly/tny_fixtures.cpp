@@ -78,6 +78,42 @@ std::string FramesDocument() {
             Paragraphs({"Before<:A0> the frame.", "A table<:t1>", "An empty one<:t2>", "After."}));
 }
 
+// Tables inside others: one in a cell of a table, one in a frame's text between two of its
+// paragraphs. Each inner table comes before the text that names it.
+std::string NestedDocument() {
+    Table inner;
+    inner.anchor = 0;
+    inner.columns = 2;
+    Cell a;
+    a.text = "Inner A";
+    Cell b;
+    b.column = 1;
+    b.text = "Inner B";
+    inner.cells = {a, b};
+    Table outer;
+    outer.anchor = 1;
+    outer.columns = 2;
+    Cell holder;
+    holder.text = "Holds<:t0> a table";
+    Cell beside;
+    beside.column = 1;
+    beside.text = "Beside";
+    outer.cells = {holder, beside};
+    Table framed = inner;
+    framed.anchor = 2;
+    framed.cells[0].text = "Framed A";
+    framed.cells[1].text = "Framed B";
+    TextFrame frame;
+    frame.anchor = 3;
+    frame.text = "Above the table.\r\n\r\n<:t2>Below it.\r\n\r\n";
+    return Document()
+        .AddTable(inner)
+        .AddTable(outer)
+        .AddTable(framed)
+        .AddTextFrame(frame)
+        .WithBody(Paragraphs({"A table<:t1>", "A frame<:A3>.", "After."}));
+}
+
 // Pictures in the "[Embedded]" part: a metafile in the text, a bitmap on the first page and a
 // picture kept in a file of its own.
 std::string PicturesDocument() {
@@ -225,6 +261,7 @@ std::vector<Fixture> StandardFixtures() {
                  {}});
     f.push_back({"frames.tny", FramesDocument(), {}});
     f.push_back({"pictures.tny", PicturesDocument(), {}});
+    f.push_back({"nested.tny", NestedDocument(), {}});
     return f;
 }
 

@@ -78,7 +78,7 @@ TEST(TarnlyWriterDocument, AnEmptyStreamGivesTheHeadAndTheDefaultLayout) {
 }
 
 // The margins before the first text are the layout's, and indents are measured from them, in
-// the body and in notes alike; a change inside the text is not converted yet.
+// the body and in notes alike; wider margins inside the text wait for the next page.
 TEST(TarnlyWriterDocument, TheFirstMarginsAreTheLayoutsAndIndentsKeepToThem) {
     const std::string margins =
         Stream::Record(c::LeftRightMargins, {"13", "72", "13", "72", "1800", "10440"});

@@ -59,7 +59,7 @@ TEST(TarnlyWriterFrames, BodyPicturesAnchorAFrameAndListTheirData) {
 TEST(TarnlyWriterFrames, PicturesWithoutDataFilesAndFailedConversions) {
     Stream s = Begin();
     s.Text("x");
-    Picture(s, "513", "4142");  // no conversion for this kind: listed with no data
+    Picture(s, "500", "4142");  // no conversion for this kind: listed with no data
     s.Rec(c::PictureFile, {"pictures\\logo", "0"});
     s.Rec(c::PictureHeader, {"699", "1", "0", "0", "720", "720", "720", "720"});
     s.Text("y").Par();

@@ -187,6 +187,8 @@ void EmitTable(TarnlyReader& r, size_t index) {
     // paragraph adds no empty one.
     if (r.state.has_text) CodeBare(codes::HardReturn);
     CopyQueue(t.queue);
+    // The text after the table begins a line of its own.
+    r.line_x = 0;
 }
 
 void EmitPageFrames(TarnlyReader& r, int64_t page) {

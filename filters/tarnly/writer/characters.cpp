@@ -120,15 +120,15 @@ int HandleDateTime(TarnlyWriter& w) {
 int HandleColumnBreak(TarnlyWriter& w) {
     CodeSkip();
     if (w.no_columns) return w.handler_status;
-    if (w.fw.table_open && InTable(w)) {
-        TableColumnBreak(w);
-        return w.handler_status;
-    }
-    if (w.in_table) {
-        // Tables are not converted: each cell's text is a paragraph of the body.
+    if (w.kept_tables > 0) {
+        // A table that is not converted: each cell's text is a paragraph of its own.
         w.from_break_path = true;
         ParagraphEnd(w);
         w.from_break_path = false;
+        return w.handler_status;
+    }
+    if (w.fw.table_open && InTable(w)) {
+        TableColumnBreak(w);
         return w.handler_status;
     }
     w.para.column_break_pending = true;

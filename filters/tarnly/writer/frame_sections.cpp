@@ -75,9 +75,34 @@ std::string NumberLine(std::initializer_list<int32_t> values) {
 
 }  // namespace
 
+namespace {
+
+// Pictures whose data the document keeps as it came, by their graphics format: the drawing
+// and the metafile, which Tarnly Pro reads, and bitmaps and pictures of the other formats,
+// whose extension names the format for a reader that finds it by the data.
+struct KeptFormat {
+    int32_t kind;
+    const char* extension;
+};
+constexpr KeptFormat kKeptFormats[] = {
+    {614, ".tdw"}, {1, ".wmf"},   {513, ".bmp"}, {620, ".png"},
+    {621, ".jpg"}, {602, ".pct"}, {606, ".wpg"}, {615, ".wpg"},
+};
+
+}  // namespace
+
+bool KeptAsItCame(int32_t kind) {
+    for (const KeptFormat& f : kKeptFormats) {
+        if (f.kind == kind) return true;
+    }
+    return false;
+}
+
 const char* ObjectExtension(int32_t kind, const std::string& extension) {
-    if (kind == 614) return ".tdw";
     if (kind == -1) return extension.c_str();
+    for (const KeptFormat& f : kKeptFormats) {
+        if (f.kind == kind) return f.extension;
+    }
     return ".wmf";
 }
 

@@ -11,6 +11,7 @@
 #include "writer/format_state.h"
 #include "writer/frames.h"
 #include "writer/handlers.h"
+#include "writer/headers.h"
 #include "writer/layouts.h"
 #include "writer/paragraph.h"
 #include "writer/params.h"
@@ -89,7 +90,7 @@ int HandleFrameBegin(TarnlyWriter& w) {
         CodeSkip();
         return w.handler_status;
     }
-    if (fw.context != Context::Body || w.in_table || fw.text_frames >= kMostTextFrames) {
+    if (fw.context != Context::Body || w.kept_tables > 0 || fw.text_frames >= kMostTextFrames) {
         ++fw.skipped;
         Warn(kExitWarningPartial,
              fw.text_frames >= kMostTextFrames ? kTooManyFrames : kFrameKeptInText);
@@ -129,6 +130,7 @@ int HandleFrameBegin(TarnlyWriter& w) {
     w.handler_status = status;  // values the record leaves out read as 0
     fw.frame = f;
     fw.context = Context::FrameOpened;
+    fw.texts_base = w.open_texts.size();
     PushFormat(w);
     ResetFormat(w);
     CodeSkip();
@@ -145,6 +147,16 @@ int HandleFrameEnd(TarnlyWriter& w) {
     if (fw.skipped > 0) {
         --fw.skipped;
         return w.handler_status;
+    }
+    switch (fw.context) {
+        case Context::FrameOpened:
+        case Context::FrameFilling:
+        case Context::PictureInFrame:
+        case Context::PictureInBody:
+            CloseTextsBegunHere(w);
+            break;
+        default:
+            break;
     }
     switch (fw.context) {
         case Context::FrameOpened:
@@ -168,6 +180,7 @@ int HandleFrameEnd(TarnlyWriter& w) {
             EndFrameDiversion(w);
             if (fw.context == Context::FrameAnchored) WriteAnchorTag(w);
             fw.context = Context::Body;
+            fw.texts_base = 0;
             break;
         }
         case Context::PictureInFrame:
@@ -177,6 +190,7 @@ int HandleFrameEnd(TarnlyWriter& w) {
             EndFrameDiversion(w);
             if (anchor) WriteAnchorTag(w);
             fw.context = Context::Body;
+            fw.texts_base = 0;
             break;
         }
         default:
@@ -190,15 +204,18 @@ void CloseOpenFrames(TarnlyWriter& w) {
     FrameWriting& fw = w.fw;
     if (fw.context == Context::Body && !fw.table_open && fw.skipped == 0) return;
     Warn(kExitWarningDamaged, kOpenAtEnd);
-    // The end of the input: the handlers' skips read nothing more.
-    for (int guard = 0; guard < 4 && (fw.table_open || fw.context != Context::Body); ++guard) {
-        if (fw.table_open) HandleColumnsEnd(w);
-        if (fw.context != Context::Body && !InTable(w)) HandleFrameEnd(w);
-        if (InTable(w) && !fw.table_open) {
-            // A table defined and never begun: its state and queues go.
-            PopFormat(w);
-            EndFrameDiversion(w);
-            fw.context = Context::Body;
+    w.kept_tables = 0;
+    // The end of the input: the handlers' skips read nothing more. Each round closes one
+    // table or frame, tables inside others one level at a time.
+    const int rounds = 4 + 2 * kMostNestedTables;
+    for (int round = 0; round < rounds && (fw.table_open || fw.context != Context::Body); ++round) {
+        if (fw.table_open) {
+            HandleColumnsEnd(w);
+        } else if (InTable(w)) {
+            // A table defined and never begun: its text goes on around it.
+            EndUnbegunTable(w);
+        } else if (fw.context != Context::Body) {
+            HandleFrameEnd(w);
         }
     }
     fw.skipped = 0;

@@ -20,7 +20,10 @@ void ResetSpans(TarnlyWriter& w);
 void AddSpan(TarnlyWriter& w, int32_t cell);
 int32_t SpanIndex(TarnlyWriter& w, int32_t cell);
 int32_t CellBorderFlags(int32_t word);
+// The extension an entry is listed with ("[Embedded]", "[isd]").
 const char* ObjectExtension(int32_t kind, const std::string& extension);
+// Whether a picture of this kind keeps its data as it came (the hex bytes of its record).
+bool KeptAsItCame(int32_t kind);
 
 // <:A{n}> into the paragraph, after a pending layout switch or page break.
 void WriteAnchorTag(TarnlyWriter& w);
@@ -39,6 +42,14 @@ void WritePendingCellLine(TarnlyWriter& w);
 void GiveUpCellPicture(TarnlyWriter& w);
 void PlaceCellPicture(TarnlyWriter& w);
 void TableColumnBreak(TarnlyWriter& w);
+
+// The end of a table's collection: its format state and queues go, and the table or frame it
+// stood in goes on (else the body).
+void EndTableLevel(TarnlyWriter& w);
+// The same for a table defined and never begun, whose text goes on in the text around it.
+void EndUnbegunTable(TarnlyWriter& w);
+// Frees what the tables and frames waiting for a table inside them still hold.
+void FreeOuterLevels(TarnlyWriter& w);
 
 // A table or frame the intermediate file leaves open ends with it, its text kept.
 void CloseOpenFrames(TarnlyWriter& w);

@@ -133,7 +133,8 @@ int HandleHeaderFooterEnd(TarnlyWriter& w) {
     ParamDec(w);
     const int32_t selection = ParamHex(w);
     CodeSkip();
-    EndHeaderFooter(w, selection);
+    // Inside a frame or table, the end of a header begun outside it is passed over.
+    if (HeaderOpenHere(w)) EndHeaderFooter(w, selection);
     return w.handler_status;
 }
 
@@ -147,6 +148,40 @@ void EndNote(TarnlyWriter& w) {
     FlushParagraph(w, false, false);
     PopFormat(w);
     RestoreParagraphMarks(w);
+}
+
+namespace {
+
+bool OpenHere(const TarnlyWriter& w, char kind, char other) {
+    for (size_t i = w.fw.texts_base; i < w.open_texts.size(); ++i) {
+        if (w.open_texts[i] == kind || w.open_texts[i] == other) return true;
+    }
+    return false;
+}
+
+constexpr char kOpenInFrame[] =
+    "a note, header or footer begun inside a frame or table cell was closed at its end";
+
+}  // namespace
+
+bool NoteOpenHere(const TarnlyWriter& w) {
+    return OpenHere(w, kNoteText, kNoteText);
+}
+
+bool HeaderOpenHere(const TarnlyWriter& w) {
+    return OpenHere(w, kHeaderText, kInlineHeader);
+}
+
+void CloseTextsBegunHere(TarnlyWriter& w) {
+    if (w.open_texts.size() > w.fw.texts_base) Warn(kExitWarningDamaged, kOpenInFrame);
+    while (w.open_texts.size() > w.fw.texts_base) {
+        const size_t before = w.open_texts.size();
+        if (w.open_texts.back() == kNoteText)
+            EndNote(w);
+        else
+            EndHeaderFooter(w, 0);
+        if (w.open_texts.size() >= before) w.open_texts.pop_back();  // never spins
+    }
 }
 
 void CloseOpenTexts(TarnlyWriter& w) {

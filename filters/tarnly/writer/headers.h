@@ -18,5 +18,12 @@ void CloseOpenTexts(TarnlyWriter& w);
 // The end of the note or header that is innermost (the records' own ends come here too).
 void EndNote(TarnlyWriter& w);
 void EndHeaderFooter(TarnlyWriter& w, int selection);
+// Whether a note, or a header or footer, is open that began inside the frame or table being
+// collected (or in the body, outside them all).
+bool NoteOpenHere(const TarnlyWriter& w);
+bool HeaderOpenHere(const TarnlyWriter& w);
+// The notes, headers and footers begun inside the frame, table or cell that ends are closed
+// with it, innermost first (warning 5).
+void CloseTextsBegunHere(TarnlyWriter& w);
 
 }  // namespace pvx::tarnly::writer

@@ -40,8 +40,9 @@ int HandleFootnoteBegin(TarnlyWriter& w) {
 
 int HandleFootnoteEnd(TarnlyWriter& w) {
     CodeSkip();
-    // An end with no note open would end the body for a reader: it is passed over.
-    EndNote(w);
+    // An end with no note open would end the body for a reader: it is passed over, and so is
+    // one inside a frame or table for a note begun outside it.
+    if (NoteOpenHere(w)) EndNote(w);
     return w.handler_status;
 }
 

@@ -1,6 +1,8 @@
 // Page set-up: the page's size, orientation and margins. Settings before the first text go
 // into the first layout; later ones start a new layout at the next text. Left and right
-// margins given before the first text are the layout's (indents are measured from them).
+// margins given before the first text are the layout's (indents are measured from them);
+// later ones indent the paragraphs, or, when they widen the text, start a layout at the next
+// page.
 #include <algorithm>
 #include <cstdint>
 
@@ -21,6 +23,8 @@ namespace {
 constexpr int32_t kLineTwips = 240;
 constexpr int32_t kMostMargin = 14400;
 constexpr int32_t kMostMarginLines = 66;
+// A margin moved out by less than this (one column) keeps the layout's.
+constexpr int64_t kMarginSlack = 144;
 
 }  // namespace
 
@@ -38,15 +42,40 @@ int HandleLeftRightMargins(TarnlyWriter& w) {
         w.handler_status = status;
     }
     CodeSkip();
-    // The margins in force before the body's first text are the layout's; changes inside the
-    // text (new layouts at the next page) are not converted yet.
-    if (w.body_text_seen || OutputDiverted(w) || FormatSaved(w)) return w.handler_status;
-    w.new_text_left = left;
-    w.new_text_right = right;
-    w.state.pending_left_indent = 0;
-    w.state.pending_right_indent = 0;
-    LayoutMargins(w, w.current_layout);
-    w.margin_change_pending = false;
+    const bool main_text = !OutputDiverted(w) && !FormatSaved(w);
+    if (!w.body_text_seen && main_text) {
+        // The margins in force before the body's first text are the layout's.
+        w.new_text_left = left;
+        w.new_text_right = right;
+        w.state.pending_left_indent = 0;
+        w.state.pending_right_indent = 0;
+        LayoutMargins(w, w.current_layout);
+        w.margin_change_pending = false;
+        return w.handler_status;
+    }
+    // In the text: narrower margins indent the paragraphs that follow; wider ones need a layout
+    // of their own, which starts at the next page.
+    FormatState& s = w.state;
+    if (s.text_left <= left && !w.margin_change_pending) {
+        s.pending_left_indent = left - s.text_left;
+    } else if ((int64_t{left} + kMarginSlack < s.text_left || w.margin_change_pending) &&
+               main_text) {
+        w.new_text_left = left;
+        s.pending_left_indent = 0;
+        w.margin_change_pending = true;
+    } else if (!w.margin_change_pending) {
+        s.pending_left_indent = 0;  // back to within a column of the layout's margin
+    }
+    if (s.text_right >= right && !w.margin_change_pending) {
+        s.pending_right_indent = s.text_right - right;
+    } else if ((int64_t{right} - kMarginSlack > s.text_right || w.margin_change_pending) &&
+               main_text) {
+        w.new_text_right = right;
+        s.pending_right_indent = 0;
+        w.margin_change_pending = true;
+    } else if (!w.margin_change_pending) {
+        s.pending_right_indent = 0;
+    }
     return w.handler_status;
 }
 

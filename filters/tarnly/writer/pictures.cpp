@@ -35,8 +35,13 @@ constexpr int kOffsetDigits = 8;
 
 constexpr char kTooManyPictures[] =
     "pictures and objects beyond the 30 a document may hold were left out";
-constexpr char kObjectNotKept[] =
-    "an embedded object was left out: only objects kept as they are can be written";
+// The object mode, compared whole: "/OD" beside a mode leaves objects out.
+constexpr int kKeepObjects = 1;
+constexpr int kConvertNative = 2;
+constexpr int kConvertPresentation = 4;
+constexpr int32_t kConvertedQueueSize = 4096;
+constexpr char kObjectNotConverted[] =
+    "an embedded object was left out: its data could not be converted";
 
 bool MakePictureQueues(FrameWriting& fw) {
     if (fw.picture_queue == kNoQueue && fw.table_picture_queue == kNoQueue) {
@@ -118,6 +123,45 @@ void Drain() {
     while (g_source.read < g_source.available) {
         if (ObjectGetByte() < 0) return;
     }
+}
+
+// A converted picture is a metafile, unless a graphics filter handed on a picture of its own
+// format (a PNG, a JPEG or a bitmap): that one keeps its data as it came, under its format,
+// since no metafile filter would take it.
+constexpr size_t kLeadDigits = 16;
+int32_t ConvertedFormat(const std::string& lead) {
+    constexpr struct {
+        const char* digits;
+        int32_t kind;
+    } kSignatures[] = {
+        {"89504E470D0A1A0A", 620},  // PNG
+        {"FFD8FF", 621},            // JPEG
+        {"424D", 513},              // a bitmap file
+        {"28000000", 513},          // a bitmap's information header
+    };
+    for (const auto& sig : kSignatures) {
+        if (lead.rfind(sig.digits, 0) == 0) return sig.kind;
+    }
+    return kPictureConverted;
+}
+
+// An object converted into intermediate records (its native data, or its presentation):
+// they are read next, as if they stood in the stream where the object did, so that a
+// picture among them is placed as every other picture is.
+void ConvertObject(const OleObject& tree, bool native) {
+    const int queue = QueueNew(kConvertedQueueSize);
+    if (queue == kNoQueue) {
+        Warn(kExitWarningPartial, kObjectNotConverted);
+        return;
+    }
+    const ByteSink put = [queue](int b) { QueuePut(b, queue); };
+    const int result =
+        native ? OleObjectConvertNative(tree, put) : OleObjectConvertPresentation(tree, put);
+    if (result != 0) Warn(kExitWarningPartial, kObjectNotConverted);
+    // Given back last byte first, the records come out of the input in their order.
+    for (int b = QueuePop(queue); b != -1; b = QueuePop(queue))
+        UnreadByte(b);
+    QueueFree(queue);
 }
 
 }  // namespace
@@ -249,12 +293,14 @@ int HandlePictureData(TarnlyWriter& w) {
         UnreadByte(end);
     }
     int64_t count = 0;
+    std::string lead;  // the first hex digits, which tell a converted picture's format
     if (data_follows) {
         int b = InByte();
         for (; b != -1 && b != kUs && b != kRs; b = InByte()) {
             if (count < INT32_MAX) {
                 QueuePut(b, queue);
                 ++count;
+                if (lead.size() < kLeadDigits) lead.push_back(static_cast<char>(b));
             }
         }
         if (b == kRs) UnreadByte(b);
@@ -263,8 +309,10 @@ int HandlePictureData(TarnlyWriter& w) {
             QueuePut(static_cast<unsigned char>(c), queue);
             ++count;
         }
+        lead = first.substr(0, kLeadDigits);
     }
     e.byte_count = static_cast<int32_t>(count);
+    if (e.kind == kPictureConverted) e.kind = ConvertedFormat(lead);
     if (table) {
         fw.cell_picture_pending = true;
     } else {
@@ -308,19 +356,17 @@ int HandlePictureFile(TarnlyWriter& w) {
 
 int HandleEmbeddedObject(TarnlyWriter& w) {
     FrameWriting& fw = w.fw;
-    const uint8_t mode = Options().o_byte;
-    if (mode != 1 && mode != 2 && mode != 4) {
+    const int mode = Options().o_byte;
+    if (mode != kKeepObjects && mode != kConvertNative && mode != kConvertPresentation) {
         CodeSkip();
         return 0;
     }
     OlePlacement placement;
     OleObjectPtr tree = OleObjectReadHex(placement);
-    if (!tree) {
-        CodeSkip();
-        return 0;
-    }
-    if (mode != 1) {
-        Warn(kExitWarningPartial, kObjectNotKept);
+    CodeSkip();
+    if (!tree) return 0;
+    if (mode != kKeepObjects) {
+        ConvertObject(*tree, mode == kConvertNative);
     } else if (MakePictureQueues(fw) && Room(w)) {
         ObjectEntry& e = Entry(w);
         e = ObjectEntry{};
@@ -340,7 +386,6 @@ int HandleEmbeddedObject(TarnlyWriter& w) {
         }
     }
     OleObjectFree(tree);
-    CodeSkip();
     return 0;
 }
 
@@ -364,7 +409,7 @@ void WriteEmbedded(TarnlyWriter& w) {
                 info.kind = 1;
                 info.id = 1;
                 result = ExportPictureViaSibling(info, [](int b) { PutObjectByte(b); });
-            } else if (e.kind == 614 || e.kind == 1) {
+            } else if (KeptAsItCame(e.kind)) {
                 CopyHex();
             } else if (e.kind == -1 && e.extension == ".ole") {
                 CopyRaw();
@@ -395,6 +440,7 @@ void WriteEmbedded(TarnlyWriter& w) {
 
 void FreeFrameWriting(TarnlyWriter& w) {
     FrameWriting& fw = w.fw;
+    FreeOuterLevels(w);
     if (fw.picture_queue != kNoQueue) QueueFree(fw.picture_queue);
     if (fw.table_picture_queue != kNoQueue) QueueFree(fw.table_picture_queue);
     fw.picture_queue = kNoQueue;

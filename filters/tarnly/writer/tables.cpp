@@ -15,6 +15,7 @@
 #include "writer/format_state.h"
 #include "writer/frames.h"
 #include "writer/handlers.h"
+#include "writer/headers.h"
 #include "writer/layouts.h"
 #include "writer/paragraph.h"
 #include "writer/params.h"
@@ -29,7 +30,8 @@ constexpr int32_t kTableFlag = 0x08;
 constexpr int32_t kEqualColumns = 0x01;
 constexpr int32_t kMostColumns = 32767;
 constexpr char kTableKeptAsText[] =
-    "a table inside a frame or another table was kept as paragraphs of the text around it";
+    "a table inside a picture's frame, or inside tables nested deeper than a document keeps, "
+    "was kept as paragraphs of the text around it";
 constexpr char kTableNoRoom[] = "a table was kept as paragraphs: there was no room to collect it";
 constexpr char kTooManyTables[] =
     "tables beyond the 200 a document holds were kept as paragraphs of the text around them";
@@ -163,7 +165,120 @@ void SetCellAlignment(TarnlyWriter& w, int32_t alignment) {
     w.state.paragraph_alignment = bit;
 }
 
+bool NestingRoom(const TarnlyWriter& w) {
+    return static_cast<int>(w.fw.outer.size()) < kMostNestedTables && DiversionRoom(w);
+}
+
+// The table or frame being collected waits; the table that begins inside it gets a column
+// queue of its own. False when no queue can be had.
+bool BeginNestedTable(TarnlyWriter& w) {
+    FrameWriting& fw = w.fw;
+    const int column_queue = QueueNew(kQueueSize);
+    if (column_queue == kNoQueue) return false;
+    // A cell that holds a table holds more than a picture: a picture waiting for the cell's
+    // end is given up, as for text.
+    if (InTable(w)) {
+        GiveUpCellPicture(w);
+        fw.picture_data_expected = false;
+    }
+    OuterLevel o;
+    o.context = fw.context;
+    o.frame = fw.frame;
+    o.needs_size = fw.needs_size;
+    o.height_so_far = fw.height_so_far;
+    o.diverted = fw.diverted;
+    o.texts_base = fw.texts_base;
+    o.nested = fw.nested;
+    o.table = std::move(fw.table);
+    o.table_open = fw.table_open;
+    o.first_row = fw.first_row;
+    o.first_cell = fw.first_cell;
+    o.row_pending = fw.row_pending;
+    o.cell_line_pending = fw.cell_line_pending;
+    o.span_counter = fw.span_counter;
+    o.spans = fw.spans;
+    o.span_count = fw.span_count;
+    o.table_picture_state = fw.table_picture_state;
+    o.cell_picture_pending = fw.cell_picture_pending;
+    o.cell_picture_source = fw.cell_picture_source;
+    o.column_queue = w.table_column_queue;
+    fw.outer.push_back(std::move(o));
+    w.table_column_queue = column_queue;
+    fw.nested = true;
+    fw.diverted = false;
+    fw.needs_size = false;
+    fw.height_so_far = 0;
+    fw.table = TableState{};
+    fw.table_open = false;
+    fw.first_row = false;
+    fw.first_cell = false;
+    fw.row_pending = false;
+    fw.cell_line_pending = false;
+    fw.span_counter = 0;
+    ResetSpans(w);
+    fw.table_picture_state = 0;
+    fw.cell_picture_pending = false;
+    fw.cell_picture_source = -1;
+    return true;
+}
+
+// The table inside has gone out: the one it stood in goes on.
+void EndNestedTable(TarnlyWriter& w) {
+    FrameWriting& fw = w.fw;
+    if (fw.outer.empty()) return;
+    OuterLevel& o = fw.outer.back();
+    if (w.table_column_queue != kNoQueue) QueueFree(w.table_column_queue);
+    w.table_column_queue = o.column_queue;
+    fw.context = o.context;
+    fw.frame = o.frame;
+    fw.needs_size = o.needs_size;
+    fw.height_so_far = o.height_so_far;
+    fw.diverted = o.diverted;
+    fw.texts_base = o.texts_base;
+    fw.nested = o.nested;
+    fw.table = std::move(o.table);
+    fw.table_open = o.table_open;
+    fw.first_row = o.first_row;
+    fw.first_cell = o.first_cell;
+    fw.row_pending = o.row_pending;
+    fw.cell_line_pending = o.cell_line_pending;
+    fw.span_counter = o.span_counter;
+    fw.spans = o.spans;
+    fw.span_count = o.span_count;
+    fw.table_picture_state = o.table_picture_state;
+    fw.cell_picture_pending = o.cell_picture_pending;
+    fw.cell_picture_source = o.cell_picture_source;
+    fw.outer.pop_back();
+}
+
 }  // namespace
+
+void EndUnbegunTable(TarnlyWriter& w) {
+    CloseTextsBegunHere(w);
+    // The text collected so far goes on in the text around the table.
+    FlushParagraph(w, false, false);
+    const bool moved = w.fw.diverted && !w.diverted.empty() && QueueLength(w.text.body) > 0;
+    if (moved) QueueMove(w.text.body, w.diverted.back().paragraph);
+    EndTableLevel(w);
+    if (moved) w.state.text_in_paragraph = true;
+}
+
+void EndTableLevel(TarnlyWriter& w) {
+    // The table's queues, and those of the frame it stood in, end here.
+    PopFormat(w);
+    EndFrameDiversion(w);
+    if (w.fw.nested) {
+        EndNestedTable(w);
+    } else {
+        w.fw.context = Context::Body;
+        w.fw.texts_base = 0;
+    }
+}
+
+void FreeOuterLevels(TarnlyWriter& w) {
+    while (!w.fw.outer.empty())
+        EndNestedTable(w);
+}
 
 void WritePendingCellLine(TarnlyWriter& w) {
     if (!w.fw.cell_line_pending) return;
@@ -174,6 +289,8 @@ void WritePendingCellLine(TarnlyWriter& w) {
 void FinishCell(TarnlyWriter& w) {
     FrameWriting& fw = w.fw;
     TableState& t = fw.table;
+    // A note or header begun in the cell ends with it.
+    CloseTextsBegunHere(w);
     // A cell whose line went out with its text keeps the text; a picture placed after that
     // stays out of the cell.
     if (!fw.cell_line_pending) fw.cell_picture_source = -1;
@@ -211,23 +328,36 @@ int HandleColumnDefinition(TarnlyWriter& w) {
         CodeSkip();
         return w.handler_status;
     }
-    const bool from_body = fw.context == Context::Body && !w.in_table;
-    const bool from_frame = fw.context == Context::FrameOpened;
-    if ((!from_body && !from_frame) || n > kMostColumns || fw.tables >= kMostTables) {
+    const bool kept = w.kept_tables > 0;
+    const bool from_body = fw.context == Context::Body && !kept;
+    const bool from_frame = fw.context == Context::FrameOpened && !kept;
+    // In a cell of a table, or in a frame that holds text already: a table of its own,
+    // anchored there.
+    const bool nested = !kept && !from_body && !from_frame && NestingRoom(w) &&
+                        (fw.context == Context::FrameFilling || (InTable(w) && fw.table_open));
+    if ((!from_body && !from_frame && !nested) || n > kMostColumns || fw.tables >= kMostTables) {
         // The cells' texts go on as paragraphs of the text around the table.
         Warn(kExitWarningPartial, fw.tables >= kMostTables ? kTooManyTables : kTableKeptAsText);
-        w.in_table = true;
+        ++w.kept_tables;
         CodeSkip();
         return w.handler_status;
     }
-    if (from_body) {
+    if (nested && !BeginNestedTable(w)) {
+        Warn(kExitWarningPartial, kTableNoRoom);
+        ++w.kept_tables;
+        CodeSkip();
+        return w.handler_status;
+    }
+    if (from_body || nested) {
         if (!DivertFrame(w)) {
+            if (nested) EndNestedTable(w);
             Warn(kExitWarningPartial, kTableNoRoom);
-            w.in_table = true;
+            ++w.kept_tables;
             CodeSkip();
             return w.handler_status;
         }
         fw.context = Context::TableInBody;
+        fw.texts_base = w.open_texts.size();
         PushFormat(w);
         ResetFormat(w);
         fw.frame = FrameRecord{};
@@ -239,8 +369,8 @@ int HandleColumnDefinition(TarnlyWriter& w) {
     fw.table.column_count = n;
     fw.table.row_number = 0;
     ReadTableColumns(w, flags, n);
-    // A table in the body stands where its first column begins.
-    if (from_body) fw.frame.left = fw.table.first_left;
+    // A table in the text stands where its first column begins.
+    if (fw.context == Context::TableInBody) fw.frame.left = fw.table.first_left;
     CodeSkip();
     return w.handler_status;
 }
@@ -255,7 +385,7 @@ int HandleColumnsBegin(TarnlyWriter& w) {
         fw.table_open = true;
         return w.handler_status;
     }
-    if (!InTable(w) || fw.table_open) return w.handler_status;
+    if (!InTable(w) || fw.table_open || w.kept_tables > 0) return w.handler_status;
     fw.first_row = true;
     fw.first_cell = true;
     ResetSpans(w);
@@ -274,7 +404,7 @@ int HandleColumnsBegin(TarnlyWriter& w) {
 
 int HandleTableRow(TarnlyWriter& w) {
     FrameWriting& fw = w.fw;
-    if (!fw.table_open || !InTable(w)) {
+    if (!fw.table_open || !InTable(w) || w.kept_tables > 0) {
         CodeSkip();
         return w.handler_status;
     }
@@ -297,7 +427,7 @@ int HandleTableRow(TarnlyWriter& w) {
 
 int HandleTableCell(TarnlyWriter& w) {
     FrameWriting& fw = w.fw;
-    if (!fw.table_open || !InTable(w)) {
+    if (!fw.table_open || !InTable(w) || w.kept_tables > 0) {
         CodeSkip();
         return w.handler_status;
     }
@@ -343,11 +473,12 @@ void TableColumnBreak(TarnlyWriter& w) {
 int HandleColumnsEnd(TarnlyWriter& w) {
     FrameWriting& fw = w.fw;
     CodeSkip();
-    if (w.in_table) {
-        w.in_table = false;
+    if (w.kept_tables > 0) {
+        --w.kept_tables;
         return w.handler_status;
     }
     if (fw.table_open && InTable(w)) {
+        CloseTextsBegunHere(w);
         if (fw.context == Context::TableInFrame) {
             FrameRecord& f = fw.frame;
             if (fw.needs_size) {
@@ -377,15 +508,21 @@ int HandleColumnsEnd(TarnlyWriter& w) {
             lines.At(2).Text("[e]").At(1).Text("[tble]");
         }
         const bool anchored = fw.context == Context::TableInFrameAnchored;
-        // The table's queues, and those of the frame it stood in, end here.
-        PopFormat(w);
-        EndFrameDiversion(w);
-        if (anchored) WriteAnchorTag(w);
-        fw.context = Context::Body;
-        w.para.line_break_before_style = false;
         fw.table_picture_state = 0;
         fw.cell_line_pending = false;
-    } else if (fw.table_open && fw.previous_layout >= 0) {
+        fw.table_open = false;
+        fw.needs_size = false;
+        // Back to the body, or to the table or frame the table stood in, with its own state.
+        EndTableLevel(w);
+        if (anchored) WriteAnchorTag(w);
+        w.para.line_break_before_style = false;
+        return w.handler_status;
+    }
+    if (!fw.table_open && InTable(w)) {
+        EndUnbegunTable(w);
+        return w.handler_status;
+    }
+    if (fw.table_open && fw.previous_layout >= 0) {
         SwitchLayout(w, fw.previous_layout, false);
         fw.previous_layout = -1;
     }

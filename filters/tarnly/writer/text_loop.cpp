@@ -103,8 +103,9 @@ int TextLoop(TarnlyWriter& w) {
             TextByte(w, ch);
     }
     CloseOpenEntry(w);
-    CloseOpenTexts(w);
+    // Frames and tables first: they close the notes and headers begun inside them.
     CloseOpenFrames(w);
+    CloseOpenTexts(w);
     FlushParagraph(w, false, true);
     return result;
 }

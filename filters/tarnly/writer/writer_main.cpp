@@ -45,13 +45,14 @@ bool MakeQueues(TarnlyWriter& w) {
 }
 
 void FreeQueues(TarnlyWriter& w) {
+    // First the queues of tables still waiting for a table inside them to end.
+    tarnly::writer::FreeFrameWriting(w);
     for (int* q : {&w.text.body, &w.text.paragraph, &w.layout_queue, &w.style_queue, &w.frame_queue,
                    &w.table_column_queue, &w.summary_queue, &w.quoted_run_queue,
                    &w.header_tag_queue, &w.page_tag_queue}) {
         if (*q != tarnly::writer::kNoQueue) QueueFree(*q);
         *q = tarnly::writer::kNoQueue;
     }
-    tarnly::writer::FreeFrameWriting(w);
 }
 
 }  // namespace

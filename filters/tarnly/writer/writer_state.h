@@ -252,6 +252,33 @@ struct SpanEntry {
 };
 inline constexpr int kSpanEntries = 22;
 
+// A table, or a frame's text, being collected while a table inside it is: what it goes on
+// with once that table ends.
+struct OuterLevel {
+    Context context = Context::Body;
+    FrameRecord frame;
+    bool needs_size = false;
+    int64_t height_so_far = 0;
+    bool diverted = false;
+    size_t texts_base = 0;
+    bool nested = false;
+    TableState table;
+    bool table_open = false;
+    bool first_row = false;
+    bool first_cell = false;
+    bool row_pending = false;
+    bool cell_line_pending = false;
+    int32_t span_counter = 0;
+    std::array<SpanEntry, kSpanEntries> spans{};
+    int span_count = 0;
+    int table_picture_state = 0;
+    bool cell_picture_pending = false;
+    int32_t cell_picture_source = -1;
+    int column_queue = kNoQueue;
+};
+// Tables inside tables or frames, one level inside another at most this deep.
+inline constexpr int kMostNestedTables = 6;
+
 struct FrameWriting {
     Context context = Context::Body;
     int32_t anchor_count = 0;
@@ -264,6 +291,14 @@ struct FrameWriting {
     int skipped = 0;            // frames begun inside frames: kept in the text around them
     int64_t height_so_far = 0;  // grown by the text of a frame being sized
     bool diverted = false;      // the frame's or table's text has queues of its own
+    // The notes, headers and footers open when the frame or table being collected began:
+    // those begun inside it end with it (or with its cell), and the ends of the others are
+    // passed over inside it.
+    size_t texts_base = 0;
+    // The table being collected stands in a cell of another table or in a frame's text, which
+    // wait in outer (innermost last); it goes out as a table of its own anchored there.
+    bool nested = false;
+    std::vector<OuterLevel> outer;
 
     TableState table;
     bool table_open = false;
@@ -321,7 +356,7 @@ struct TarnlyWriter {
     int text_parameter_depth = 0;
     int underline_style = 2;
     char underline_character = '#';
-    bool in_table = false;
+    int kept_tables = 0;  // tables whose cells go on as paragraphs of the text around them
     bool no_columns = false;
 
     FormatState state;
