@@ -29,7 +29,7 @@ int32_t NoSettings(const char*) {
 
 void RemoveObjects() {
     plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
-    plat::SharedBlock::Remove(plat::NamespacedName("XPC_POOL"));
+    CorePoolRemove(0x94011430u);
     plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
 }
 

@@ -14,6 +14,8 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
 uint16_t Terminate(uint32_t handle);
 uint16_t ProcessInit(uint32_t handle, uint16_t init);
 uint16_t Poll(uint32_t handle);
+uint16_t StatUpdate(uint32_t handle);
+uint16_t Probe(uint32_t handle, uint16_t index, const uint32_t* targets);
 }  // namespace xpc
 
 using namespace xpc;
@@ -91,27 +93,11 @@ uint16_t XPC_ClearStats(uint16_t portNumber) {
 }
 
 uint16_t XPC_StatUpdate(uint32_t portHandle) {
-    if (Enter_Port(portHandle, false) != 0) {
-        Leave_Port();
-        return kErrNoSuchPort;
-    }
-    Port* port = Proc().port;
-    char name[64];
-    const uint32_t retrans = port->retransmissions, crc = port->crc_errors,
-                   errs = port->port_errors;
-    const uint32_t sent = port->device_written, rcvd = port->device_read;
-    const uint16_t number = port->port_number;
-    Leave_Port();
-    auto publish = [&](const char* what, uint32_t v) {
-        std::snprintf(name, sizeof name, "COM%u.%s", number, what);
-        CoreStatUpdate("XPC", name, 0, 0, &v);
-    };
-    publish("UserBytes.Sent", sent);
-    publish("UserBytes.Received", rcvd);
-    publish("Errors.RetransmittedPackets", retrans);
-    publish("Errors.CRC", crc);
-    publish("Errors.Port", errs);
-    return 0;
+    return StatUpdate(portHandle);
+}
+
+uint16_t XPC_Probe(uint32_t portHandle, uint16_t index, const uint32_t* targets) {
+    return Probe(portHandle, index, targets);
 }
 
 void XPC_HexDump(const void* address, uint32_t length) {

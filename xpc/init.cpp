@@ -14,6 +14,7 @@
 #include "link/link.h"
 #include "platform/object_namespace.h"
 #include "platform/shared_block.h"
+#include "vlcore/status.h"
 #include "vlcore/task.h"
 #include "xpc_internal.h"
 
@@ -50,11 +51,8 @@ uint16_t AttachSegment() {
     Process& p = Proc();
     if (p.sds != nullptr) return 0;
     const std::string name = plat::NamespacedName("XPC_SDS");
-    const std::string pool_name = plat::NamespacedName("XPC_POOL");
-    if (plat::SharedBlock::Exists(name) && plat::SharedBlock::Abandoned(name)) {
+    if (plat::SharedBlock::Exists(name) && plat::SharedBlock::Abandoned(name))
         plat::SharedBlock::Remove(name);
-        plat::SharedBlock::Remove(pool_name);
-    }
     auto block = plat::SharedBlock::Create(name, sizeof(Sds));
     bool created = block != nullptr;
     if (!created) block = plat::SharedBlock::Open(name, sizeof(Sds));
@@ -75,11 +73,9 @@ uint16_t AttachSegment() {
         int64_t size = IniNumber("XPC_VPOOL_SIZE");
         if (size < kMinPool) size = kMinPool;
         if (size > 0x10000000) size = 0x10000000;
-        plat::SharedBlock::Remove(pool_name);
-        auto pool = Pool::Create(pool_name, static_cast<uint32_t>(size));
+        // A pool left by processes that are all gone is made anew by the core.
+        auto pool = Pool::Create(static_cast<uint32_t>(size), &sds->pool);
         if (pool == nullptr) return kErrNoPool;
-        pool->KeepName();
-        sds->pool = 1;
         const uint32_t root = pool->Alloc(12);
         if (root == 0) return kErrNoPool;
         sds->pulse_root = root;
@@ -97,27 +93,24 @@ uint16_t AttachSegment() {
     return 0;
 }
 
-// The core's port block: registered for the port (the core keeps its port blocks in its
-// network-buffer pool; ours lie in the shared pool).
-uint32_t RegisterCorePort(uint16_t number) {
-    const uint32_t h = Proc().pool->Alloc(kCorePortSize);
-    uint8_t* b = Proc().pool->Ptr(h);
-    if (b == nullptr) return 0;
-    std::memcpy(b + 98, &number, 2);
-    return h;
+// The core's port block of the port, in the core's network-buffer pool.
+uint16_t RegisterCorePort(const char* driver_path, const char* name, uint16_t a, uint16_t b,
+                          uint16_t number, uint16_t packet, uint32_t* core_port) {
+    return CoreRegisterPort(driver_path, name, a, b, number, kCorePortSize, 182, packet, 82,
+                            core_port);
 }
 
 void UnregisterCorePort(uint32_t h) {
-    Proc().pool->Free(h);
+    if (h != 0) CoreUnregisterPort(h);
 }
 
 uint16_t* CoreFlags(uint32_t core_port) {
-    uint8_t* b = Proc().pool->Ptr(core_port);
-    return b != nullptr ? reinterpret_cast<uint16_t*>(b + 100) : nullptr;
+    uint8_t* b = CorePortBlock(core_port);
+    return b != nullptr ? reinterpret_cast<uint16_t*>(b + CORE_PORT_FLAGS) : nullptr;
 }
 
 void InitCorePortBlock(uint32_t core_port) {
-    uint8_t* b = Proc().pool->Ptr(core_port);
+    uint8_t* b = CorePortBlock(core_port);
     if (b == nullptr) return;
     const uint32_t mask = 0;
     std::memcpy(b + 118, &mask, 4);
@@ -127,46 +120,6 @@ void InitCorePortBlock(uint32_t core_port) {
     std::memcpy(b + 106, &one, 2);
     for (uint32_t at : {616u, 628u, 640u, 652u})
         std::memset(b + at, 0, 12);
-}
-
-uint16_t Set_PortParams(uint16_t count, const char* const* params, uint16_t* flags_out,
-                        bool new_port) {
-    Port* port = Proc().port;
-    *flags_out = 0;
-    if (new_port) {
-        port->state_flags |= kPsNewPort;
-        uint16_t index = 0;
-        const char* file = count > 8 && params[8] != nullptr ? params[8] : "";
-        const uint16_t status = Find_Script(file, &index);
-        if (status != 0) return status;
-        port->modem_files[0] = index;
-    }
-    int32_t v = 0;
-    Number(params, count, 6, &v);
-    port->speed = v != 0 ? static_cast<uint32_t>(v) : 19200u;
-    port->line_speed = port->speed;
-    Number(params, count, 5, &v);
-    auto flags = static_cast<uint16_t>(v);
-    if ((flags & 0x1000) == 0) flags = static_cast<uint16_t>(flags + 0x1004);
-    if ((flags & 0x02) != 0) port->modem_options |= 0x80;
-    if ((flags & 0x08) != 0) port->modem_options |= 0x100;
-    port->rts_cts = (flags & 0x04) != 0 ? 1 : 0;
-    Number(params, count, 7, &v);
-    port->modem_level = static_cast<uint16_t>((v >> 4) & 0x0F);
-    port->dial_prefix = static_cast<uint16_t>(v & 0x0F);
-    Number(params, count, 9, &v);
-    if (v == 0) v = 60;
-    if (v > 999) v = 999;
-    if (v < 4) v = 4;
-    port->dial_wait_cfg = static_cast<uint32_t>(v) * 100u;
-    Number(params, count, 10, &v);
-    auto secs = static_cast<uint16_t>(v * 60);
-    if (secs == 0) secs = 900;
-    port->idle_hangup_cfg = port->last_hangup_cfg = uint32_t{secs} * 100u;
-    port->script = 0;
-    // A connect script (parameter 11) needs the script machine of the modem layer.
-    *flags_out = flags;
-    return 0;
 }
 
 uint16_t PortNumberOf(const char* name, const char* const* params, uint16_t count) {
@@ -216,6 +169,60 @@ void Term_Line() {
 
 }  // namespace
 
+// Applies the port parameters to the selected port (see XPC_Init); the flags word at
+// flags_out.
+uint16_t Set_PortParams(uint16_t count, const char* const* params, uint16_t* flags_out,
+                        bool new_port) {
+    Port* port = Proc().port;
+    *flags_out = 0;
+    if (new_port) {
+        port->state_flags |= kPsNewPort;
+        // The modem command file (parameter 8; none with fewer than nine parameters).
+        if (count > 8) {
+            const uint16_t status = Find_Script(0, params[8] != nullptr ? params[8] : "");
+            if (status != 0) return status;
+        }
+    }
+    int32_t v = 0;
+    Number(params, count, 6, &v);
+    port->speed = v != 0 ? static_cast<uint32_t>(v) : 19200u;
+    port->line_speed = port->speed;
+    Number(params, count, 5, &v);
+    auto flags = static_cast<uint16_t>(v);
+    if ((flags & 0x1000) == 0) flags = static_cast<uint16_t>(flags + 0x1004);
+    if ((flags & 0x02) != 0) port->modem_options |= 0x80;
+    if ((flags & 0x08) != 0) port->modem_options |= 0x100;
+    port->rts_cts = (flags & 0x04) != 0 ? 1 : 0;
+    Number(params, count, 7, &v);
+    port->modem_level = static_cast<uint16_t>((v >> 4) & 0x0F);
+    port->dial_prefix = static_cast<uint16_t>(v & 0x0F);
+    Number(params, count, 9, &v);
+    if (v == 0) v = 60;
+    if (v > 999) v = 999;
+    if (v < 4) v = 4;
+    port->dial_wait_cfg = static_cast<uint32_t>(v) * 100u;
+    Number(params, count, 10, &v);
+    auto secs = static_cast<uint16_t>(v * 60);
+    if (secs == 0) secs = 900;
+    port->idle_hangup_cfg = port->last_hangup_cfg = uint32_t{secs} * 100u;
+    if (port->script != 0) CoreScriptFree(port->script);
+    port->script = 0;
+    // The connect script (parameter 11): a plain file name of the data directory (its modems
+    // subdirectory when there is one).
+    if (count > 11 && params[11] != nullptr && params[11][0] != '\0') {
+        std::string path;
+        if (!Make_DataPath(params[11], &path)) return CORE_ERR_NO_SUCH_FILE;
+        char text[32] = {};
+        CorePortName(port->core_port, text);
+        uint32_t script = 0;
+        const uint16_t status = CoreScriptLoad(path.c_str(), nullptr, &script, 1, text);
+        if (status != 0) return status;
+        port->script = script;
+    }
+    *flags_out = flags;
+    return 0;
+}
+
 uint16_t Packet_Size(const char* const* params, uint16_t count) {
     int32_t v = 0;
     Number(params, count, 3, &v);
@@ -227,13 +234,11 @@ uint16_t Packet_Size(const char* const* params, uint16_t count) {
 
 uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, uint32_t handle,
               const char* driver_path, uint16_t count, const char* const* params, uint32_t* out) {
-    (void)a;
-    (void)b;
     Process& p = Proc();
     uint16_t status = AttachSegment();
     if (status != 0) return status;
     if (p.pool == nullptr) {
-        p.pool = Pool::Attach(plat::NamespacedName("XPC_POOL"));
+        p.pool = Pool::Attach(p.sds->pool);
         if (p.pool == nullptr) return kErrNoPool;
     }
     if (p.init_count == 0) {
@@ -287,8 +292,8 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
     Select_Port(number);
     Port* port = p.port;
     GetDebugVariables(!p.created_sds);
-    const uint32_t core_port = RegisterCorePort(number);
-    status = core_port != 0 ? 0 : kErrNoPool;
+    uint32_t core_port = 0;
+    status = RegisterCorePort(driver_path, name, a, b, number, packet, &core_port);
     if (status == 0) {
         port->core_port = core_port;
         InitCorePortBlock(core_port);
@@ -311,15 +316,24 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
         status = Set_PortParams(count, params, &flags, true);
         if (uint16_t* f = CoreFlags(core_port); f != nullptr) *f = flags;
     }
+    uint32_t listen = 0;
+    if (status == 0) {
+        status = IntAllocBuf(640, 253, 14, &listen, nullptr);
+        if (status != 0) LogLine("XPC_Init: Error allocating LISTEN netbfr");
+    }
     if (status == 0) {
         if (Flag(kLogInitTerm)) Trace("XPC_Init");
         Init_Line(number);
+        port->requests[0] = listen;
     }
     if (status != 0) {
         // Undo everything: the core port block is always unregistered, so that a retry does
         // not register it twice.
+        if (listen != 0) CoreNetbfrFree(listen);
         if (core_port != 0) UnregisterCorePort(core_port);
-        Release_Script(port->modem_files[0]);
+        Release_Script(0);
+        Release_Script(1);
+        if (port->script != 0) CoreScriptFree(port->script);
         p.pool->Free(ph);
         CountBlock(kPoolPort, -1, -static_cast<int64_t>(sizeof(Port)));
         p.sds->slots[number] = 0;
@@ -356,12 +370,17 @@ uint16_t Terminate(uint32_t handle) {
     }
     Reset_XPC("XPC_Terminate", 1);
     for (int slot = 1; slot < 4; ++slot) {
-        if (p.port->requests[slot] != 0) Complete_Request(p.port->requests[slot], kErrBufferClosed);
-        p.port->requests[slot] = 0;
+        Complete_IO(&p.port->requests[slot], kErrBufferClosed);
     }
     Site_st(5);
     Term_Line();
-    Release_Script(p.port->modem_files[0]);
+    // The port's own listen buffer goes with the port.
+    if (p.port->requests[0] != 0) CoreNetbfrFree(p.port->requests[0]);
+    p.port->requests[0] = 0;
+    Release_Script(0);
+    Release_Script(1);
+    if (p.port->script != 0) CoreScriptFree(p.port->script);
+    p.port->script = 0;
     p.port->line_state = 0;
     if (Flag(kLogInitTerm)) Trace("XPC_Terminate: exit");
     Release_AllLCIs();
@@ -459,7 +478,6 @@ void DetachProcess() {
     ResetProcess();
     if (last) {
         plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
-        plat::SharedBlock::Remove(plat::NamespacedName("XPC_POOL"));
         plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
     }
 }

@@ -20,12 +20,6 @@ ProcEntry* Entries() {
 
 }  // namespace
 
-uint32_t IntAllocBuf(uint16_t, uint16_t, uint16_t) {
-    return 0;
-}
-
-void Complete_Request(uint32_t, uint16_t) {}
-
 ProcEntry* Find_ProcEntry() {
     ProcEntry* table = Entries();
     if (table == nullptr) return nullptr;
@@ -87,9 +81,40 @@ uint16_t SetupXPCProcEntry(uint16_t flags) {
 
 void IsDeviceNeeded() {}
 
-void Sess_Dispatch(uint16_t, uint32_t) {}
+uint16_t VC_Create(uint16_t, uint32_t* session) {
+    *session = 0;
+    return kErrNotYet;
+}
 
-void Site_st(uint16_t) {}
+void Sess_Dispatch(uint16_t, uint32_t, uint32_t netbfr) {
+    if (netbfr != 0) Complete_Request(netbfr, kErrNotYet);
+}
+
+void Net_Control(uint32_t netbfr) {
+    Complete_Request(netbfr, kErrNotYet);
+}
+
+void Site_st(uint16_t, uint32_t netbfr) {
+    if (netbfr != 0) Complete_Request(netbfr, kErrNotYet);
+}
+
+uint16_t Attach_PortDevice() {
+    Port* port = Proc().port;
+    port->state_flags &= static_cast<uint16_t>(~kPsReleasePending);
+    ProcEntry* e = Find_ProcEntry();
+    if (e == nullptr) return 0xA56;
+    if (e->generation != Proc().line->generation && e->device != kDeviceClosed) Comm_Close();
+    e->generation = Proc().line->generation;
+    uint16_t status = 0;
+    if (e->device == kDeviceClosed) {
+        port->release_due = port->next_due + 500;
+        status = Comm_Open();
+        if (status != 0 && IsDeviceOwner())
+            for (int slot = 1; slot < 4; ++slot)
+                Complete_IO(&port->requests[slot], status);
+    }
+    return status;
+}
 
 void Queue_SignalMsg(const char* text) {
     if (Flag(kSignalMsgs)) Trace("Signal: %s", text);
@@ -104,12 +129,5 @@ void Reset_XPC(const char* cause, int keep_flow) {
     if (l->io_mode == 5) Back_To_Command();
     l->format = 0;
 }
-
-uint16_t Find_Script(const char*, uint16_t* index) {
-    *index = 0;
-    return 0;
-}
-
-void Release_Script(uint16_t) {}
 
 }  // namespace xpc

@@ -1,28 +1,26 @@
-// The driver's shared pool: one named block of shared memory that every process of the
-// machine maps, in which port blocks, frame blocks, channel blocks, rings and saved reads
-// live. Blocks are named by 32-bit handles (the block's offset + 1, so that the low 16 bits of
-// a handle are never 0 or 0xFFFF); a block never moves, and a handle means the same block in
-// every process. Lists of blocks use the 12-byte heads and links of blocks.h.
+// The driver's shared pool: a pool of the core (CorePool*), mapped by every process of the
+// machine, in which port blocks, frame blocks, channel blocks, rings and saved reads live.
+// Blocks are named by 32-bit handles whose low 16 bits are never 0 or 0xFFFF; a block never
+// moves, and a handle means the same block in every process. Lists of blocks use the 12-byte
+// heads and links of blocks.h.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "blocks.h"
-
-namespace plat {
-class SharedBlock;
-}
+#include "vlcore/network.h"
 
 namespace xpc {
 
 class Pool {
   public:
-    // Creates the pool of size bytes under the name (a creator's name is removed with it).
-    static std::unique_ptr<Pool> Create(const std::string& name, uint32_t size);
-    // Maps the pool another process created.
-    static std::unique_ptr<Pool> Attach(const std::string& name);
+    // Creates the pool of the driver (at least size bytes, growing by 4 MB) and attaches it;
+    // *handle receives the pool's handle for the other processes.
+    static std::unique_ptr<Pool> Create(uint32_t size, uint32_t* handle);
+    // Attaches the pool another process created.
+    static std::unique_ptr<Pool> Attach(uint32_t handle);
+    // Detaches: the last process of the machine takes the pool's name away.
     ~Pool();
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
@@ -48,12 +46,10 @@ class Pool {
     uint32_t Size(uint32_t handle) const;
     // Walks every block: false when a block's head was overwritten (a block overran).
     bool Check() const;
-    // The pool's name outlives this process's mapping (it goes with the segment's).
-    void KeepName();
     uint32_t size() const;
     uint32_t in_use() const;
+    CorePool* descriptor() const { return pool_; }
 
-    // Lists: heads and links live in pool blocks (or in blocks.h structures inside them).
     static void ListInit(PoolList* head);
     void ListAppend(PoolList* head, uint32_t block);
     void ListRemove(PoolList* head, uint32_t block);
@@ -61,11 +57,8 @@ class Pool {
     uint32_t ListNext(uint32_t block) const;
 
   private:
-    struct Header;
-    explicit Pool(std::unique_ptr<plat::SharedBlock> block);
-    Header* header() const;
-    PoolLinks* Links(uint32_t handle) const;
-    std::unique_ptr<plat::SharedBlock> block_;
+    explicit Pool(CorePool* pool) : pool_(pool) {}
+    CorePool* pool_;
 };
 
 }  // namespace xpc

@@ -132,16 +132,17 @@ bool Select_Port(uint16_t number) {
 
 // The core port block's port number (its u16 at offset 98).
 uint16_t CorePortNumber(uint32_t core_port) {
-    const uint8_t* b = Proc().pool != nullptr ? Proc().pool->Ptr(core_port) : nullptr;
-    if (b == nullptr || Proc().pool->Size(core_port) < 664) return 0;
+    const uint8_t* b = CorePortBlock(core_port);
+    if (b == nullptr) return 0;
     uint16_t n;
-    std::memcpy(&n, b + 98, 2);
+    std::memcpy(&n, b + CORE_PORT_NUMBER, 2);
     return n;
 }
 
 uint16_t Enter_Port(uint32_t core_port, bool need_entry) {
     if (Proc().sds == nullptr) return kErrNoSuchPort;
     Take(Proc().sds->port_lock, "XPC port lock");
+    CoreNetEnter();
     ++t_port_depth;
     if (core_port == 0 || core_port == 0xFFFF) {
         Proc().port = nullptr;
@@ -162,6 +163,7 @@ void Leave_Port() {
         Proc().port->line_state &=
             static_cast<uint16_t>(~kLsDeferredLineCall);  // the call does nothing
     --t_port_depth;
+    CoreNetLeave();
     Give(Proc().sds->port_lock);
 }
 

@@ -1,5 +1,7 @@
 // Trace lines, log lines and hex dumps of the driver.
+#include <signal.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -7,19 +9,47 @@
 #include <string>
 
 #include "driver.h"
+#include "vlcore/memory.h"
+#include "vlcore/network.h"
 #include "vlcore/task.h"
 
 namespace xpc {
 namespace {
 
+// The selected port's text as the core registered it, or empty.
 const char* PortText() {
-    static thread_local char text[16];
+    static thread_local char text[32];
     text[0] = '\0';
-    if (Proc().port != nullptr) std::snprintf(text, sizeof text, "COM%u", Proc().port->port_number);
+    if (Proc().port != nullptr && CorePortName(Proc().port->core_port, text) != 0)
+        std::snprintf(text, sizeof text, "COM%u", Proc().port->port_number);
     return text;
 }
 
+// The daemon's console, once per machine and only with XPC_CONSOLE: the task title from the
+// string table, and console events (interrupt, hang-up, quit from the terminal) answered as
+// handled, so that closing or interrupting the console does not end the daemon.
+void Open_Console() {
+    Sds* sds = Proc().sds;
+    if (sds == nullptr || (sds->flags & kConsole) == 0 || (sds->flags & kConsoleOpened) != 0 ||
+        !IsDeviceOwner())
+        return;
+    sds->flags |= kConsoleOpened;
+    char title[128] = {};
+    if (CoreLoadString(nullptr, 0x14E6, title, sizeof title) == 0) return;
+    CoreSetTaskTitle(title);
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    for (int sig : {SIGINT, SIGHUP, SIGQUIT})
+        sigaction(sig, &sa, nullptr);
+    if (isatty(STDERR_FILENO) != 0) {
+        char native[128] = {};
+        CoreTextToNative(title, CORE_WHOLE, native, sizeof native);
+        std::fprintf(stderr, "\033]0;%s\007", native);
+    }
+}
+
 void ToLog(const char* text) {
+    Open_Console();
     char line[300];
     std::snprintf(line, sizeof line, "%s: %s", PortText(), text);
     CoreLogText(0x1314, 0, 0, line);
@@ -34,6 +64,7 @@ void Emit(const char* text) {
         ToLog(text);
         return;
     }
+    Open_Console();
     timeval tv{};
     gettimeofday(&tv, nullptr);
     tm parts{};

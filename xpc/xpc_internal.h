@@ -7,15 +7,31 @@
 #include <cstdint>
 
 #include "blocks.h"
+#include "modem/modem_files.h"
 
 namespace xpc {
 
-// Request buffers (NETBFR) of the core's network-buffer pool.
-// Allocates a request buffer for the port (size, packet size, function); 0 when none. The
-// stand-in keeps nothing: no buffer is made and none is needed by the link.
-uint32_t IntAllocBuf(uint16_t size, uint16_t packet_size, uint16_t function);
-// Completes a request buffer with a status (nothing without buffers).
+// Request buffers (NETBFR) of the core's network-buffer pool (requests/requests.cpp).
+// A buffer for the driver's own messages: owner queue at offset in the core port block,
+// service 4; 0 or the core's status.
+uint16_t IntAllocBuf(uint16_t offset, uint16_t size, uint16_t function, uint32_t* netbfr,
+                     uint8_t** payload);
+// Completes a buffer with a status and delivers it; Complete_IO empties a slot first.
 void Complete_Request(uint32_t buffer, uint16_t status);
+void Complete_IO(uint32_t* slot, uint16_t status);
+void IO_Done(uint32_t buffer);
+
+// The status of what cannot be done until the session, site and network-control parts
+// exist: the request ends with it.
+constexpr uint16_t kErrNotYet = 0xA01;
+
+// Sessions (virtual circuits): creating one gives kErrNotYet until sessions exist.
+uint16_t VC_Create(uint16_t service, uint32_t* session);
+// Session function on a session (with a buffer, or 0): without sessions a buffer ends with
+// kErrNotYet.
+void Sess_Dispatch(uint16_t function, uint32_t session, uint32_t netbfr = 0);
+// Network-control command (function 21): ends with kErrNotYet.
+void Net_Control(uint32_t netbfr);
 
 // Processes: sets the calling process up on the selected port. The stand-in finds or makes
 // the process's entry and, in the device owner, the rings and the write thread.
@@ -28,17 +44,17 @@ void Claim_DeviceOwner();
 // The port's device-release check (no release without the daemon's timers).
 void IsDeviceNeeded();
 
-// Sessions and sites: session function on a session id; site machine function.
-void Sess_Dispatch(uint16_t function, uint32_t session);
-void Site_st(uint16_t function);
+// Site machine function (with the buffer that asks for it, or 0): until the site machine
+// exists a buffer ends with kErrNotYet.
+void Site_st(uint16_t function, uint32_t netbfr = 0);
+// Attaches the calling process to the selected port's device (opens it in the owner).
+uint16_t Attach_PortDevice();
 
 // Signal messages: queues a text for the product's console.
 void Queue_SignalMsg(const char* text);
 
 // Modem: resets the line with a cause text (keep_flow: keep the flow-control setting).
 void Reset_XPC(const char* cause, int keep_flow);
-// Modem command files: finds or builds the compiled file by name (index out), releases one.
-uint16_t Find_Script(const char* name, uint16_t* index);
-void Release_Script(uint16_t index);
+// Modem command files: Find_Script and Release_Script (modem/modem_files.h).
 
 }  // namespace xpc

@@ -20,6 +20,7 @@
 #include "text_util.h"
 #include "vlcore/database.h"
 #include "vlcore/items.h"
+#include "vlcore/memory.h"
 #include "vlcore/status.h"
 
 namespace vlcore {
@@ -137,6 +138,37 @@ VLCORE_API CoreStatus CoreFileRead(CoreFile file, void* buffer, uint16_t count, 
         done += static_cast<size_t>(n);
     }
     if (read != nullptr) *read = static_cast<uint16_t>(done);
+    return CORE_NOERROR;
+}
+
+VLCORE_API CoreStatus CoreFileSize(CoreFile file, uint32_t* size) {
+    if (size != nullptr) *size = 0;
+    auto f = FileOf(file);
+    if (f == nullptr) return CORE_ERR_BAD_HANDLE;
+    if (size == nullptr) return CORE_ERR_BAD_ARGUMENT;
+    struct stat st {};
+    if (::fstat(f->fd, &st) != 0) return CORE_ERR_FILE;
+    *size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    return CORE_NOERROR;
+}
+
+VLCORE_API CoreStatus CoreFileInfo(const char* path, CoreHandle* info) {
+    if (info == nullptr) return CORE_ERR_BAD_ARGUMENT;
+    *info = 0;
+    if (path == nullptr) return CORE_ERR_BAD_ARGUMENT;
+    struct stat st {};
+    if (::stat(path, &st) != 0) return errno == ENOENT ? CORE_ERR_NO_SUCH_FILE : CORE_ERR_FILE;
+    uint8_t block[CORE_FILE_INFO_SIZE] = {};
+    const uint32_t size =
+        st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    std::memcpy(block, &size, 4);
+    const int64_t stamp =
+        static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    std::memcpy(block + CORE_FILE_INFO_TIME, &stamp, 8);
+    const CoreStatus s = CoreHandleAlloc(0, CORE_FILE_INFO_SIZE, info);
+    if (s != CORE_NOERROR) return s;
+    std::memcpy(CoreHandleLock(*info), block, sizeof block);
+    CoreHandleUnlock(*info);
     return CORE_NOERROR;
 }
 

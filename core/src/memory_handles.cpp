@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "memory_blocks.h"
+#include "net_pool.h"
 #include "object_table.h"
 #include "vlcore/memory.h"
 #include "vlcore/status.h"
@@ -103,6 +104,7 @@ VLCORE_API CoreStatus CoreHandleAlloc(uint16_t type, uint32_t size, CoreHandle* 
 }
 
 VLCORE_API CoreStatus CoreHandleRealloc(CoreHandle handle, uint32_t size) {
+    if (vlcore::IsSharedHandle(handle)) return vlcore::SharedHandleRealloc(handle, size);
     auto block = Blocks().Get(handle);
     if (block == nullptr) return CORE_ERR_BAD_HANDLE;
     if (size > CORE_HANDLE_MAX_SIZE) return CORE_ERR_CANNOT_GROW;
@@ -117,6 +119,7 @@ VLCORE_API CoreStatus CoreHandleRealloc(CoreHandle handle, uint32_t size) {
 }
 
 VLCORE_API void* CoreHandleLock(CoreHandle handle) {
+    if (vlcore::IsSharedHandle(handle)) return vlcore::SharedHandleLock(handle);
     auto block = Blocks().Get(handle);
     if (block == nullptr) return nullptr;
     ++block->locks;
@@ -124,6 +127,7 @@ VLCORE_API void* CoreHandleLock(CoreHandle handle) {
 }
 
 VLCORE_API CoreStatus CoreHandleUnlock(CoreHandle handle) {
+    if (vlcore::IsSharedHandle(handle)) return vlcore::SharedHandleUnlock(handle);
     auto block = Blocks().Get(handle);
     if (block == nullptr) return CORE_ERR_BAD_HANDLE;
     if (block->locks > 0) --block->locks;
@@ -131,6 +135,7 @@ VLCORE_API CoreStatus CoreHandleUnlock(CoreHandle handle) {
 }
 
 VLCORE_API CoreStatus CoreHandleFree(CoreHandle handle) {
+    if (vlcore::IsSharedHandle(handle)) return vlcore::SharedHandleFree(handle);
     auto block = Blocks().Remove(handle);
     if (block == nullptr) return CORE_ERR_BAD_HANDLE;
     vlcore::RemoveRange(block->bytes.get());
@@ -138,11 +143,13 @@ VLCORE_API CoreStatus CoreHandleFree(CoreHandle handle) {
 }
 
 VLCORE_API uint32_t CoreHandleSize(CoreHandle handle) {
+    if (vlcore::IsSharedHandle(handle)) return vlcore::SharedHandleSize(handle);
     auto block = Blocks().Get(handle);
     return block == nullptr ? 0 : block->size;
 }
 
 VLCORE_API uint16_t CoreHandleType(CoreHandle handle) {
+    if (vlcore::IsSharedHandle(handle)) return vlcore::SharedHandleType(handle);
     auto block = Blocks().Get(handle);
     return block == nullptr ? 0 : block->type;
 }

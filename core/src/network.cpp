@@ -39,6 +39,18 @@ uint32_t CoreWireToHost(uint16_t kind, uint32_t value) {
     return ToLittle(kind, value);
 }
 
+namespace {
+thread_local uint16_t t_thread_mode = 0;
+}
+
+uint16_t CoreGetThreadMode(void) {
+    return t_thread_mode;
+}
+
+void CoreSetThreadMode(uint16_t mode) {
+    t_thread_mode = mode;
+}
+
 uint32_t CoreTicks(void) {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

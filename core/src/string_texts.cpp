@@ -74,6 +74,7 @@ const StringEntry kStrings[] = {
     {1368, "Function not allowed in a background agent"},
     {2328, "The web database cannot be opened"},
     {2568, "The request was ended because the port is closing."},                      // 0xA08
+    {2588, "The number to dial holds what a modem does not dial."},                    // 0xA1C
     {2590, "The communications port does not exist."},                                 // 0xA1E
     {2591, "The communications port is already in use."},                              // 0xA1F
     {2596, "The communications port could not be opened."},                            // 0xA24
@@ -83,6 +84,7 @@ const StringEntry kStrings[] = {
     {2603, "Too few port parameters."},                                                // 0xA2B
     {2629, "The port number or packet size of a port that is set up cannot change."},  // 0xA45
     {2650, "This process is not set up on the port."},                                 // 0xA5A
+    {2786, "Cannot open the modem command file"},                                      // 0xAE2
     {3589, "Unable to send mail: unresolved names or no recipients"},
     {3590, "Unable to send mail: no SendTo field"},
     {3591, "Unable to send mail: no names to look up"},
@@ -145,10 +147,65 @@ const StringEntry kStrings[] = {
     {5156, "%04x %04x %04x %04x %04x %04x %04x %04x  %06x  %s"},          // 0x1424
     {5157, "        ... %d zero bytes left out"},                         // 0x1425
     {5158, "modems"},                                                     // 0x1426
+    {5160, "Unknown key in the modem command file"},                      // 0x1428
+    {5161, "Too many entries for the key in the modem command file"},     // 0x1429
+    {5162, "The modem command file cannot be opened"},                    // 0x142A
+    {5163, "on line"},                                                    // 0x142B
+    {5165, "Bad escape in a value of the modem command file"},            // 0x142D
     {5171, "The port is closing, or this process is not set up on it."},  // 0x1433
     {5182, "The port driver's memory pool is full."},                     // 0x143E
     {5188, "The port number is out of range."},                           // 0x1444
     {5190, "No status record was given."},                                // 0x1446
+    {5220, "Attributes"},                                                 // 0x1464
+    {5221, "Name"},                                                       // 0x1465
+    {5222, "Maker"},                                                      // 0x1466
+    {5223, "MaxSpeed"},                                                   // 0x1467
+    {5224, "FixedSpeed"},                                                 // 0x1468
+    {5225, "AnswerMode"},                                                 // 0x1469
+    {5226, "Reserved7"},                                                  // 0x146A
+    {5227, "Reserved8"},                                                  // 0x146B
+    {5228, "Reserved9"},                                                  // 0x146C
+    {5229, "KeepDTR"},                                                    // 0x146D
+    {5230, "SettleTicks"},                                                // 0x146E
+    {5231, "CarrierIsConnect"},                                           // 0x146F
+    {5232, "SkipInit"},                                                   // 0x1470
+    {5233, "CarrierDetect"},                                              // 0x1471
+    {5234, "RetransmitSeconds"},                                          // 0x1472
+    {5250, "Commands"},                                                   // 0x1482
+    {5251, "Escape"},                                                     // 0x1483
+    {5252, "Init"},                                                       // 0x1484
+    {5253, "Identify"},                                                   // 0x1485
+    {5254, "Setup"},                                                      // 0x1486
+    {5255, "Final"},                                                      // 0x1487
+    {5256, "FinalFlow"},                                                  // 0x1488
+    {5257, "Level0"},                                                     // 0x1489
+    {5258, "Level1"},                                                     // 0x148A
+    {5259, "Level2"},                                                     // 0x148B
+    {5260, "Level3"},                                                     // 0x148C
+    {5261, "AnswerMode"},                                                 // 0x148D
+    {5262, "PreDial"},                                                    // 0x148E
+    {5263, "DialPrefix2"},                                                // 0x148F
+    {5264, "DialPrefix"},                                                 // 0x1490
+    {5265, "DialSuffix"},                                                 // 0x1491
+    {5266, "Answer"},                                                     // 0x1492
+    {5267, "PreSetup"},                                                   // 0x1493
+    {5268, "Reserved6"},                                                  // 0x1494
+    {5269, "Reserved7"},                                                  // 0x1495
+    {5280, "Responses"},                                                  // 0x14A0
+    {5281, "OK"},                                                         // 0x14A1
+    {5282, "Ring"},                                                       // 0x14A2
+    {5283, "Connect"},                                                    // 0x14A3
+    {5284, "Ignore"},                                                     // 0x14A4
+    {5285, "Error"},                                                      // 0x14A5
+    {5286, "Busy"},                                                       // 0x14A6
+    {5287, "NoDialTone"},                                                 // 0x14A7
+    {5288, "NoCarrier"},                                                  // 0x14A8
+    {5289, "NoAnswer"},                                                   // 0x14A9
+    {5290, "Never"},                                                      // 0x14AA
+    {5310, "Secondary command files"},                                    // 0x14BE
+    {5335, "The modem command file has no Attributes section:"},          // 0x14D7
+    {5336, "The modem command file has no Commands section:"},            // 0x14D8
+    {5337, "The modem command file has no Responses section:"},           // 0x14D9
     {5350, "Vorlin XPC Port Driver"},                                     // 0x14E6
     {13056, "Skedrin"},
     {13076, "Skedrin started"},

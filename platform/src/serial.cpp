@@ -37,6 +37,7 @@ struct Port {
     uint32_t cable_lines = kLineDtr | kLineRts;  // what a null-modem cable's user set
     uint32_t event_mask = 0;
     uint32_t output_queue = 0;        // most bytes waiting in the device's output (0: no limit)
+    uint32_t speed = 0;               // bit/s as last set (0: not set)
     serial_icounter_struct counts{};  // a tty's error counters as last seen
 };
 
@@ -290,6 +291,7 @@ bool SetSettings(PortHandle handle, const LineSettings& s) {
     if (s.cts_flow) t.c_cflag |= CRTSCTS;
     if (::tcsetattr(p->fd, TCSANOW, &t) != 0) return Fail(ErrorOf(errno));
     if (p->signals != nullptr) p->signals->SetSpeed(s.speed);
+    p->speed = s.speed;
     return true;
 }
 
@@ -412,6 +414,15 @@ bool Write(PortHandle handle, const void* buffer, uint32_t count, uint32_t* writ
     while (done < count) {
         uint32_t room = count - done;
         if (p->output_queue != 0) {
+            // A serial port's driver hands its bytes to the line as the line takes them: what
+            // waits beyond the write is a transmitter's worth, some 50 ms of the line (at
+            // least 64 bytes), however large the queue asked for. Protocols that resend what
+            // followed a lost frame lose no more than that.
+            uint32_t queue_limit = p->output_queue;
+            if (p->speed != 0) {
+                const uint32_t line = p->speed / 200 < 64 ? 64 : p->speed / 200;
+                if (line < queue_limit) queue_limit = line;
+            }
             int queued = 0;
             if (p->lines == Lines::Simulated) {
                 queued = static_cast<int>(p->signals->pending() & 0x7FFFFFFF);
@@ -419,7 +430,7 @@ bool Write(PortHandle handle, const void* buffer, uint32_t count, uint32_t* writ
                 queued = 0;
             }
             const uint32_t q = queued < 0 ? 0u : static_cast<uint32_t>(queued);
-            room = q >= p->output_queue ? 0 : p->output_queue - q;
+            room = q >= queue_limit ? 0 : queue_limit - q;
             if (room > count - done) room = count - done;
         }
         ssize_t n = room == 0 ? (errno = EAGAIN, -1) : ::write(p->fd, bytes + done, room);

@@ -11,6 +11,13 @@
 //                                                prints "locked" and stays until killed
 //   core_test_helper signal NUMBER OFFSET        signals the event at OFFSET of the block
 //   core_test_helper roundtrip QUEUE REPLY COUNT answers COUNT messages of QUEUE on REPLY
+//   core_test_helper pool POOL BLOCK SIZE        attaches the shared pool, prints the first
+//                                                byte of BLOCK, allocates SIZE bytes filled
+//                                                with 0x77 and prints the new block's handle
+//   core_test_helper shared HANDLE TEXT          writes TEXT into the machine-wide block
+//   core_test_helper netbfr NETBFR TEXT          writes TEXT into the buffer's payload
+//   core_test_helper netenter                    enters the network region, prints "entered"
+//                                                and stays until killed
 #include <unistd.h>
 
 #include <cstdio>
@@ -102,6 +109,32 @@ int Run(int argc, char** argv) {
                 CoreSleep(1);
         }
         return 0;
+    }
+    if (cmd == "pool") {
+        CorePool* pool = nullptr;
+        if (CorePoolAttach(&pool, number(2)) != 0) return 2;
+        const auto* b = static_cast<const uint8_t*>(CorePoolBlockPtr(pool, number(3)));
+        uint32_t h = 0;
+        if (CorePoolAlloc(pool, number(4), &h) != 0) return 3;
+        std::memset(CorePoolBlockPtr(pool, h), 0x77, number(4));
+        std::printf("%u %u\n", b != nullptr ? b[0] : 999u, h);
+        CorePoolDetach(pool);
+        return 0;
+    }
+    if (cmd == "shared" || cmd == "netbfr") {
+        auto* p = cmd == "shared" ? static_cast<uint8_t*>(CoreHandleLock(number(2)))
+                                  : CoreNetbfrData(number(2));
+        if (p == nullptr) return 2;
+        std::memcpy(p, argv[3], std::strlen(argv[3]) + 1);
+        if (cmd == "shared") CoreHandleUnlock(number(2));
+        return 0;
+    }
+    if (cmd == "netenter") {
+        if (CoreNetEnter() != 0) return 2;
+        std::printf("entered\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
     }
     return 64;
 }

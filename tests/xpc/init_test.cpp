@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "include/vlxpc.h"
+#include "vlcore/status.h"
 #include "vlcore/task.h"
 #include "xpc_env.h"
 
@@ -73,6 +74,7 @@ TEST(XpcInit, PortNameGivesTheNumber) {
 
 TEST(XpcInit, DialWaitHangupAndSpeed) {
     XpcEnv env;
+    testfiles::WriteFile(env.dir() + "/auto.mdm", "");  // the modem command file of parameter 8
     struct Case {
         uint16_t port;
         const char* flags;
@@ -125,6 +127,40 @@ TEST(XpcInit, VersionAndPoolLock) {
     ASSERT_EQ(env.InitPort("COM1", {"1", "0", "0", "0"}, &h), 0);
     XPC_GetPoolLock(&lock);
     EXPECT_NE(lock, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XpcInit, TheConnectScriptOfParameterEleven) {
+    XpcEnv env;
+    testfiles::WriteFile(env.dir() + "/auto.mdm", "[Commands]\nInit=ATZ\n");
+    testfiles::WriteFile(env.dir() + "/login.scr", "expect login: 30\nsend $PORT\\r\n");
+    testfiles::WriteFile(env.dir() + "/bad.scr", "login now\n");
+    const struct {
+        uint16_t port;
+        const char* script;
+        uint16_t status;
+    } cases[] = {{1, "login.scr", 0},
+                 {2, "", 0},
+                 {3, "bad.scr", CORE_ERR_SCRIPT_SYNTAX},
+                 {4, "../login.scr", CORE_ERR_NO_SUCH_FILE},
+                 {5, "missing.scr", CORE_ERR_NO_SUCH_FILE}};
+    for (const auto& c : cases) {
+        uint32_t h = 0;
+        EXPECT_EQ(env.InitPort("X",
+                               {std::to_string(c.port), "0", "0", "0", "4096", "19200", "0", "",
+                                "0", "0", c.script},
+                               &h),
+                  c.status)
+            << c.script;
+        xpc::Port* p = PortOf(c.port);
+        EXPECT_EQ(p != nullptr, c.status == 0) << c.script;  // a failed set-up leaves no port
+        if (p != nullptr) {
+            EXPECT_EQ(Val(p->script) != 0, c.script[0] != '\0') << c.script;
+        }
+    }
 }
 
 }  // namespace

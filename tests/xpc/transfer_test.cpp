@@ -80,7 +80,7 @@ TEST_P(Transfer, FileArrivesByteExact) {
         ch = static_cast<char>(rng());
     testfiles::WriteFile(dir.File("in.bin"), data);
     const std::string ini =
-        std::string("XPC_PORTS=COM1\nXPC_PORT_COM1=1,0,0,0,4096,115200,0,,0,0,\n") + c.settings;
+        std::string("XPC_PORTS=COM1\nXPC_PORT_COM1=1,0,0,0,4096,115200,0\n") + c.settings;
     testfiles::WriteFile(dir.File("a/vorlin.ini"), ini);
     testfiles::WriteFile(dir.File("b/vorlin.ini"), ini);
     ASSERT_EQ(::mkdir(dir.File("com/a").c_str(), 0700), 0);
@@ -128,10 +128,13 @@ TEST_P(Transfer, FileArrivesByteExact) {
     // Nothing is left behind: the links, their side-band blocks and the shared objects go.
     EXPECT_FALSE(testfiles::Exists(dir.File("com/a/COM1")));
     EXPECT_FALSE(testfiles::Exists(dir.File("com/a/COM1.lines")));
-    for (const char* side : {"a", "b"})
-        for (const char* object : {":XPC_SDS", ":XPC_POOL", ":vlxpc.so"})
-            EXPECT_FALSE(testfiles::Exists("/dev/shm/vorlin-xpcx" + std::to_string(::getpid()) +
-                                           side + object));
+    for (const char* side : {"a", "b"}) {
+        const std::string ns = "xpcx" + std::to_string(::getpid()) + side;
+        for (const std::string& object :
+             {ns + ":XPC_SDS", ns + ":vlxpc.so", "vlcore." + ns + ".pool.94011430",
+              "vlcore." + ns + ".pool.94000001"})
+            EXPECT_FALSE(testfiles::Exists("/dev/shm/vorlin-" + object)) << object;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Xpc, Transfer,

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "include/vlxpc.h"
+#include "vlcore/vlcore.h"
 #include "platform/object_namespace.h"
 #include "platform/shared_block.h"
 
@@ -41,6 +42,7 @@ XpcEnv::XpcEnv(std::map<std::string, int32_t> settings) {
     g_settings = std::move(settings);
     ClearTrace();
     xpc::ResetProcess();
+    CoreInit(0, nullptr);  // the core reads this environment's directories
     xpc::Proc().ini_number = Lookup;
     xpc::Proc().trace_sink = Sink;
 }
@@ -55,8 +57,11 @@ XpcEnv::~XpcEnv() {
     }
     xpc::ResetProcess();
     plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
-    plat::SharedBlock::Remove(plat::NamespacedName("XPC_POOL"));
+    CorePoolRemove(0x94011430u);
+    CorePoolRemove(0x94000001u);
     plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
+    CoreTerm();
+    CoreNamespaceClean(ns_.c_str(), nullptr);
     xpc::Proc().ini_number = nullptr;
     xpc::Proc().trace_sink = nullptr;
     g_settings.clear();

@@ -30,10 +30,32 @@ VLXPC_API uint16_t XPC_GetDebugVariables(uint16_t onlyIfChanged);
 /* The 54-byte status record of a port. */
 VLXPC_API uint16_t XPC_GetStatus(uint16_t portNumber, uint8_t* record);
 VLXPC_API uint16_t XPC_ClearStats(uint16_t portNumber);
-/* Publishes the port's statistics under facility "XPC". */
+/* Publishes the port's statistics under facility "XPC" ("COM1.Status", "COM1.UserBytes.Sent",
+ * ...). */
 VLXPC_API uint16_t XPC_StatUpdate(uint32_t portHandle);
+/* Appends the port's report to the probe report held in the memory handle targets[index]. */
+VLXPC_API uint16_t XPC_Probe(uint32_t portHandle, uint16_t index, const uint32_t* targets);
 /* One poll of the port: reads frames, runs the timers and sends. */
 VLXPC_API uint16_t XPC_Poll(uint32_t portHandle);
+/* Requests: the core's network buffer (a handle of CoreNetbfrAlloc) with its function code
+ * (at 0x20); the outcome is its status (at 0x24), delivered through its owner queue or its
+ * event. */
+VLXPC_API void XPC_QueueIO(uint32_t portHandle, uint32_t netbfr);
+/* Waits for a buffer: wait 0 returns at once unless it is complete. */
+VLXPC_API uint16_t XPC_Wait(uint32_t portHandle, uint32_t netbfr, uint16_t wait);
+/* mode 0 as XPC_Wait with 0; 1 until it completes; 2 until the first wait that times out. */
+VLXPC_API uint16_t XPC_WaitExtended(uint32_t portHandle, uint32_t netbfr, uint16_t mode);
+/* Clears the buffer's 82-byte driver header and makes its completion event; closes it. */
+VLXPC_API uint16_t XPC_AllocBuffer(uint32_t netbfr);
+VLXPC_API uint16_t XPC_FreeBuffer(uint32_t netbfr);
+/* Closes a session (the core calls it inside its network region). */
+VLXPC_API uint16_t XPC_CloseSession(uint32_t portHandle, uint32_t session);
+/* The connect-script callbacks on the selected port: reads what the line brought (at most
+ * count bytes), writes bytes to the line, runs a line escape function (for 13, the carrier
+ * test, 1 when there is a carrier; 1 for every other function). */
+VLXPC_API uint16_t XPC_Comm_Read(void* context, uint8_t* buffer, uint16_t count);
+VLXPC_API uint16_t XPC_Comm_Write(void* context, const uint8_t* buffer, uint16_t count);
+VLXPC_API uint16_t XPC_Comm_EscapeFunc(void* context, uint16_t function);
 VLXPC_API void XPC_HexDump(const void* address, uint32_t length);
 VLXPC_API void xprintf(const char* format, ...);
 VLXPC_API void XPC_LogPrintf(const char* format, ...);

@@ -209,6 +209,13 @@ VLCORE_API CoreStatus CoreFileWrite(CoreFile file, const void* buffer, uint32_t 
 VLCORE_API CoreStatus CoreFileSeek(CoreFile file, int32_t offset, uint16_t origin);
 VLCORE_API CoreStatus CoreFileClose(CoreFile file);
 VLCORE_API CoreStatus CoreFileDelete(const char* path);
+/* The open file's size in bytes. */
+VLCORE_API CoreStatus CoreFileSize(CoreFile file, uint32_t* size);
+/* What the core knows of a file: a new memory handle whose 30-byte block holds the size
+ * (u32 at 0) and the time stamp of the last change (8 bytes at 22); the caller frees it. */
+#define CORE_FILE_INFO_SIZE 30
+#define CORE_FILE_INFO_TIME 22
+VLCORE_API CoreStatus CoreFileInfo(const char* path, CoreHandle* info);
 /* A new file of a unique name, created exclusively and opened read-write: in directory, or
  * (null) in this process's private temporary directory (0700, removed at the last CoreTerm);
  * prefix, a unique part and the extension. Its path into path (size bytes). */

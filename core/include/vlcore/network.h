@@ -23,4 +23,150 @@ typedef void (*CoreThreadRoutine)(void* argument);
 VLCORE_API CoreStatus CoreThreadCreate(CoreThreadRoutine routine, uint32_t stack_size,
                                        void* argument, uint32_t flags);
 
+/* The calling thread's mode word (0 at start): drivers set mode 2 around statistics and probe
+ * work and put the old value back. */
+VLCORE_API uint16_t CoreGetThreadMode(void);
+VLCORE_API void CoreSetThreadMode(uint16_t mode);
+
+/* Shared pools: blocks of memory that every process of the machine (of VLCORE_NS) maps, named
+ * by 32-bit pool handles (the block's offset + 1: its low 16 bits are never 0 or 0xFFFF). A
+ * pool grows in place by its growth step up to 256 MB; a block never moves. A pool itself is
+ * named by the handle CorePoolCreate gives; each process attaches it for a descriptor of its
+ * own. Every call takes the pool's lock, a robust mutex inside the pool. */
+typedef struct CorePool CorePool;
+#define CORE_POOL_LIMIT 0x10000000u
+/* Creates the pool (type word, identifier, first size, growth step, flags); a pool of the same
+ * type and identifier whose users are all gone is made anew; one still in use gives
+ * CORE_ERR_ALREADY_EXISTS. */
+VLCORE_API CoreStatus CorePoolCreate(uint16_t type, uint16_t id, uint32_t size, uint32_t growth,
+                                     uint16_t flags, uint32_t* pool);
+VLCORE_API CoreStatus CorePoolAttach(CorePool** descriptor, uint32_t pool);
+/* Ends this process's use; the last user of the machine also takes the pool's name away. */
+VLCORE_API CoreStatus CorePoolDetach(CorePool* descriptor);
+/* Takes the pool's name away whoever still uses it (their mappings stay). */
+VLCORE_API CoreStatus CorePoolRemove(uint32_t pool);
+/* A zero-filled block; CORE_ERR_NO_MEMORY when the pool cannot give one. */
+VLCORE_API CoreStatus CorePoolAlloc(CorePool* descriptor, uint32_t size, uint32_t* handle);
+/* A handle that names no live block is ignored. */
+VLCORE_API CoreStatus CorePoolFree(CorePool* descriptor, uint32_t handle);
+/* The block's address in this process; null for a handle that names no live block. */
+VLCORE_API void* CorePoolBlockPtr(CorePool* descriptor, uint32_t handle);
+/* The handle of a block's address (0 when it is not the start of a live block). */
+VLCORE_API uint32_t CorePoolBlockHandle(CorePool* descriptor, const void* address);
+/* The block's size: at least what was asked for (a reused block may be a little larger); 0
+ * for no live block. */
+VLCORE_API uint32_t CorePoolBlockSize(CorePool* descriptor, uint32_t handle);
+/* The address of count bytes at a handle that may lie inside a block (a structure embedded
+ * in another block), null when they lie outside the pool's blocks; and back. */
+VLCORE_API void* CorePoolRawPtr(CorePool* descriptor, uint32_t handle, uint32_t count);
+VLCORE_API uint32_t CorePoolRawHandle(CorePool* descriptor, const void* address);
+/* Bytes the pool holds now, and bytes of live blocks. */
+VLCORE_API uint32_t CorePoolSize(CorePool* descriptor);
+VLCORE_API uint32_t CorePoolInUse(CorePool* descriptor);
+/* Nonzero when a block's head was overwritten (a block overran the next). */
+VLCORE_API int CorePoolDamaged(CorePool* descriptor);
+
+/* Lists of pool blocks: a 12-byte head (first, last, count) and, at the start of each listed
+ * block, 12 bytes of links (its own handle, next, previous). */
+typedef struct CorePoolList {
+    uint32_t first;
+    uint32_t last;
+    uint32_t count;
+} CorePoolList;
+VLCORE_API void CorePoolListInit(CorePool* descriptor, CorePoolList* head);
+VLCORE_API void CorePoolListAppend(CorePool* descriptor, CorePoolList* head, uint32_t block);
+VLCORE_API void CorePoolListRemove(CorePool* descriptor, CorePoolList* head, uint32_t block);
+/* The block after block in its list (0 at the end). */
+VLCORE_API uint32_t CorePoolListNext(CorePool* descriptor, uint32_t block);
+
+/* The core's network-buffer pool: the shared pool holding the port blocks the core registers
+ * for port drivers, the network buffers and machine-wide memory blocks. */
+VLCORE_API CoreStatus CoreNetbfrPool(CorePool** descriptor);
+
+/* The network region: one recursive lock of the machine that drivers take (after their own
+ * port lock) around their work on the core's network blocks. A holder that died is taken
+ * over. */
+VLCORE_API CoreStatus CoreNetEnter(void);
+VLCORE_API CoreStatus CoreNetLeave(void);
+
+/* Core port blocks: registers a port of a driver: a zero-filled block of block_size bytes (at
+ * least 664) in the network-buffer pool holding the port number (u16 at 98), the port text
+ * (at 0, at most 31 characters), the packet size (u16 at 96), the words a and b (u16 at 92 and
+ * 94), on the core's list of ports. */
+#define CORE_PORT_NUMBER 98
+#define CORE_PORT_FLAGS 100
+/* The connected remote's name (NUL-terminated, at most 255 bytes), set by the driver. */
+#define CORE_PORT_REMOTE 300
+#define CORE_PORT_REMOTE_SIZE 256
+VLCORE_API CoreStatus CoreRegisterPort(const char* driver_path, const char* port_name, uint16_t a,
+                                       uint16_t b, uint16_t port_number, uint16_t block_size,
+                                       uint16_t session_size, uint16_t packet_size,
+                                       uint16_t header_size, uint32_t* port);
+/* Unlinks and frees a registered port block. */
+VLCORE_API CoreStatus CoreUnregisterPort(uint32_t port);
+/* The port's block in this process (null for no registered port). */
+VLCORE_API uint8_t* CorePortBlock(uint32_t port);
+/* Copies the port's text (at most 31 characters and a NUL) into buffer. */
+VLCORE_API CoreStatus CorePortName(uint32_t port, char* buffer);
+
+/* Network buffers (NETBFR) of a port: a block of the network-buffer pool whose data block
+ * (header_size bytes for the driver, then size bytes of payload) is a machine-wide memory
+ * handle (at 0x2A). */
+#define CORE_NETBFR_SIZE 0x60
+VLCORE_API CoreStatus CoreNetbfrAlloc(uint32_t port, uint16_t size, uint16_t size2,
+                                      uint32_t* netbfr);
+VLCORE_API uint8_t* CoreNetbfrBlock(uint32_t netbfr);
+/* The payload's address (after the driver's header), null for no buffer. */
+VLCORE_API uint8_t* CoreNetbfrData(uint32_t netbfr);
+VLCORE_API CoreStatus CoreNetbfrFree(uint32_t netbfr);
+
+/* Owner queues: the lists of completed buffers in a core port block (list heads at 616, 628,
+ * 640 and 652). Takes the first buffer of the queue at that offset; 0 in *netbfr when it is
+ * empty. */
+VLCORE_API CoreStatus CoreNetbfrDequeue(uint32_t port, uint16_t queue_offset, uint32_t* netbfr);
+/* The core's end of a completed wait on a buffer (it keeps nothing of it). */
+VLCORE_API CoreStatus CoreWaitDone(uint32_t netbfr);
+/* Breaks: a user's request to abandon what the port is dialling or answering. Set or cleared
+ * by CorePortBreak; nonzero from CoreBreakPending while one is set. */
+VLCORE_API CoreStatus CorePortBreak(uint32_t port, uint16_t on);
+VLCORE_API int CoreBreakPending(uint32_t port);
+
+/* Connect scripts: small programs that talk to a modem or a remote through a driver's three
+ * callbacks, one line each:
+ *   send TEXT           writes TEXT (\r \n \t \\ escapes; $ARGS and $PORT are replaced)
+ *   expect TEXT SECS    waits at most SECS seconds until TEXT has come in
+ *   dtr on|off          raises or drops DTR
+ *   break               sends a quarter-second break
+ *   wait-carrier SECS   waits at most SECS seconds for the carrier
+ *   exit N              ends: 0 well, any other number failed
+ * Blank lines and lines beginning with "#" are left out. A loaded script is a machine-wide
+ * handle: any process of the machine may run it, one step per call. */
+typedef uint16_t (*CoreScriptRead)(void* context, uint8_t* buffer, uint16_t count);
+typedef uint16_t (*CoreScriptWrite)(void* context, const uint8_t* buffer, uint16_t count);
+typedef uint16_t (*CoreScriptEscape)(void* context, uint16_t function);
+/* The driver's callbacks (version 1) and the context they are given. Escape functions: 8 DTR
+ * on, 9 DTR off, 13 carrier test (1: a carrier), 29 break on, 30 break off. */
+typedef struct CoreScriptCallbacks {
+    uint16_t version;
+    CoreScriptRead read;
+    CoreScriptWrite write;
+    CoreScriptEscape escape;
+    void* context;
+} CoreScriptCallbacks;
+/* Loads and checks the script at path (at most 16 KB, 256 lines); arguments replace $ARGS,
+ * port_text $PORT. CORE_ERR_SCRIPT_SYNTAX for a line it cannot run. */
+VLCORE_API CoreStatus CoreScriptLoad(const char* path, const char* arguments, CoreHandle* script,
+                                     uint16_t flags, const char* port_text);
+VLCORE_API CoreStatus CoreScriptFree(CoreHandle script);
+/* Runs the script as far as it can without waiting: 0 while it still runs (call again), 1
+ * when it finished well, else the failure (CORE_ERR_SCRIPT, CORE_ERR_SCRIPT_TIMEOUT). abort
+ * nonzero ends it with CORE_ERR_SCRIPT. option is kept for the driver's option 0x100. */
+VLCORE_API CoreStatus CoreScriptRun(CoreHandle script, uint16_t abort, uint16_t option,
+                                    const CoreScriptCallbacks* callbacks);
+
+/* Machine-wide memory handles: like CoreHandleAlloc, but the block lies in the network-buffer
+ * pool, so that the handle names the same block in every process; CoreHandleLock, Unlock,
+ * Realloc, Free, Size and Type take these handles too. */
+VLCORE_API CoreStatus CoreHandleAllocShared(uint16_t type, uint32_t size, CoreHandle* handle);
+
 #endif

@@ -59,5 +59,9 @@
 #define CORE_ERR_NAME_NOT_FOUND 4131   /* the name is not in the directory */
 #define CORE_ERR_ALREADY_EXISTS 4132   /* a file of that name exists already */
 #define CORE_ERR_STOPPED 4133          /* the agent run was stopped */
+#define CORE_ERR_NO_SUCH_PORT 4134     /* no port of the network layer is registered so */
+#define CORE_ERR_SCRIPT 4135          /* a connect script failed (exit with a code, aborted) */
+#define CORE_ERR_SCRIPT_SYNTAX 4136   /* a connect script holds a line it cannot run */
+#define CORE_ERR_SCRIPT_TIMEOUT 4137  /* what a connect script expected did not come in time */
 
 #endif

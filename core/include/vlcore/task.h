@@ -110,6 +110,11 @@ VLCORE_API void CoreLogText(uint16_t reserved1, uint16_t reserved2, uint16_t res
  * 32-bit number, 1 a NUL-terminated text. */
 VLCORE_API CoreStatus CoreStatUpdate(const char* facility, const char* name, uint16_t flags,
                                      uint16_t type, const void* value);
+/* Probe reports: appends text to the report held in the memory handle target (a NUL-ended
+ * text that grows; an empty handle is an empty report). *length receives the report's new
+ * length and *lines the count of its lines; either may be null. */
+VLCORE_API CoreStatus CoreProbeAppend(const char* text, CoreHandle target, uint32_t* length,
+                                      uint32_t* lines);
 /* Billing: appends the little-endian u32 size and the record to VLCORE_LOG/billing.bin. */
 VLCORE_API CoreStatus CoreBillingWrite(uint16_t billing_class, uint16_t record_type, uint16_t size,
                                        const void* record, uint16_t flags);
