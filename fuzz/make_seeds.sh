@@ -45,6 +45,9 @@
 #   vlirtf/      the documents of rtf_reader/, and mail bodies as mail programs write them:
 #                attributes across paragraphs, line breaks and tabs, headers, footers and notes
 #                beside the body, code-page and Unicode characters, a body cut short.
+#   mapi_rtf/    compressed RTF values: stored ("MELA"), literals only, and with references.
+#   mapi_submit/ messages as the send-path target reads them: property counts, tag and type
+#                picks and value bytes, recipient rows.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -66,6 +69,8 @@
 #   bin/skdr_fuzz -max_len=4096 -timeout=10 OUT_DIR/skdr
 #   bin/skdr_events_fuzz -max_len=4096 -timeout=10 OUT_DIR/skdr_events
 #   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
+#   bin/mapi_rtf_fuzz -max_len=65536 -timeout=10 OUT_DIR/mapi_rtf
+#   bin/mapi_submit_fuzz -max_len=4096 -timeout=20 OUT_DIR/mapi_submit
 #   bin/excel_formula_fuzz -max_len=2048 -timeout=10 OUT_DIR/excel_formula
 #   bin/excel_format_fuzz -max_len=300 -timeout=10 OUT_DIR/excel_format
 #   bin/sap_datagram_fuzz -max_len=600 -timeout=10 OUT_DIR/sap_datagram
@@ -763,6 +768,64 @@ for name, data in bodies.items():
 PY
 
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer vlirtf; do
+# Compressed RTF values and messages for the transport's send path.
+mkdir -p "$out/mapi_rtf" "$out/mapi_submit"
+python3 - "$out" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+table = []
+for i in range(256):
+    c = i
+    for _ in range(8):
+        c = 0xEDB88320 ^ (c >> 1) if c & 1 else c >> 1
+    table.append(c)
+def crc(data):
+    x = 0
+    for b in data:
+        x = table[(x ^ b) & 0xFF] ^ (x >> 8)
+    return x
+def lzfu(items, raw_size):
+    # items: bytes literals or (offset, length) references; the end marker follows.
+    body, control, group = bytearray(), 0, bytearray()
+    pos = 207 + raw_size
+    items = list(items) + [((pos % 4096), 2)]
+    for index, item in enumerate(items):
+        bit = index % 8
+        if isinstance(item, tuple):
+            control |= 1 << bit
+            word = (item[0] << 4) | (item[1] - 2)
+            group += bytes([word >> 8, word & 0xFF])
+        else:
+            group.append(item)
+        if bit == 7 or index == len(items) - 1:
+            body.append(control)
+            body += group
+            control, group = 0, bytearray()
+    return struct.pack("<IIII", len(body) + 12, raw_size, 0x75465A4C, crc(bytes(body))) + bytes(body)
+raw = b"{\\rtf1\\ansi hello}"
+seeds = {
+    "mela": struct.pack("<IIII", len(raw) + 12, len(raw), 0x414C454D, 0) + raw,
+    "literals": lzfu(list(raw), len(raw)),
+    # "{\\rtf1" from the preamble's first bytes, then literals.
+    "reference": lzfu([(0, 6)] + list(b" x}"), 9),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, "mapi_rtf", name), "wb") as f:
+        f.write(data)
+# Property count, then per property a tag pick, a type pick, a length and the bytes; then the
+# row count and per row its values and a byte choosing a product recipient.
+def prop(tag, kind, data):
+    return bytes([tag, kind, len(data)]) + data
+message = bytes([2]) + prop(0, 3, b"Subject") + prop(1, 1, b"\x01\x00\x00\x00")
+row = bytes([3]) + prop(0, 3, b"Bob Roe") + prop(2, 3, b"CN=Bob Roe/O=Acme") + prop(3, 1, b"\x01") + b"\x00"
+seeds = {"one-recipient": message + bytes([1]) + row,
+         "no-recipient": message + bytes([0]),
+         "errors": bytes([3]) + prop(6, 0, b"") + prop(4, 4, b"\x02\x00\x00\x00\x20\x00\x00\x00") + prop(7, 4, b"LZFu") + bytes([2]) + row + row}
+for name, data in seeds.items():
+    with open(os.path.join(out, "mapi_submit", name), "wb") as f:
+        f.write(data)
+PY
+
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer vlirtf mapi_rtf mapi_submit; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

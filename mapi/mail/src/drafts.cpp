@@ -96,6 +96,10 @@ extern "C" void MailDraftUnlock(MailDraft* d) {
     CoreHandleUnlock(d->self);
 }
 
+extern "C" CoreNote MailDraftNote(const MailDraft* d) {
+    return d != nullptr ? d->note : 0;
+}
+
 extern "C" MailResult MailMessageLock(MailHandle message, void** record) {
     (void)message;
     if (record != nullptr) *record = nullptr;

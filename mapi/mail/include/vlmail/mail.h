@@ -105,6 +105,8 @@ MailResult MailDraftCreate(MailHandle session, const char* class_name, MailHandl
 MailResult MailDraftLock(MailHandle draft, struct MailDraft** record);
 /* A draft that was sent is released here. */
 void MailDraftUnlock(struct MailDraft* record);
+/* The note of a locked draft (to attach files to it). */
+CoreNote MailDraftNote(const struct MailDraft* record);
 /* Stored messages do not exist: always 10. */
 MailResult MailMessageLock(MailHandle message, void** record);
 MailResult MailMessageClose(MailHandle message);
