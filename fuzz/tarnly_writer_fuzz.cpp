@@ -9,28 +9,23 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "pvx/runtime.h"
 #include "reader/tarnly_reader.h"
-#include "run_internal.h"
 #include "scratch_dir.h"
 #include "stream_check.h"
 #include "stream_parser.h"
 #include "writer/tarnly_writer.h"
+#include "writer_run.h"
 
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
+using writerfuzz::EndedWell;
+using writerfuzz::ReadFile;
+using writerfuzz::Require;
+using writerfuzz::WriteFile;
 
 // The body's CR LF ">" ends the document, or the "[Embedded]" list follows the objects' data
 // and the last line, eight digits or more and CR LF, gives the offset of its "[Embedded]" line.
@@ -56,32 +51,12 @@ const std::string& ScratchDir() {
     return fuzzscratch::Dir("vorlin-tnyw-fuzz");
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool EndedWell(int result) {
-    return result == 0 || result == 5 || result == 12;
-}
-
 int Run(pvx::Direction direction, pvx::DocumentRoutine routine, const std::string& first,
         const std::string& second, const std::vector<std::string>& options) {
     g_descriptor.direction = direction;
     g_descriptor.later_runtime = direction == pvx::Direction::To;
     g_descriptor.document_routine = routine;
-    std::vector<const char*> argv;
-    for (const std::string& o : options)
-        argv.push_back(o.c_str());
-    argv.push_back(nullptr);
-    pvx::detail::RunRequest request{first.c_str(), second.c_str(), "0",     argv.data(),
-                                    nullptr,       nullptr,        nullptr, nullptr};
-    return pvx::detail::RunInProcess(direction, request);
+    return writerfuzz::Run(direction, first, second, "0", options);
 }
 
 }  // namespace
@@ -97,17 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string document = dir + "/out.tny";
     const std::string back = dir + "/back.int";
     const std::string list = dir + "/except.lst";
-    std::vector<std::string> options;
-    switch (data[0] % 3) {
-        case 1:
-            options.push_back("/PC");
-            break;
-        case 2:
-            options.push_back("/PE=" + list);
-            break;
-        default:
-            break;
-    }
+    const std::vector<std::string> options = writerfuzz::OptionsOfByte(data[0], list);
     WriteFile(intermediate, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     ::unlink(document.c_str());
     ::unlink(back.c_str());
