@@ -31,7 +31,7 @@
 #include "manager/manager.h"
 #include "manager/manager_state.h"
 #include "manager/task_queues.h"
-#include "scratch_dir.h"
+#include "skdr_core.h"
 #include "vlcore/vlcore.h"
 
 namespace {
@@ -69,24 +69,9 @@ void MakeAgent(CoreDb db, const char* name, int index, double trigger) {
 }
 
 void SetUp() {
-    const std::string& dir = fuzzscratch::Dir("vorlin-skdr-events-fuzz");
-    const std::string ns = "skdrev" + std::to_string(::getpid());
-    ::setenv("VLCORE_NS", ns.c_str(), 1);
-    ::setenv("VLCORE_DATA", dir.c_str(), 1);
-    ::setenv("VLCORE_LOG", dir.c_str(), 1);
-    ::setenv("VLCORE_HOME", dir.c_str(), 1);
-    ::setenv("VORLIN_INI", (dir + "/vorlin.ini").c_str(), 1);
-    ::setenv("VLCORE_CLOCK", "fake:2026-03-02T10:00:00x100000", 1);
-    FILE* ini = std::fopen((dir + "/vorlin.ini").c_str(), "w");
-    std::fputs("ServerName=CN=Srv1/O=Acme\nMailServer=CN=Mail1/O=Acme\n", ini);
-    std::fclose(ini);
-    if (CoreInit(0, nullptr) != 0) std::abort();
-    for (const char* name : {"db1.vdb", "web.vdx"}) {
-        CoreHandle creation = 0;
-        if (CoreDbCreateFromTemplate(name, nullptr, "fuzz", &creation) != 0 ||
-            CoreDbCreateFinish(creation) != 0)
-            std::abort();
-    }
+    const std::string& dir = skdrfuzz::StartCore(
+        "vorlin-skdr-events-fuzz", "skdrev",
+        "ServerName=CN=Srv1/O=Acme\nMailServer=CN=Mail1/O=Acme\n", {"db1.vdb", "web.vdx"});
     if (CoreDbOpen("db1.vdb", &g_db) != 0) std::abort();
     MakeAgent(g_db, "One", 0, 1);
     MakeAgent(g_db, "Mail", 1, 2);

@@ -25,7 +25,7 @@
 #include "manager/manager.h"
 #include "manager/manager_state.h"
 #include "manager/task_queues.h"
-#include "scratch_dir.h"
+#include "skdr_core.h"
 #include "vlcore/vlcore.h"
 
 namespace {
@@ -58,22 +58,7 @@ void MakeAgent(CoreDb db, const char* name, int index) {
 }
 
 void SetUp() {
-    const std::string& dir = fuzzscratch::Dir("vorlin-skdr-fuzz");
-    const std::string ns = "skdrfz" + std::to_string(::getpid());
-    ::setenv("VLCORE_NS", ns.c_str(), 1);
-    ::setenv("VLCORE_DATA", dir.c_str(), 1);
-    ::setenv("VLCORE_LOG", dir.c_str(), 1);
-    ::setenv("VLCORE_HOME", dir.c_str(), 1);
-    ::setenv("VORLIN_INI", (dir + "/vorlin.ini").c_str(), 1);
-    ::setenv("VLCORE_CLOCK", "fake:2026-03-02T10:00:00x100000", 1);
-    FILE* ini = std::fopen((dir + "/vorlin.ini").c_str(), "w");
-    std::fputs("ServerName=CN=Srv1/O=Acme\n", ini);
-    std::fclose(ini);
-    if (CoreInit(0, nullptr) != 0) std::abort();
-    CoreHandle creation = 0;
-    if (CoreDbCreateFromTemplate("db1.vdb", nullptr, "fuzz", &creation) != 0 ||
-        CoreDbCreateFinish(creation) != 0)
-        std::abort();
+    skdrfuzz::StartCore("vorlin-skdr-fuzz", "skdrfz", "ServerName=CN=Srv1/O=Acme\n", {"db1.vdb"});
     CoreDb db = 0;
     if (CoreDbOpen("db1.vdb", &db) != 0) std::abort();
     MakeAgent(db, "One", 0);
