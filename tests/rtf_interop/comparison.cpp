@@ -170,6 +170,8 @@ const char* KindName(Kind kind) {
             return "note";
         case Kind::kImages:
             return "picture";
+        case Kind::kPageSizes:
+            return "page size";
     }
     return "?";
 }
@@ -188,6 +190,8 @@ const std::vector<std::string>& Items(const OdfReading& reading, Kind kind) {
             return reading.notes;
         case Kind::kImages:
             return reading.images;
+        case Kind::kPageSizes:
+            return reading.page_sizes;
     }
     return reading.paragraphs;
 }
@@ -195,6 +199,14 @@ const std::vector<std::string>& Items(const OdfReading& reading, Kind kind) {
 std::vector<Difference> Compare(const OdfReading& source, const OdfReading& ours) {
     std::vector<Difference> found;
     for (Kind kind : kAllKinds)
+        CompareItems(kind, Items(source, kind), Items(ours, kind), found);
+    return found;
+}
+
+std::vector<Difference> Compare(const OdfReading& source, const OdfReading& ours,
+                                const std::vector<Kind>& kinds) {
+    std::vector<Difference> found;
+    for (Kind kind : kinds)
         CompareItems(kind, Items(source, kind), Items(ours, kind), found);
     return found;
 }

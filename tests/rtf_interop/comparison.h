@@ -9,7 +9,7 @@
 
 namespace interop {
 
-enum class Kind { kParagraphs, kEmphasis, kCells, kHeadersFooters, kNotes, kImages };
+enum class Kind { kParagraphs, kEmphasis, kCells, kHeadersFooters, kNotes, kImages, kPageSizes };
 
 const char* KindName(Kind kind);
 
@@ -18,6 +18,10 @@ const std::vector<std::string>& Items(const OdfReading& reading, Kind kind);
 
 constexpr Kind kAllKinds[] = {Kind::kParagraphs,     Kind::kEmphasis, Kind::kCells,
                               Kind::kHeadersFooters, Kind::kNotes,    Kind::kImages};
+// The kinds above and the page sizes, which a Word document keeps section by section.
+constexpr Kind kKindsWithPages[] = {Kind::kParagraphs,     Kind::kEmphasis, Kind::kCells,
+                                    Kind::kHeadersFooters, Kind::kNotes,    Kind::kImages,
+                                    Kind::kPageSizes};
 
 // An item of one kind that the readings do not share. A source item and one of ours that
 // stand in for each other are paired: all of them in order when as many are lost as added,
@@ -32,6 +36,9 @@ struct Difference {
 };
 
 std::vector<Difference> Compare(const OdfReading& source, const OdfReading& ours);
+// The same for the kinds given.
+std::vector<Difference> Compare(const OdfReading& source, const OdfReading& ours,
+                                const std::vector<Kind>& kinds);
 
 std::string Describe(const Difference& d);
 

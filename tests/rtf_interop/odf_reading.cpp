@@ -1,6 +1,7 @@
 #include "odf_reading.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -450,6 +451,102 @@ const Node* Find(const Node& node, const std::string& name) {
     return nullptr;
 }
 
+// A length of the file ("8.5in", "21.001cm", "612pt") in whole millimetres, or -1.
+long Millimetres(const std::string* value) {
+    if (value == nullptr) return -1;
+    char* unit = nullptr;
+    const double number = std::strtod(value->c_str(), &unit);
+    const std::string u = unit != nullptr ? unit : "";
+    double mm = -1;
+    if (u == "in") mm = number * 25.4;
+    if (u == "cm") mm = number * 10;
+    if (u == "mm") mm = number;
+    if (u == "pt") mm = number * 25.4 / 72;
+    return mm < 0 ? -1 : std::lround(mm);
+}
+
+// The page sizes of the page styles the body begins, in order.
+class PageStarts {
+  public:
+    explicit PageStarts(const Node& root) {
+        std::map<std::string, std::string> layouts;  // page layout -> its size
+        Layouts(root, layouts);
+        if (const Node* master = Find(root, "office:master-styles")) {
+            for (const Node& page : master->children) {
+                const std::string* name = page.Attribute("style:name");
+                const std::string* layout = page.Attribute("style:page-layout-name");
+                if (page.name == "style:master-page" && name != nullptr && layout != nullptr)
+                    sizes_[*name] = layouts[*layout];
+            }
+        }
+        MasterPages(root);
+    }
+
+    // Each paragraph or table of the body (outside tables, frames and notes) that begins a
+    // page style, the first one always.
+    void Walk(const Node& node, std::vector<std::string>& pages) {
+        for (const Node& child : node.children) {
+            const bool block =
+                child.name == "text:p" || child.name == "text:h" || child.name == "table:table";
+            if (block) {
+                const std::string* style = child.Attribute(
+                    child.name == "table:table" ? "table:style-name" : "text:style-name");
+                std::string master;
+                if (style != nullptr) {
+                    auto found = masters_.find(*style);
+                    if (found != masters_.end()) master = found->second;
+                }
+                if (master.empty() && pages.empty()) master = "Standard";
+                if (!master.empty()) pages.push_back(sizes_[master]);
+            } else if (child.name == "text:section" || child.name == "text:list" ||
+                       child.name == "text:list-item" || child.name == "office:text") {
+                Walk(child, pages);
+            }
+        }
+    }
+
+  private:
+    static void Layouts(const Node& node, std::map<std::string, std::string>& layouts) {
+        for (const Node& child : node.children) {
+            if (child.name != "style:page-layout") {
+                Layouts(child, layouts);
+                continue;
+            }
+            const std::string* name = child.Attribute("style:name");
+            for (const Node& part : child.children) {
+                if (part.name != "style:page-layout-properties" || name == nullptr) continue;
+                std::string size =
+                    std::to_string(Millimetres(part.Attribute("fo:page-width"))) + " x " +
+                    std::to_string(Millimetres(part.Attribute("fo:page-height"))) + " mm";
+                for (const Node& columns : part.children) {
+                    const std::string* count = columns.Attribute("fo:column-count");
+                    if (columns.name == "style:columns" && count != nullptr &&
+                        std::atoi(count->c_str()) > 1)
+                        size += ", " + *count + " columns";
+                }
+                layouts[*name] = size;
+            }
+        }
+    }
+
+    // The paragraph and table styles that begin a page style.
+    void MasterPages(const Node& node) {
+        for (const Node& child : node.children) {
+            if (child.name == "style:style") {
+                const std::string* name = child.Attribute("style:name");
+                const std::string* master = child.Attribute("style:master-page-name");
+                if (name != nullptr && master != nullptr && !master->empty())
+                    masters_[*name] = *master;
+                continue;
+            }
+            MasterPages(child);
+        }
+    }
+
+    std::map<std::string, std::string> sizes_;    // master page -> its size
+    std::map<std::string, std::string> masters_;  // style -> the master page it begins
+};
+
 }  // namespace
 
 bool ReadFlatOdf(const std::string& xml, OdfReading& reading) {
@@ -475,6 +572,7 @@ bool ReadFlatOdf(const std::string& xml, OdfReading& reading) {
         }
     }
     reading.headers_footers.assign(page_texts.begin(), page_texts.end());
+    PageStarts(root).Walk(*body, reading.page_sizes);
     return true;
 }
 

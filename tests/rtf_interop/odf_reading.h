@@ -25,6 +25,9 @@ struct OdfReading {
     std::vector<std::string> notes;
     // One entry "image" for each picture in the body.
     std::vector<std::string> images;
+    // The page size of each page style the body starts, in order ("216 x 279 mm"): the one of
+    // its first paragraph or table, then each one a later paragraph or table begins.
+    std::vector<std::string> page_sizes;
 };
 
 // Reads the text of a .fodt file; false when it is not well-formed enough to read.

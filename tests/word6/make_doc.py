@@ -769,6 +769,17 @@ def superscript():
     return Document([Para(['E = mc', Run('2', SUPERSCRIPT(6)), ' is famous.'])])
 
 
+def scripts():
+    """Super- and subscripts with a size of their own, and text only raised and lowered."""
+    sub = sprm_byte(104, 2) + sprm_word(101, -6)
+    return Document([
+        Para(['x', Run('2', SUPERSCRIPT(6) + SIZE(16)), ' and H', Run('2', sub + SIZE(14)),
+              'O.']),
+        Para(['Raised ', Run('up', sprm_word(101, 8)), ' and lowered ',
+              Run('down', sprm_word(101, -4)), ' text.']),
+    ])
+
+
 def colour():
     return Document([Para(['Some ', Run('red', COLOUR(6)), ' text.'])])
 
@@ -849,6 +860,29 @@ def long_section_modifiers():
     filler = sprm_byte(131, 0) * 140
     landscape = sprm_byte(162, 2) + sprm_word(164, 15840) + sprm_word(165, 12240)
     return Document([Para(['A landscape page.'])], sections=[filler + landscape])
+
+
+def outline_columns():
+    """A section of two columns on a landscape page with outline numbering: its modifier list
+    is longer than 255 bytes."""
+    levels = b''
+    text = b''
+    for level, nfc in enumerate([0, 1, 3, 2, 4, 0, 4, 2, 0]):
+        anlv = bytearray(16)
+        anlv[0] = nfc
+        anlv[2] = 1
+        struct.pack_into('<hhHhh', anlv, 6, 1, 24, 1, 360 * level, 0)
+        levels += bytes(anlv)
+        text += b'.'
+    olst = levels + bytes(4) + text.ljust(64, b'\0')
+    section = (sprm_word(144, 1) + sprm_word(145, 708) + bytes([133, len(olst)]) + olst +
+               sprm_byte(162, 2) + sprm_word(164, 16838) + sprm_word(165, 11906) +
+               sprm_word(166, 1134) + sprm_word(167, 1134) + sprm_word(168, 1418) +
+               sprm_word(169, 1418))
+    return Document([
+        Para(['Two columns on a landscape page, with outline numbering.']),
+        Para(['A second paragraph of the section.']),
+    ], sections=[section])
 
 
 def attributes():
@@ -940,6 +974,16 @@ def tables_equal():
 def table_split():
     rows = table_row(['Wide cell'], [0, 4000]) + table_row(['Left', 'Right'], [0, 2000, 4000])
     return Document([Para(['A split cell below.'])] + rows + [Para(['After it.'])])
+
+
+def table_shaded():
+    """Cells shaded by colour (a clear pattern on a background) and by a solid pattern."""
+    shadings = struct.pack('<HHH', 7 << 5, 1 << 10 | 6, 0)
+    shade = bytes([191, len(shadings)]) + shadings
+    rows = table_row(['Yellow', 'Red', 'Plain'], [0, 1500, 3000, 4500])
+    rows[-1].sprms += shade
+    rows += table_row(['Not', 'shaded', 'below'], [0, 1500, 3000, 4500])
+    return Document([Para(['Shaded cells below.'])] + rows + [Para(['After them.'])])
 
 
 def table_merged():
@@ -1173,6 +1217,7 @@ FIXTURES = {
     'tables_equal': tables_equal,
     'table_split': table_split,
     'table_merged': table_merged,
+    'table_shaded': table_shaded,
     'table_101': table_101,
     'frame': frame,
     'notes': notes,
@@ -1201,6 +1246,7 @@ FIXTURES = {
     'bad_modifier': bad_modifier,
     'page_beyond': page_beyond,
     'long_section_modifiers': long_section_modifiers,
+    'outline_columns': outline_columns,
     'three_paragraphs': three_paragraphs,
     'headings': headings,
     'accented': accented,
@@ -1210,6 +1256,7 @@ FIXTURES = {
     'indents': indents,
     'centre_then_left': centre_then_left,
     'superscript': superscript,
+    'scripts': scripts,
     'colour': colour,
     'tab_255': tab_255,
     'single_mark': single_mark,
