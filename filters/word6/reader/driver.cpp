@@ -94,11 +94,13 @@ int ConvertWord6Document(int argc, char** argv) {
         CharState().hidden_open = false;
     }
     WriteRemainingSubdocIncludes();
+    CloseOpenBookmarks();
+    WriteDocumentEpilogue(r.chp[1], r.pap[1], r.sep[1]);
+    // The last section's columns hold its last paragraph too: they end behind its mark, as
+    // a writer needs them to keep the section's page set-up whole.
     SectionProperties fresh;
     InitSep(fresh);
     EndSectionColumns(r.sep[1], fresh);
-    CloseOpenBookmarks();
-    WriteDocumentEpilogue(r.chp[1], r.pap[1], r.sep[1]);
     pvx::Tabs().twips = 0;
     pvx::StreamClose();
     pvx::FileClose(out);

@@ -236,6 +236,46 @@ bool InTable() {
     return w.para_written.in_table.value != 0 || w.para_pending.in_table.value != 0;
 }
 
+// The attributes a style can switch on and the codes that switch them off.
+struct StyleToggle {
+    int off_code;
+    Prop<uint8_t> CharacterProperties::*flag;
+};
+constexpr StyleToggle kStyleToggles[] = {
+    {c::BoldOff, &CharacterProperties::bold},
+    {c::ItalicOff, &CharacterProperties::italic},
+    {c::StrikeoutOff, &CharacterProperties::strike},
+    {c::OutlineOff, &CharacterProperties::outline},
+    {c::ShadowOff, &CharacterProperties::shadow},
+    {c::SmallCapsOff, &CharacterProperties::small_caps},
+    {c::AllCapsOff, &CharacterProperties::all_caps},
+};
+
+// An attribute switched off inside a paragraph whose style switches it on stays off: the
+// run says so (its sprm with 0) instead of falling back to the style.
+void KeepOffAgainstStyle(int code, CharacterProperties& chp) {
+    if (!W().paragraph_style_open) return;
+    for (const StyleToggle& t : kStyleToggles) {
+        if (t.off_code != code) continue;
+        CharacterProperties style;
+        if (!StyleCharacterProperties(W().para_pending.style, style)) return;
+        if ((style.*t.flag).present != 0 && (style.*t.flag).value != 0) (chp.*t.flag).Set(0);
+        return;
+    }
+}
+
+// A new paragraph style: attributes kept off against the last style fall back to the new one.
+// Whether any did.
+bool ReleaseOffAgainstStyle(CharacterProperties& chp) {
+    bool released = false;
+    for (const StyleToggle& t : kStyleToggles) {
+        if ((chp.*t.flag).present == 0 || (chp.*t.flag).value != 0) continue;
+        (chp.*t.flag).Off();
+        released = true;
+    }
+    return released;
+}
+
 int ParagraphCode(int code) {
     WriterState& w = W();
     if (w.section_changed != 0 && w.position != kTextStart) {
@@ -245,7 +285,13 @@ int ParagraphCode(int code) {
     }
     w.para_changed |= HandleParagraphCode(code, w.para_pending, w.section_pending, true);
     pvx::CodeSkip();
+    if (code == c::NamedFormatEnd) w.paragraph_style_open = false;
     if (code == c::NamedFormatBegin) {
+        const int index = w.style_index;
+        if (index != kDefaultParagraphFont && !IsCharacterStyle(index)) {
+            w.paragraph_style_open = true;
+            if (ReleaseOffAgainstStyle(w.char_pending)) w.char_changed = 1;
+        }
         // A style that gives a font or a size gives it to the text that follows.
         CharacterProperties style;
         StyleCharacterProperties(w.style_index, style);
@@ -395,6 +441,7 @@ int DispatchIrCode(int code) {
     if (IsParagraphCode(code)) return ParagraphCode(code);
     if (IsCharacterCode(code)) {
         w.char_changed |= HandleCharCode(code, w.char_pending);
+        KeepOffAgainstStyle(code, w.char_pending);
         pvx::CodeSkip();
         return -1;
     }

@@ -94,6 +94,10 @@ void ReadDocument() {
             const int b = pvx::InByte();
             const int d = pvx::InByte();
             c = DispatchIrCode(pvx::CodePack(a, b, d));
+        } else if (c == pvx::kUs || c == pvx::kRs) {
+            // The end of a record whose text was read on as ordinary text (deleted text): a
+            // separator of the stream, never a character of the document.
+            continue;
         } else {
             w.code = 0;
         }

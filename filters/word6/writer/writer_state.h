@@ -188,6 +188,9 @@ struct WriterState {
     std::vector<StyleEntry> styles;
     std::unordered_map<std::string, int> style_numbers;
     int style_index = 0;  // the index the last NamedFormatBegin resolved to
+    // Between a paragraph style's NamedFormatBegin and its NamedFormatEnd: an attribute the
+    // text switches off there is kept off against the style.
+    bool paragraph_style_open = false;
 
     // The font table, in font-number order, and the numbers by face name.
     std::vector<FontRecord> fonts;
