@@ -878,7 +878,10 @@ def outline_columns():
     section = (sprm_word(144, 1) + sprm_word(145, 708) + bytes([133, len(olst)]) + olst +
                sprm_byte(162, 2) + sprm_word(164, 16838) + sprm_word(165, 11906) +
                sprm_word(166, 1134) + sprm_word(167, 1134) + sprm_word(168, 1418) +
-               sprm_word(169, 1418))
+               sprm_word(169, 1418) + sprm_word(156, 708) + sprm_word(157, 708) +
+               sprm_byte(158, 1) + sprm_byte(143, 0) + sprm_word(161, 1) + sprm_byte(147, 0) +
+               sprm_byte(150, 0))
+    assert len(section) > 255
     return Document([
         Para(['Two columns on a landscape page, with outline numbering.']),
         Para(['A second paragraph of the section.']),

@@ -110,6 +110,37 @@ TEST(Word6InteropFeatures, SuperAndSubscriptsKeepTheirSizeAndRaise) {
     EXPECT_EQ(RaisedSpans(Fodt(dir, "superscript-w6")), RaisedSpans(Fodt(dir, "superscript")));
 }
 
+// The cells' Shading records as our reader gives them.
+std::vector<std::string> CellShadings(const doctest::Converted& c) {
+    std::vector<std::string> shadings;
+    for (const std::string& line : doctest::RecordLines(c))
+        if (line.rfind("Shading kind=3 ", 0) == 0) shadings.push_back(line);
+    return shadings;
+}
+
+TEST(Word6InteropFeatures, ShadedCellsKeepTheirShading) {
+    // LibreOffice shows no cell shading of a Word 6 table (neither the original's nor ours),
+    // so the shading is taken as our reader reads the original and our document.
+    if (!doctest::Have("gsf")) GTEST_SKIP() << doctest::Missing("gsf (libgsf-bin)");
+    testfiles::TempDir dir;
+    ASSERT_TRUE(doctest::MakeDocs(dir, {"table_shaded"}));
+    const doctest::Converted source = doctest::Convert(dir.File("table_shaded.doc"), dir);
+    ASSERT_EQ(source.result, 0);
+    const std::vector<std::string> shadings = CellShadings(source);
+    // Yellow on a clear pattern, a solid pattern (its colour, the foreground, has no place in
+    // the intermediate format), then the plain cells.
+    ASSERT_GE(shadings.size(), 3u);
+    EXPECT_EQ(shadings[0], "Shading kind=3 percent=0 colour=70");
+    EXPECT_EQ(shadings[1], "Shading kind=3 percent=100 colour=00");
+    testfiles::WriteFile(dir.File("source.int"), source.bytes);
+    auto to = hosttest::RunProgram(hosttest::Pvxhost(),
+                                   {"to", "PVX49T", dir.File("source.int"), dir.File("ours.doc")});
+    ASSERT_TRUE(Succeeded(to.status)) << to.status;
+    const doctest::Converted ours = doctest::Convert(dir.File("ours.doc"), dir);
+    ASSERT_EQ(ours.result, 0);
+    EXPECT_EQ(CellShadings(ours), shadings);
+}
+
 TEST(Word6InteropFeatures, ALongSectionListKeepsItsPageSetUp) {
     if (!doctest::Have("gsf")) GTEST_SKIP() << doctest::Missing("gsf (libgsf-bin)");
     if (lotest::Soffice().empty()) GTEST_SKIP() << doctest::Missing("soffice (LibreOffice)");

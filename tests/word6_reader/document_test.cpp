@@ -97,6 +97,12 @@ TEST_F(Generated, TwoColumnsWithHalfAnInchBetween) {
               "left_twips[2]=6480 right_twips[2]=10440 zero_twips[2]=0");
     EXPECT_TRUE(Before(c, "ColumnDefinition", "ColumnsBegin"));
     EXPECT_TRUE(Before(c, "ColumnsBegin", "ColumnsEnd"));
+    // The columns hold the last paragraph too: they end behind its mark, the stream's last
+    // record.
+    const std::vector<std::string> lines = RecordLines(c);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "HardReturn");
+    EXPECT_EQ(lines.back(), "ColumnsEnd");
 }
 
 TEST_F(Generated, TheSecondSectionIsLandscape) {

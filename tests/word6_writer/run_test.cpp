@@ -150,6 +150,8 @@ TEST(Word6WriterRun, CodesBecomeTheirCharacters) {
          "ab|"},
         {"hidden text stands for an annotation", "a" + Record(c::HiddenText, {"note"}) + "b",
          "a^5b|"},
+        // The text goes on as text; the record's separators are no characters.
+        {"deleted text", "a" + Record(c::DeletedText, {"gone"}) + "b", "agoneb|"},
         {"a footnote and its text",
          "a" + Record(c::FootnoteBeginAlt, {"1"}) + "note text" + Record(c::FootnoteEndAlt) + "b",
          "a^2b|"},
@@ -165,6 +167,32 @@ TEST(Word6WriterRun, CodesBecomeTheirCharacters) {
         EXPECT_EQ(Visible(w.doc.text), Visible(k.text)) << k.name;
         EXPECT_EQ(w.doc.problems, std::vector<std::string>{}) << k.name;
     }
+}
+
+// Text inside a bold style that the stream switches bold off for says so in its run: Word,
+// LibreOffice and our reader would otherwise give it the style's bold.
+TEST(Word6WriterRun, BoldSwitchedOffInsideABoldStyleStaysOff) {
+    auto w =
+        Write(Stream().Source().bytes() + Record(c::NamedFormatBegin, {"Strong", "1"}) +
+              Record(c::BoldOn) + Record(c::NamedFormatCodesEnd) + "bold " + Record(c::BoldOff) +
+              "plain" + Record(c::NamedFormatEnd, {"Strong", "1"}) + Stream().Par().bytes() +
+              Record(c::NamedFormatBegin, {"Strong", "1"}) + Record(c::NamedFormatCodesEnd) +
+              "bold again" + Record(c::NamedFormatEnd, {"Strong", "1"}) + Stream().Par().bytes());
+    ASSERT_EQ(w.result, 0);
+    ASSERT_EQ(Visible(w.doc.text), "bold plain|bold again|");
+    auto bold_at = [&](size_t text_offset) -> int {
+        const auto at = static_cast<int32_t>(768 + text_offset);
+        for (const auto& run : w.doc.chpx) {
+            if (run.start > at || at >= run.end) continue;
+            for (const auto& sprm : w6test::ParseSprms(run.props))
+                if (sprm.number == 85) return static_cast<unsigned char>(sprm.operand[0]);
+            return -1;  // no sprm: the style's
+        }
+        return -2;
+    };
+    EXPECT_EQ(bold_at(w.doc.text.find("plain")), 0);
+    // The next paragraph of the style has its bold again.
+    EXPECT_NE(bold_at(w.doc.text.find("again")), 0);
 }
 
 // Stories, fields, pictures, styles and the marks of generated text are written: nothing is
