@@ -1,13 +1,14 @@
 // RTF that other programs wrote (pandoc, AbiWord, LibreOffice), through PVX19F and then
-// PVX49T as "./vorlin convert in.rtf out.doc" runs them: every paragraph and table cell
-// LibreOffice reads from the RTF file it reads from our Word document, but for the
-// differences listed below; and our own reader reads the document back with the same texts.
+// PVX49T as "./vorlin convert in.rtf out.doc" runs them: the paragraphs, bold and italic
+// words, table cells, headers and footers, notes, pictures and page sizes LibreOffice reads
+// from the RTF file it reads from our Word document, but for the differences listed below;
+// and our own reader reads the document back with the same texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <set>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,14 @@ constexpr char kGreek[] =
     "the Windows character set of the document's text has not: they come back as the Latin "
     "letters they stand on";
 
+constexpr char kPngPicture[] =
+    "a Word 6 document holds metafiles: a picture of another kind goes through the graphics "
+    "filter that makes one, and the stand-ins here make no metafile of a PNG, so the writer "
+    "leaves it out";
+constexpr char kShapePicture[] =
+    "AbiWord gives the picture only in \\*\\shppict, a destination the RTF reader does not "
+    "know and drops with its group";
+
 const std::vector<Expected> kExpected = {
     {"pandoc", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
      kCentralEuropean},
@@ -68,11 +77,30 @@ const std::vector<Expected> kExpected = {
      kCentralEuropean},
     {"abiword-odt-rich", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "numbered",
      kTextInListText},
+    {"abiword-odt-rich", Variant::kEither, Kind::kEmphasis, Cover::kContaining, "upright",
+     "the RTF reader gives a range the character formatting of the paragraph style that \\s "
+     "names; LibreOffice takes only what the text states, and AbiWord repeats \\s in every "
+     "group but leaves out the \\i0 of a word the style would make italic"},
+    {"abiword-odt-rich", Variant::kEither, Kind::kPageSizes, Cover::kAll, "",
+     "the writer starts every section after the first with a continuous break: LibreOffice "
+     "keeps one page style over it when the page size stays"},
+    {"libreoffice-heading", Variant::kEither, Kind::kEmphasis, Cover::kLettersOutsideWindowsSet, "",
+     kGreek},
+    {"pandoc", Variant::kEither, Kind::kImages, Cover::kAll, "", kPngPicture},
+    {"pandoc-template", Variant::kEither, Kind::kImages, Cover::kAll, "", kPngPicture},
+    {"abiword", Variant::kEither, Kind::kImages, Cover::kAll, "", kShapePicture},
+    {"abiword-odt", Variant::kEither, Kind::kImages, Cover::kAll, "", kShapePicture},
 };
 
 // Peer documents with annotations (hidden text of the intermediate file, which the writer
-// makes Word annotations).
-const std::set<std::string> kReaderInlinesAnnotations = {"libreoffice-tables"};
+// makes Word annotations): our reader gives the annotation's author and text inline, right
+// behind the word it follows, where LibreOffice reading our document keeps a comment.
+struct InlineAnnotation {
+    const char* word_before;
+    const char* inline_text;
+};
+const std::map<std::string, InlineAnnotation> kReaderInlinesAnnotations = {
+    {"libreoffice-tables", {"tables", "ReviewerA comment that is not text."}}};
 
 bool Succeeded(int status) {
     return status == 0 || status == 5 || status == 12;
@@ -132,12 +160,10 @@ TEST(Word6WriterInterop, DocumentsOfOtherWritersKeepTheirParagraphsAndCells) {
         ASSERT_TRUE(interop::ReadFlatOdf(testfiles::ReadFile(ours_fodt), ours))
             << p->name << ": LibreOffice cannot read our document";
         EXPECT_FALSE(source.paragraphs.empty()) << p->name;
-        // The paragraphs and cells are compared here; the structure has tests of its own.
-        std::vector<interop::Difference> differences;
-        for (const interop::Difference& d : interop::Compare(source, ours)) {
-            if (d.kind == Kind::kParagraphs || d.kind == Kind::kCells) differences.push_back(d);
-        }
-        interop::ExpectOnlyKnownDifferences(p->name, Variant::kDefault, differences, kExpected);
+        const std::vector<Kind> kinds(std::begin(interop::kKindsWithPages),
+                                      std::end(interop::kKindsWithPages));
+        interop::ExpectOnlyKnownDifferences(p->name, Variant::kDefault,
+                                            interop::Compare(source, ours, kinds), kExpected);
         if (!source.cells.empty()) {
             EXPECT_FALSE(ours.cells.empty()) << p->name;
         }
@@ -166,13 +192,17 @@ TEST(Word6WriterInterop, DocumentsOfOtherWritersKeepTheirParagraphsAndCells) {
         ASSERT_TRUE(interop::ReadFlatOdf(
             testfiles::ReadFile(dir.File("read/" + p->name + "-back.fodt")), again))
             << p->name << ": LibreOffice cannot read the document our reader gave";
-        if (kReaderInlinesAnnotations.count(p->name) != 0) {
-            std::cout << "[ SKIPPED  ] " << p->name
-                      << " read back: our reader gives an annotation's text inline in the main "
-                         "text, where LibreOffice reading our document keeps it a comment\n";
-            continue;
+        std::vector<std::string> expected = SortedWords(ours);
+        if (auto a = kReaderInlinesAnnotations.find(p->name);
+            a != kReaderInlinesAnnotations.end()) {
+            auto before = std::find(expected.begin(), expected.end(), a->second.word_before);
+            if (before != expected.end()) expected.erase(before);
+            std::istringstream in(std::string(a->second.word_before) + a->second.inline_text);
+            for (std::string w; in >> w;)
+                expected.push_back(w);
+            std::sort(expected.begin(), expected.end());
         }
-        EXPECT_EQ(SortedWords(again), SortedWords(ours)) << p->name;
+        EXPECT_EQ(SortedWords(again), expected) << p->name;
     }
 }
 
