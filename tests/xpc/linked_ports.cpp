@@ -48,9 +48,12 @@ LinkedPorts::LinkedPorts(std::map<std::string, int32_t> settings, bool product) 
                 if ((fds[i].revents & POLLIN) == 0) continue;
                 const ssize_t n = ::read(masters_[i], buf, sizeof buf);
                 for (ssize_t at = 0; n > 0 && at < n && !stop_;) {
-                    const ssize_t w = ::write(masters_[1 - i], buf + at, static_cast<size_t>(n - at));
-                    if (w > 0) at += w;
-                    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    const ssize_t w =
+                        ::write(masters_[1 - i], buf + at, static_cast<size_t>(n - at));
+                    if (w > 0)
+                        at += w;
+                    else
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             }
         }

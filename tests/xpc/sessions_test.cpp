@@ -48,7 +48,8 @@ bool Connect(LinkedPorts& l, uint16_t service, uint32_t* sa, uint32_t* sb) {
     Netbfr call = l.Buffer(l.a(), 3);
     call.Put<uint16_t>(nb::kService, service);
     XPC_QueueIO(l.a(), call.handle());
-    const bool done = l.PollUntil([&] { return LinkedPorts::Done(listen) && LinkedPorts::Done(call); });
+    const bool done =
+        l.PollUntil([&] { return LinkedPorts::Done(listen) && LinkedPorts::Done(call); });
     *sa = call.session();
     *sb = listen.session();
     if (!done || listen.status() != 0 || call.status() != 0)
@@ -82,18 +83,25 @@ TEST(XpcSessions, MessagesOfEverySizeGoBothWays) {
             send.Put<uint32_t>(nb::kSession, from_a ? sa : sb);
             send.Put<uint16_t>(nb::kLength, size);
             std::memcpy(send.payload(), text.data(), size);
-            // Outside product mode the bytes carry no bounds: the receive asks for exactly them.
-            Netbfr receive = l.Buffer(from_a ? l.b() : l.a(), 7, product ? 256 : size);
-            receive.Put<uint32_t>(nb::kSession, from_a ? sb : sa);
-            XPC_QueueIO(from_a ? l.b() : l.a(), receive.handle());
             XPC_QueueIO(from_a ? l.a() : l.b(), send.handle());
-            ASSERT_TRUE(l.PollUntil(
-                [&] { return LinkedPorts::Done(send) && LinkedPorts::Done(receive); }))
-                << round << " send " << send.status() << " receive " << receive.status() << "\n"
-                << Dump(l);
+            // A message comes whole in product mode; outside it the bytes are a stream that
+            // receives take as they arrive.
+            std::string got;
+            while (got.size() < text.size()) {
+                Netbfr receive = l.Buffer(from_a ? l.b() : l.a(), 7, 256);
+                receive.Put<uint32_t>(nb::kSession, from_a ? sb : sa);
+                XPC_QueueIO(from_a ? l.b() : l.a(), receive.handle());
+                ASSERT_TRUE(l.PollUntil([&] { return LinkedPorts::Done(receive); }))
+                    << round << " receive " << receive.status() << "\n"
+                    << Dump(l);
+                ASSERT_EQ(receive.status(), 0);
+                got += Payload(receive);
+                if (product) break;
+            }
+            ASSERT_TRUE(l.PollUntil([&] { return LinkedPorts::Done(send); }));
             EXPECT_EQ(send.status(), 0);
-            ASSERT_EQ(receive.status(), 0);
-            EXPECT_TRUE(Payload(receive) == text) << "message " << round << " of " << size;
+            EXPECT_TRUE(got == text) << "message " << round << " of " << size << " product "
+                                     << product << ": " << got.size() << " bytes";
         }
         // Both ends counted the messages; a close on one end ends the other's receive.
         l.On(l.a(), [&] { EXPECT_EQ(Val(Proc().port->msgs_sent), 12); });
