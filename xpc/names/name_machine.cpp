@@ -241,6 +241,10 @@ void Schedule_Hello() {
     if (hog > 1 && n.interval > uint32_t{hog} * 100u) n.next_hello = Now() + uint32_t{hog} * 100u;
 }
 
+void Name_CheckServices(uint32_t service_mask) {
+    if (service_mask != Names().mask) Names().flags |= nf::kSendHello;
+}
+
 uint16_t Name_st(uint16_t function) {
     Run m{EventOf(function)};
     if (m.event == kET) {

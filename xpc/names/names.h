@@ -52,6 +52,8 @@ void Name_IODone(uint32_t netbfr);
 void Send_NameMsg();
 // Queues a service-4 listen (function 2) or call (3) on the port; 0 or the status.
 uint16_t Open_NameVC(uint16_t function);
+// This server's service mask as the master poll sees it: a hello goes out when it changed.
+void Name_CheckServices(uint32_t service_mask);
 // Schedules the next hello.
 void Schedule_Hello();
 

@@ -76,6 +76,11 @@ void Sess_Dispatch(uint16_t function, uint32_t session_id, uint32_t netbfr) {
     Session_state(function, netbfr, record);
 }
 
+void Set_SessionCallId(uint32_t netbfr) {
+    Session s(FindSession(Netbfr(netbfr).session()));
+    if (s.valid()) s.Put<uint32_t>(sr::kCallId, Proc().port->call_id);
+}
+
 void Net_Control(uint32_t netbfr) {
     NCC_req_ACCESS(netbfr);
 }
@@ -122,20 +127,37 @@ void Close_AllSessions() {
     Names().session = 0;
 }
 
+void Sess_Incoming(uint32_t* listen_slot) {
+    Netbfr listen(*listen_slot);
+    if (listen.valid() && listen.status() == 0) Incoming(listen);
+}
+
+void Sess_PollPending() {
+    Port* port = Proc().port;
+    // The next record is taken before the current one is polled (a poll may free it).
+    for (uint32_t r = CoreSessionNext(port->core_port, 0); r != 0;) {
+        const uint32_t next = CoreSessionNext(port->core_port, r);
+        const Session s(r);
+        if (s.service() != sr::kCharSession) Session_state(0, 0, r);
+        r = next;
+    }
+}
+
 void Session_MasterPoll() {
     Port* port = Proc().port;
     const uint8_t* core = CorePortBlock(port->core_port);
     if (core == nullptr) return;
-    uint32_t mask = 0;
-    std::memcpy(&mask, core + CORE_PORT_SERVICES, 4);
-    if (InPacketMode() && mask != Names().mask) Names().flags |= nf::kSendHello;
+    if (InPacketMode()) {
+        uint32_t mask = 0;
+        std::memcpy(&mask, core + CORE_PORT_SERVICES, 4);
+        Name_CheckServices(mask);
+    }
     for (uint32_t b = Dequeue(kNameQueue); b != 0; b = Dequeue(kNameQueue))
         Name_IODone(b);
     if (port->requests[0] == 0) {
         if (const uint32_t b = Dequeue(kListenQueue); b != 0) {
             port->requests[0] = b;
-            Netbfr listen(b);
-            if (listen.status() == 0) Incoming(listen);
+            Sess_Incoming(&port->requests[0]);
         }
     }
     if (InPacketMode() && port->requests[0] != 0) {
@@ -146,12 +168,7 @@ void Session_MasterPoll() {
             Sess_Dispatch(2, session, b);
         }
     }
-    for (uint32_t r = CoreSessionNext(port->core_port, 0); r != 0;) {
-        const uint32_t next = CoreSessionNext(port->core_port, r);
-        const Session s(r);
-        if (s.service() != sr::kCharSession) Session_state(0, 0, r);
-        r = next;
-    }
+    Sess_PollPending();
 }
 
 }  // namespace xpc

@@ -81,13 +81,20 @@ void Session_state(uint16_t function, uint32_t netbfr, uint32_t record);
 bool Sess_st(uint32_t record);
 bool VC_transmit(uint32_t record);
 
+// Gives the buffer's session the port's current call id (a dial or set-mode request).
+void Set_SessionCallId(uint32_t netbfr);
 // Closes a session (keep: leave the user's mark, used for the driver's own closes).
 void Close_Session(uint32_t session_id, bool keep);
 // Closes every session of the port (the port goes).
 void Close_AllSessions();
-// The session part of the master poll: a hello when the service mask changed, the name
-// buffers, incoming sessions for waiting listens, the port's own listen and a poll of every
-// session.
+// What the master poll hands to the sessions: the completed port listen in request slot 0
+// when it announces an incoming session (given to a waiting user listen, or marked as waiting
+// for one; the buffer stays in the slot for the next port listen), and the poll of every
+// session of the port.
+void Sess_Incoming(uint32_t* listen_slot);
+void Sess_PollPending();
+// The session part of the master poll as a whole: a hello when the service mask changed, the
+// name buffers, incoming sessions, the port's own listen and the poll of every session.
 void Session_MasterPoll();
 
 }  // namespace xpc

@@ -448,6 +448,8 @@ void Session_state(uint16_t function, uint32_t netbfr, uint32_t record) {
     Session s(record);
     if (!s.valid()) {
         if (function != 8) LogLine("Sess-State: null session block on entry");
+        // A buffer for no session ends at once rather than waiting for ever.
+        if (netbfr != 0) Complete_Request(netbfr, kStClosed);
         return;
     }
     if (function == 8) return;
