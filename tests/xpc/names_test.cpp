@@ -66,7 +66,7 @@ TEST(XpcNames, TwoSitesTradeNamesKeepTheLinkAndSayGoodbye) {
             EXPECT_EQ(NameTable_Mask(), 0x22u);
             EXPECT_STREQ(reinterpret_cast<const char*>(CorePortBlock(p)) + CORE_PORT_REMOTE,
                          "SrvA");
-            EXPECT_NE(Names().session, 0u);
+            EXPECT_NE(Val(Names().session), 0u);
         });
     }
     // A new service mask is announced with a hello and reaches the peer's table.
@@ -217,7 +217,7 @@ TEST_F(NameMessages, HelloSizesFollowTheSettings) {
         uint32_t mask = 0;
         std::memcpy(&mask, hello.data() + 1, 4);
         EXPECT_EQ(mask, 0x1234u);
-        EXPECT_EQ(Names().mask, 0x1234u);  // remembered as announced
+        EXPECT_EQ(Val(Names().mask), 0x1234u);  // remembered as announced
     }
     // The identity and the name message.
     testfiles::WriteFile(env_->dir() + "/vorlin.ini", "ServerName=CN=Hub One/O=Acme\n");
