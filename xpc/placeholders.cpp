@@ -121,13 +121,4 @@ void Queue_SignalMsg(const char* text) {
     LogLine("%s", text);
 }
 
-void Reset_XPC(const char* cause, int keep_flow) {
-    (void)keep_flow;
-    Line* l = Proc().line;
-    if (l == nullptr) return;
-    if (Flag(kLogInitTerm)) Trace("Reset_XPC: %s", cause);
-    if (l->io_mode == 5) Back_To_Command();
-    l->format = 0;
-}
-
 }  // namespace xpc
