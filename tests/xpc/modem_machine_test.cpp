@@ -167,7 +167,7 @@ TEST(XpcModemMachine, ASilentModemCyclesTheSpeedsWithMoreBackOffEachCycle) {
 }
 
 TEST(XpcModemMachine, ARingIsAnsweredOnlyWhileAListenIsPending) {
-    ModemRig rig({"--book", "5551=a", "--bps", "19200"}, kPort19200);
+    ModemRig rig({"--book", "5551=a", "--bps", "19200"}, kPort19200, {{"XPC_MODEM_IO", 1}});
     ASSERT_TRUE(rig.ok());
     Driver d{rig};
     ASSERT_TRUE(d.RunTo(kMsD, 20)) << rig.Log();
@@ -176,7 +176,7 @@ TEST(XpcModemMachine, ARingIsAnsweredOnlyWhileAListenIsPending) {
     rig.FarWrite("ATD5551\r");
     // The rings come and go; without a listen the machine keeps waiting.
     EXPECT_FALSE(rig.Until([&] { d.Step(); }, [&] { return P().modem.state != kMsD; }, 3));
-    EXPECT_NE(rig.FarRead().find("RING"), std::string::npos) << rig.FarRead();
+    EXPECT_NE(rig.Log().find("Modem said  RING"), std::string::npos) << rig.Log();
     ASSERT_EQ(Enter_Port(rig.handle(), true), 0);
     P().pending_listens = 1;
     Leave_Port();
