@@ -5,6 +5,7 @@
 #include "driver.h"
 #include "line/line.h"
 #include "link/link.h"
+#include "site/site.h"
 #include "xpc_internal.h"
 
 namespace xpc {
@@ -94,9 +95,16 @@ void Net_Control(uint32_t netbfr) {
     Complete_Request(netbfr, kErrNotYet);
 }
 
-void Site_st(uint16_t, uint32_t netbfr) {
-    if (netbfr != 0) Complete_Request(netbfr, kErrNotYet);
+uint16_t Name_st(uint16_t function) {
+    if (function == 3) return 4;
+    if (function == 4 || function == 0 || function > 7) {
+        if (Proc().line != nullptr && Proc().line->io_mode == 5) LogLine("Bad arg to Name_state");
+        return 4;
+    }
+    return 0;
 }
+
+void Set_SessionCallId(uint32_t) {}
 
 uint16_t Attach_PortDevice() {
     Port* port = Proc().port;
@@ -112,6 +120,10 @@ uint16_t Attach_PortDevice() {
         if (status != 0 && IsDeviceOwner())
             for (int slot = 1; slot < 4; ++slot)
                 Complete_IO(&port->requests[slot], status);
+        // The device's first open in its owner starts the site machine.
+        if (status == 0 && IsDeviceOwner() && Proc().line->open_count == 1 &&
+            Site_state_init() != 0)
+            Comm_Close();
     }
     return status;
 }

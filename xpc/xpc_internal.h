@@ -44,9 +44,15 @@ void Claim_DeviceOwner();
 // The port's device-release check (no release without the daemon's timers).
 void IsDeviceNeeded();
 
-// Site machine function (with the buffer that asks for it, or 0): until the site machine
-// exists a buffer ends with kErrNotYet.
-void Site_st(uint16_t function, uint32_t netbfr = 0);
+// Site machine function (with the buffer that asks for it, or 0): queues it for the daemon,
+// and in the daemon runs every queued one; 1, or 4 for an unknown function.
+uint16_t Site_st(uint16_t function, uint32_t netbfr = 0);
+
+// The name machine: until the name exchange exists it answers as in its state I (a stop gives
+// 4, hang up now; everything else 0), so product-mode calls stop after packet mode.
+uint16_t Name_st(uint16_t function);
+// Gives the buffer's session the port's current call id (no sessions yet: nothing to give).
+void Set_SessionCallId(uint32_t netbfr);
 // Attaches the calling process to the selected port's device (opens it in the owner).
 uint16_t Attach_PortDevice();
 

@@ -56,8 +56,9 @@ TEST(XpcModemMachine, DialsThroughTheIdentifiedFileToConnect19200) {
     P().requests[3] = dial;
     Leave_Port();
     Driver d{rig};
-    ASSERT_TRUE(d.RunTo(kMsB, 20)) << "state " << P().modem.state << " cause 0x" << std::hex
-                                   << P().cause << "\n" << Report(rig);
+    ASSERT_TRUE(d.RunTo(kMsB, 20))
+        << "state " << P().modem.state << " cause 0x" << std::hex << P().cause << "\n"
+        << Report(rig);
     EXPECT_NE(Val(P().modem_files[1]), 0) << "ATI chose no second file";
     EXPECT_EQ(Val(P().connect_speed), 19200u);
     EXPECT_EQ(Val(P().kept_speed[0]), 19200u);
@@ -112,22 +113,13 @@ TEST_P(XpcModemCases, EndsAsExpected) {
 const char* const kAnswerMode1 =
     "[Commands]\nEscape=+++\nDialPrefix=ATDT\n[Responses]\nOK=OK\n[Attributes]\nAnswerMode=1\n";
 
-INSTANTIATE_TEST_SUITE_P(Xpc, XpcModemCases,
-                         ::testing::Values(Case{"Busy",
-                                                {"--book", "5552=b", "--busy", "5552"},
-                                                "5552",
-                                                nullptr,
-                                                3,
-                                                kMsgBusy},
-                                           Case{"NoAnswer", {"--book", "5552=b"}, "5553",
-                                                nullptr, 3, kMsgNoAnswer},
-                                           Case{"AnswerModeOne",
-                                                {"--silent", "a"},
-                                                "5552",
-                                                kAnswerMode1,
-                                                0,
-                                                0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Xpc, XpcModemCases,
+    ::testing::Values(
+        Case{"Busy", {"--book", "5552=b", "--busy", "5552"}, "5552", nullptr, 3, kMsgBusy},
+        Case{"NoAnswer", {"--book", "5552=b"}, "5553", nullptr, 3, kMsgNoAnswer},
+        Case{"AnswerModeOne", {"--silent", "a"}, "5552", kAnswerMode1, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XpcModemMachine, ASilentModemCyclesTheSpeedsWithMoreBackOffEachCycle) {
     ModemRig rig({"--silent", "a"}, {"1", "0", "0", "0", "4096", "2400", "0", "sim.mdm"},
@@ -150,7 +142,8 @@ TEST(XpcModemMachine, ASilentModemCyclesTheSpeedsWithMoreBackOffEachCycle) {
         }
         last_state = P().modem.state;
     };
-    ASSERT_TRUE(rig.Until(watch, [&] { return d.result != 1; }, 30));
+    ASSERT_TRUE(rig.Until(
+        watch, [&] { return d.result != 1; }, 30));
     // From the port's speed up, past it back to 1200 (index 0, and 1 again) and up; the second
     // wrap ends the run with one more back-off.
     EXPECT_EQ(speeds, (std::vector<uint16_t>{2, 0, 1, 2}));
@@ -162,7 +155,8 @@ TEST(XpcModemMachine, ASilentModemCyclesTheSpeedsWithMoreBackOffEachCycle) {
     EXPECT_EQ(reset_wait, 110u);
     d.started = false;
     last_state = 0xFFFF;
-    ASSERT_TRUE(rig.Until(watch, [&] { return P().modem.state == kMsP; }, 10));
+    ASSERT_TRUE(rig.Until(
+        watch, [&] { return P().modem.state == kMsP; }, 10));
     EXPECT_EQ(reset_wait, 210u);
 }
 

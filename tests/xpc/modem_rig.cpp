@@ -14,8 +14,8 @@
 #include "driver.h"
 #include "include/vlxpc.h"
 #include "requests/netbfr.h"
-#include "xpc_internal.h"
 #include "vlcore/network.h"
+#include "xpc_internal.h"
 
 extern char** environ;
 
@@ -85,8 +85,8 @@ ModemRig::ModemRig(const std::vector<std::string>& sim_options,
     posix_spawn_file_actions_init(&fa);
     const std::string out = dir + "/sim.out";
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, (out + ".err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, (out + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     if (posix_spawn(&sim_, argv[0], &fa, nullptr, argv.data(), environ) != 0) sim_ = -1;
     posix_spawn_file_actions_destroy(&fa);
     if (sim_ < 0) return;

@@ -74,8 +74,7 @@ void Load_CallRequest() {
     const uint16_t wait = Word(payload, 20), idle = Word(payload, 22), last = Word(payload, 24);
     port->dial_wait = wait != 0 ? uint32_t{wait} * 100u : port->dial_wait_cfg;
     port->idle_hangup = idle != 0 ? uint32_t{idle} * 100u : port->idle_hangup_cfg;
-    port->last_hangup =
-        static_cast<int16_t>(last) < 0 ? port->idle_hangup : uint32_t{last} * 100u;
+    port->last_hangup = static_cast<int16_t>(last) < 0 ? port->idle_hangup : uint32_t{last} * 100u;
     port->data_bits = 8;
     if (port->parity != 2) port->parity = 0;
     if (port->stop_bits > 2) port->stop_bits = 0;
@@ -87,6 +86,8 @@ void Init_CallParams() {
     port->dial_number[0] = '\0';
     port->dial_suffix[0] = '\0';
     Default_CallParams();
+    // Only the current site request asks to dial or answer: a call that ended asks nothing.
+    port->modem_options &= ~(kMoDial | kMoAnswer);
     Load_CallRequest();
     Do_DevFct(5);
     Do_DevFct(4);

@@ -13,8 +13,9 @@ void Reset_XPC(const char* cause, int keep_flow) {
     if (port == nullptr || line == nullptr) return;
     const bool connected = (port->line_state & kLsConnected) != 0;
     if (connected)
-        Queue_SignalMsg(MessageText((port->modem_options & kMoHangupAsked) != 0 ? kMsgHungUp
-                                                                                : kMsgCarrierLost).c_str());
+        Queue_SignalMsg(
+            MessageText((port->modem_options & kMoHangupAsked) != 0 ? kMsgHungUp : kMsgCarrierLost)
+                .c_str());
     if (Settings().show_flags != 0) Trace("Reset Cause:  %s", cause);
     const bool logged = Settings().log_hangup != 0 || (port->modem_options & kMoHangupAsked) == 0;
     if (logged && (port->modem.call_word & 0x1) != 0 && (port->modem.call_word & 0x200) == 0)

@@ -22,9 +22,9 @@ constexpr uint32_t kMoConnected = 0x1, kMoHangupAsked = 0x2, kMoDial = 0x4, kMoA
                    kMoScriptOption = 0x100, kMoSettling = 0x200, kMoKeepSpeed = 0x400,
                    kMoScriptStarted = 0x800, kMoRaisedDtr = 0x1000, kMoSequenceFailed = 0x2000;
 // State flags of the modem block (Port::modem_state).
-constexpr uint16_t kMfCarrier = 0x1, kMfAnswering = 0x2, kMfGuardWait = 0x4,
-                   kMfCycling = 0x10, kMfEscape = 0x20, kMfAllSpeeds = 0x40, kMfActive = 0x80,
-                   kMfCommandSent = 0x100, kMfFixedAnswer = 0x200, kMfRetried = 0x4000;
+constexpr uint16_t kMfCarrier = 0x1, kMfAnswering = 0x2, kMfGuardWait = 0x4, kMfCycling = 0x10,
+                   kMfEscape = 0x20, kMfAllSpeeds = 0x40, kMfActive = 0x80, kMfCommandSent = 0x100,
+                   kMfFixedAnswer = 0x200, kMfRetried = 0x4000;
 
 // Command phases.
 constexpr uint16_t kPhInit = 1, kPhIdentify = 2, kPhPreSetup = 3, kPhSetup = 4, kPhFinal = 5,

@@ -18,7 +18,8 @@
 namespace xpc {
 namespace {
 
-constexpr uint32_t kSpeeds[10] = {1200, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
+constexpr uint32_t kSpeeds[10] = {1200,  1200,  2400,  4800,   9600,
+                                  19200, 38400, 57600, 115200, 230400};
 constexpr uint16_t kLineMax = 40;
 constexpr uint16_t kReadMax = 50;
 

@@ -40,9 +40,9 @@ enum Action : uint8_t {
     aCarTime,
     aReset
 };
-constexpr const char* kActionNames[15] = {"NOP",     "Bug",   "Init",    "ESC",     "ESC Done",
-                                          "Q Done",  "Dial/AWR", "Ring",  "CHK A/D", "Carrier",
-                                          "Done",    "Timeout",  "Fatal", "Car Time", "Reset"};
+constexpr const char* kActionNames[15] = {"NOP",    "Bug",      "Init",  "ESC",      "ESC Done",
+                                          "Q Done", "Dial/AWR", "Ring",  "CHK A/D",  "Carrier",
+                                          "Done",   "Timeout",  "Fatal", "Car Time", "Reset"};
 constexpr const char* kEventNames[10] = {"ET", "NP", "SP", "ST", "TK",
                                          "RG", "AE", "TT", "ER", "BG"};
 constexpr char kStateLetters[] = "IREPQDCB?";
@@ -95,7 +95,14 @@ constexpr Cell kTable[10][8] = {
      {aRing, kMsC},
      {aNop, kMsC},
      {aBug, S}},
-    {{aBug, S}, {aBug, S}, {aBug, S}, {aNop, kMsD}, {aBug, S}, {aNop, kMsB}, {aNop, kMsB}, {aBug, S}},
+    {{aBug, S},
+     {aBug, S},
+     {aBug, S},
+     {aNop, kMsD},
+     {aBug, S},
+     {aNop, kMsB},
+     {aNop, kMsB},
+     {aBug, S}},
     {{aNop, kMsI},
      {aNop, kMsI},
      {aNop, kMsI},
@@ -118,9 +125,9 @@ constexpr Cell kTable[10][8] = {
 // One run of the machine.
 struct Run {
     uint16_t event = 0;
-    bool keep = false;       // the action keeps the state
-    uint16_t result = 1;     // of Modem_st
-    uint16_t pending = 0;    // the error message the run met
+    bool keep = false;     // the action keeps the state
+    uint16_t result = 1;   // of Modem_st
+    uint16_t pending = 0;  // the error message the run met
 };
 
 Port& P() {
@@ -145,12 +152,23 @@ void Stay(Run& r, uint16_t event) {
 void Error_Texts(Run& r, uint16_t code) {
     uint16_t id = kMsgModemFailed;
     switch (code) {
-        case 4: id = kMsgModemError; break;
-        case 5: id = kMsgBusy; break;
-        case 6: id = kMsgNoDialTone; break;
-        case 7: id = kMsgNoCarrier; break;
-        case 8: id = kMsgNoAnswer; break;
-        default: break;
+        case 4:
+            id = kMsgModemError;
+            break;
+        case 5:
+            id = kMsgBusy;
+            break;
+        case 6:
+            id = kMsgNoDialTone;
+            break;
+        case 7:
+            id = kMsgNoCarrier;
+            break;
+        case 8:
+            id = kMsgNoAnswer;
+            break;
+        default:
+            break;
     }
     r.pending = id;
     if (Settings().show_error_port != 0) LogLine("%s", MessageText(id).c_str());
@@ -175,15 +193,13 @@ void Send_Step(Run& r, bool add_cr, bool trace = true) {
         r.event = 1;
         return;
     }
-    if (Settings().log_port > 1)
-        LogLine("Modem_state(6): ModemSend failed (%d) - FLAKY", status);
+    if (Settings().log_port > 1) LogLine("Modem_state(6): ModemSend failed (%d) - FLAKY", status);
     r.pending = kMsgSendFailed;
     r.event = 8;
 }
 
 void Act_Timeout(Run& r) {
-    const uint16_t id =
-        (P().modem_state & kMfCommandSent) != 0 ? kMsgDialTimeout : kMsgModemSilent;
+    const uint16_t id = (P().modem_state & kMfCommandSent) != 0 ? kMsgDialTimeout : kMsgModemSilent;
     r.pending = id;
     if (Settings().show_error_port != 0) LogLine("%s", MessageText(id).c_str());
     Stay(r, 8);
@@ -637,31 +653,55 @@ void Act_Nop(Run& r) {
 
 void Step(Run& r, uint8_t action) {
     switch (action) {
-        case aNop: Act_Nop(r); break;
+        case aNop:
+            Act_Nop(r);
+            break;
         case aBug:
             LogLine("Bug in Modem_st: State = %3d, Event = %3d", M().state, r.event);
             r.event = 0;
             break;
-        case aInit: Act_Init(r); break;
-        case aEsc: Act_Esc(r); break;
-        case aEscDone: Act_EscDone(r); break;
-        case aQDone: Act_QDone(r); break;
-        case aDialAwr: Act_DialAwr(r); break;
-        case aRing: Act_Ring(r); break;
-        case aChkAd: Act_ChkAd(r); break;
-        case aCarrier: Act_Carrier(r); break;
+        case aInit:
+            Act_Init(r);
+            break;
+        case aEsc:
+            Act_Esc(r);
+            break;
+        case aEscDone:
+            Act_EscDone(r);
+            break;
+        case aQDone:
+            Act_QDone(r);
+            break;
+        case aDialAwr:
+            Act_DialAwr(r);
+            break;
+        case aRing:
+            Act_Ring(r);
+            break;
+        case aChkAd:
+            Act_ChkAd(r);
+            break;
+        case aCarrier:
+            Act_Carrier(r);
+            break;
         case aDone:
             Free_ResponseBuffer();
             r.result = 0;
             r.event = 1;
             break;
-        case aTimeout: Act_Timeout(r); break;
-        case aFatal: Act_Fatal(r); break;
+        case aTimeout:
+            Act_Timeout(r);
+            break;
+        case aFatal:
+            Act_Fatal(r);
+            break;
         case aCarTime:
             r.pending = P().calling_end == 0 ? kMsgNoCarrier : kMsgNoConnect;
             r.event = 8;
             break;
-        case aReset: Act_Reset(r); break;
+        case aReset:
+            Act_Reset(r);
+            break;
         default:
             LogLine("Bug in Modem_st, action=%X, event=%X, state=%X\n", action, r.event, M().state);
             r.event = 0;
@@ -794,8 +834,8 @@ uint16_t Modem_st(uint16_t request) {
                 if (Settings().display_modem > 1)
                     Trace("MODEM_ST:  Fl=%x t/o,sup,due,b/o=%lx,%lx,%lx,%x", p.modem_state,
                           static_cast<unsigned long>(m.timeout),
-                          static_cast<unsigned long>(m.suspend),
-                          static_cast<unsigned long>(Now()), m.backoff);
+                          static_cast<unsigned long>(m.suspend), static_cast<unsigned long>(Now()),
+                          m.backoff);
                 return 1;
             }
             if ((p.modem_state & kMfGuardWait) != 0) {
