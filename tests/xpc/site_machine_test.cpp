@@ -78,8 +78,13 @@ bool ModemWaits(ModemRig& rig) {
         Poll, [] { return P().modem.phase == kPhWaitRing; }, 20);
 }
 
-TEST(XpcSiteMachine, DialsHangsUpAndRecordsThePhoneCall) {
-    ModemRig rig({"--book", "5552=b", "--auto", "b", "--bps", "19200"}, kPort19200);
+class XpcSiteDial : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(XpcSiteDial, DialsHangsUpAndRecordsThePhoneCall) {
+    const uint32_t bps = GetParam();
+    const std::string speed = std::to_string(bps);
+    ModemRig rig({"--book", "5552=b", "--auto", "b", "--bps", speed},
+                 {"1", "0", "0", "0", "4096", speed, "0", "sim.mdm"});
     ASSERT_TRUE(rig.ok());
     ASSERT_TRUE(ModemWaits(rig)) << rig.Log();
     EXPECT_EQ(Val(Site().state), kSiteE);
@@ -91,10 +96,10 @@ TEST(XpcSiteMachine, DialsHangsUpAndRecordsThePhoneCall) {
         << rig.Log();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("dial to connect at 19200 bit/s: %.2f s\n", seconds);
+    std::printf("dial to connect at %u bit/s: %.2f s\n", bps, seconds);
     EXPECT_EQ(Netbfr(dial).status(), 0) << rig.Log();
     EXPECT_NE(PayloadU32(dial, 6), 0u) << "call id";
-    EXPECT_EQ(PayloadU32(dial, 668), 19200u);
+    EXPECT_EQ(PayloadU32(dial, 668), bps);
     EXPECT_EQ(Val(Site().state), kSiteN);
     EXPECT_EQ(Val(Neg().state), kNegL);
     EXPECT_EQ(Val(Proc().line->io_mode), 4) << "a call not in product mode is a character line";
@@ -120,11 +125,14 @@ TEST(XpcSiteMachine, DialsHangsUpAndRecordsThePhoneCall) {
     ASSERT_NE(at, std::string::npos) << log;
     const std::string line = log.substr(at, log.find('\n', at) - at);
     EXPECT_NE(line.find("number \"5552\""), std::string::npos) << line;
-    EXPECT_NE(line.find("speed 19200"), std::string::npos) << line;
+    EXPECT_NE(line.find("speed " + speed), std::string::npos) << line;
     // After the run-down the site starts the modem again and waits.
     EXPECT_TRUE(ModemWaits(rig));
     EXPECT_NE(rig.FarRead().find("NO CARRIER"), std::string::npos) << "DTR was dropped";
 }
+
+INSTANTIATE_TEST_SUITE_P(Xpc, XpcSiteDial, ::testing::Values(19200u, 115200u),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 // Numbers that would carry text of their own to the modem are refused before it sees them.
 TEST(XpcSiteMachine, ANumberWithCommandsNeverReachesTheModem) {
