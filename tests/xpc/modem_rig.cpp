@@ -156,7 +156,8 @@ std::string ModemRig::FarRead() {
 }
 
 uint32_t ModemRig::DialBuffer(uint16_t function, const std::string& number,
-                              const std::string& appended, uint32_t flags) {
+                              const std::string& appended, uint32_t flags,
+                              const std::string& script) {
     uint32_t h = 0;
     if (CoreNetbfrAlloc(h_, 700, 700, &h) != 0) return 0;
     XPC_AllocBuffer(h);
@@ -167,6 +168,7 @@ uint32_t ModemRig::DialBuffer(uint16_t function, const std::string& number,
     std::memcpy(p + 2, &flags, 4);
     std::memcpy(p + 28, number.data(), number.size() < 127 ? number.size() : 127);
     std::memcpy(p + 412, appended.data(), appended.size() < 127 ? appended.size() : 127);
+    std::memcpy(p + 540, script.data(), script.size() < 127 ? script.size() : 127);
     return h;
 }
 

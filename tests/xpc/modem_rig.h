@@ -44,8 +44,11 @@ class ModemRig {
     // Stops modemsim and gives what it printed at the end (the commands each modem received).
     std::string StopSim();
     // A dial (code 1, 11 or 13) request buffer of the port with a 700-byte payload.
+    // (script: the call script text at offset 540, a file name and optionally CR and its
+    // arguments.)
     uint32_t DialBuffer(uint16_t function, const std::string& number,
-                        const std::string& appended = "", uint32_t flags = 0);
+                        const std::string& appended = "", uint32_t flags = 0,
+                        const std::string& script = "");
     std::string Log() const;
 
   private:

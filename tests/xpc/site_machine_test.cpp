@@ -17,6 +17,7 @@
 #include "requests/netbfr.h"
 #include "site/site.h"
 #include "vlcore/network.h"
+#include "vlcore/status.h"
 #include "xpc_internal.h"
 
 namespace {
@@ -88,7 +89,9 @@ TEST_P(XpcSiteDial, DialsHangsUpAndRecordsThePhoneCall) {
     ASSERT_TRUE(rig.ok());
     ASSERT_TRUE(ModemWaits(rig)) << rig.Log();
     EXPECT_EQ(Val(Site().state), kSiteE);
-    const uint32_t dial = rig.DialBuffer(1, "5552");
+    // The call script runs once the modem connected, with its arguments.
+    testfiles::WriteFile(rig.env().dir() + "/call.scr", "send <$ARGS>\\r\nexit 0\n");
+    const uint32_t dial = rig.DialBuffer(1, "5552", "", 0, "call.scr\rlogin");
     const auto start = std::chrono::steady_clock::now();
     Queue(rig, kSiteDial, dial);
     ASSERT_TRUE(rig.Until(
@@ -103,8 +106,8 @@ TEST_P(XpcSiteDial, DialsHangsUpAndRecordsThePhoneCall) {
     EXPECT_EQ(Val(Site().state), kSiteN);
     EXPECT_EQ(Val(Neg().state), kNegL);
     EXPECT_EQ(Val(Proc().line->io_mode), 4) << "a call not in product mode is a character line";
+    EXPECT_NE(rig.FarRead().find("<login>\r"), std::string::npos) << rig.FarRead();
     // The line carries what this end writes to the far end.
-    rig.FarRead();
     ASSERT_EQ(Enter_Port(rig.handle(), true), 0);
     const char hello[] = "hello";
     Write_OutRing(reinterpret_cast<const uint8_t*>(hello), 5);
@@ -157,6 +160,13 @@ TEST(XpcSiteMachine, ANumberWithCommandsNeverReachesTheModem) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_NE(rig.Log().find("Dial refused"), std::string::npos) << rig.Log();
+    // A call script is a plain file name of the data directory: nothing else is read.
+    for (const char* script : {"../call.scr", "/etc/passwd", "sub/call.scr"}) {
+        const uint32_t dial = rig.DialBuffer(1, "5552", "", 0, script);
+        Queue(rig, kSiteDial, dial);
+        EXPECT_TRUE(Done(dial)) << script;
+        EXPECT_EQ(Netbfr(dial).status(), CORE_ERR_NO_SUCH_FILE) << script;
+    }
     const std::string received = rig.StopSim();
     EXPECT_EQ(received.find("ATH"), std::string::npos) << received;
     EXPECT_EQ(received.find("ATD"), std::string::npos) << received;

@@ -459,7 +459,6 @@ void Run_Request(uint16_t function, uint32_t netbfr, bool* master_poll) {
     r.netbfr = netbfr;
     switch (function) {
         case kSiteInit:
-            Name_st(3);
             s.state = kSiteI;
             p.modem.state = kMsI;
             r.event = eSP;
