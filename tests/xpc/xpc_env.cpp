@@ -7,9 +7,9 @@
 #include <mutex>
 
 #include "include/vlxpc.h"
+#include "vlcore/vlcore.h"
 #include "platform/object_namespace.h"
 #include "platform/shared_block.h"
-#include "vlcore/vlcore.h"
 
 namespace xpctest {
 namespace {
