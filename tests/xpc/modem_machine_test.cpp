@@ -137,7 +137,7 @@ TEST(XpcModemMachine, ASilentModemCyclesTheSpeedsWithMoreBackOffEachCycle) {
     auto watch = [&] {
         d.Step();
         if (P().modem.state != last_state && P().modem.state == kMsE) {
-            speeds.push_back(P().modem.speed_index);
+            speeds.push_back(Val(P().modem.speed_index));
             reset_wait = P().modem.suspend - Now();
         }
         last_state = P().modem.state;

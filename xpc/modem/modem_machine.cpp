@@ -226,7 +226,8 @@ void Act_Init(Run& r) {
     m.settle = settle > 0 ? static_cast<uint32_t>(settle) : 10;
     if (p.speed == 0) p.speed = 230400;
     const auto max_attr = static_cast<uint32_t>(Get_Attribute(2));
-    uint32_t limit = max_attr != 0 && max_attr <= p.speed ? max_attr : p.speed;
+    const uint32_t port_speed = p.speed;
+    uint32_t limit = max_attr != 0 && max_attr <= port_speed ? max_attr : port_speed;
     if (limit > SpeedOf(m.max_index)) limit = SpeedOf(m.max_index);
     m.limit = limit;
     Init_CallParams();
@@ -528,8 +529,9 @@ void Connected(Run& r) {
     p.modem_options |= kMoConnected | kMoReport;
     m.call_word |= 0x1;
     if (m.answer_mode == 2 && Get_Command(17, 0)) Send_Step(r, true);
-    const uint32_t shown =
-        p.carrier_speed == 0 || p.line_speed < p.carrier_speed ? p.line_speed : p.carrier_speed;
+    const uint32_t shown = p.carrier_speed == 0 || p.line_speed < p.carrier_speed
+                               ? uint32_t{p.line_speed}
+                               : uint32_t{p.carrier_speed};
     Signal_Text("%lu %s", static_cast<unsigned long>(shown), MessageText(kMsgConnected).c_str());
     p.cause = 0;
     p.line_state |= kLsConnected;
