@@ -377,9 +377,20 @@ uint16_t Terminate(uint32_t handle) {
     }
     Site_st(5);
     Term_Line();
-    // The port's own listen buffer goes with the port.
+    // The port's own listen buffer and its unused phone-call record go with the port.
     if (p.port->requests[0] != 0) CoreNetbfrFree(p.port->requests[0]);
     p.port->requests[0] = 0;
+    if (p.port->phone_record != 0) {
+        CorePool* net = nullptr;
+        CoreNetbfrPool(&net);
+        CorePoolFree(net, p.port->phone_record);
+        p.port->phone_record = 0;
+    }
+    if (p.port->modem.resp_buffer != 0) {
+        p.pool->Free(p.port->modem.resp_buffer);
+        CountBlock(kPoolResponse, -1, -41);
+        p.port->modem.resp_buffer = 0;
+    }
     Release_Script(0);
     Release_Script(1);
     if (p.port->script != 0) CoreScriptFree(p.port->script);
