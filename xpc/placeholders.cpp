@@ -82,30 +82,6 @@ uint16_t SetupXPCProcEntry(uint16_t flags) {
 
 void IsDeviceNeeded() {}
 
-uint16_t VC_Create(uint16_t, uint32_t* session) {
-    *session = 0;
-    return kErrNotYet;
-}
-
-void Sess_Dispatch(uint16_t, uint32_t, uint32_t netbfr) {
-    if (netbfr != 0) Complete_Request(netbfr, kErrNotYet);
-}
-
-void Net_Control(uint32_t netbfr) {
-    Complete_Request(netbfr, kErrNotYet);
-}
-
-uint16_t Name_st(uint16_t function) {
-    if (function == 3) return 4;
-    if (function == 4 || function == 0 || function > 7) {
-        if (Proc().line != nullptr && Proc().line->io_mode == 5) LogLine("Bad arg to Name_state");
-        return 4;
-    }
-    return 0;
-}
-
-void Set_SessionCallId(uint32_t) {}
-
 uint16_t Attach_PortDevice() {
     Port* port = Proc().port;
     port->state_flags &= static_cast<uint16_t>(~kPsReleasePending);
@@ -126,11 +102,6 @@ uint16_t Attach_PortDevice() {
             Comm_Close();
     }
     return status;
-}
-
-void Queue_SignalMsg(const char* text) {
-    if (Flag(kSignalMsgs)) Trace("Signal: %s", text);
-    LogLine("%s", text);
 }
 
 }  // namespace xpc
