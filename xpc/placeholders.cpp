@@ -5,6 +5,7 @@
 #include "driver.h"
 #include "line/line.h"
 #include "link/link.h"
+#include "site/site.h"
 #include "xpc_internal.h"
 
 namespace xpc {
@@ -81,10 +82,6 @@ uint16_t SetupXPCProcEntry(uint16_t flags) {
 
 void IsDeviceNeeded() {}
 
-void Site_st(uint16_t, uint32_t netbfr) {
-    if (netbfr != 0) Complete_Request(netbfr, kErrNotYet);
-}
-
 uint16_t Attach_PortDevice() {
     Port* port = Proc().port;
     port->state_flags &= static_cast<uint16_t>(~kPsReleasePending);
@@ -99,17 +96,12 @@ uint16_t Attach_PortDevice() {
         if (status != 0 && IsDeviceOwner())
             for (int slot = 1; slot < 4; ++slot)
                 Complete_IO(&port->requests[slot], status);
+        // The device's first open in its owner starts the site machine.
+        if (status == 0 && IsDeviceOwner() && Proc().line->open_count == 1 &&
+            Site_state_init() != 0)
+            Comm_Close();
     }
     return status;
-}
-
-void Reset_XPC(const char* cause, int keep_flow) {
-    (void)keep_flow;
-    Line* l = Proc().line;
-    if (l == nullptr) return;
-    if (Flag(kLogInitTerm)) Trace("Reset_XPC: %s", cause);
-    if (l->io_mode == 5) Back_To_Command();
-    l->format = 0;
 }
 
 }  // namespace xpc

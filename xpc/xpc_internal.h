@@ -44,9 +44,10 @@ void Claim_DeviceOwner();
 // The port's device-release check (no release without the daemon's timers).
 void IsDeviceNeeded();
 
-// Site machine function (with the buffer that asks for it, or 0): until the site machine
-// exists a buffer ends with kErrNotYet.
-void Site_st(uint16_t function, uint32_t netbfr = 0);
+// Site machine function (with the buffer that asks for it, or 0): queues it for the daemon,
+// and in the daemon runs every queued one; 1, or 4 for an unknown function.
+uint16_t Site_st(uint16_t function, uint32_t netbfr = 0);
+
 // Attaches the calling process to the selected port's device (opens it in the owner).
 uint16_t Attach_PortDevice();
 

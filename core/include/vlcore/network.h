@@ -131,6 +131,22 @@ VLCORE_API CoreStatus CoreWaitDone(uint32_t netbfr);
 VLCORE_API CoreStatus CorePortBreak(uint32_t port, uint16_t on);
 VLCORE_API int CoreBreakPending(uint32_t port);
 
+/* Port events a driver reports on a registered port: 2 the port runs (a call is up and can
+ * carry sessions), 4 its line changed state. CORE_ERR_NO_SUCH_PORT for no registered port. */
+#define CORE_PORT_EVENT_RUNNING 2
+#define CORE_PORT_EVENT_CHANGED 4
+VLCORE_API CoreStatus CorePortEvent(uint32_t port, uint16_t event);
+
+/* Phone-call records: a block of at least 708 bytes of the network-buffer pool that a driver
+ * fills at the end of a call (12 bytes of list links, then at 12 the core port handle (u32),
+ * 16 1 for an answered incoming call, 24 the cause (u16, 0 = none), 26 and 34 the start and
+ * end (TIMEDATE), 42 and 44 outgoing and incoming sessions (u16), 46 and 50 bytes sent and
+ * received (u32), 54 and 58 the connect and carrier speeds (u32), 62 port errors, CRC errors
+ * and retransmissions (u16 each), 68 the called remote (256), 324 the remote (256), 580 the
+ * number dialled (128)). Writes one log line "Phone call: ..." and frees the block. */
+#define CORE_PHONE_CALL_SIZE 708
+VLCORE_API CoreStatus CoreLogPhoneCall(uint32_t record);
+
 /* Connect scripts: small programs that talk to a modem or a remote through a driver's three
  * callbacks, one line each:
  *   send TEXT           writes TEXT (\r \n \t \\ escapes; $ARGS and $PORT are replaced)
