@@ -9,6 +9,9 @@ shuffled in the stream) wrapped into a compound file by `gsf createole`.
 
     make_doc.py OUTDIR NAME...      writes OUTDIR/NAME.doc for each fixture
     make_doc.py OUTDIR big:MB       a document of about MB megabytes of text
+    make_doc.py OUTDIR dense:MB     the same with a run change every ~20 characters, a
+                                    paragraph every ~300 and a table every ~2 pages
+    make_doc.py OUTDIR pieces:N     a fast-saved document of N pieces
     make_doc.py --list              the fixtures' names
 """
 
@@ -823,6 +826,42 @@ def big(megabytes):
     return Document(paragraphs)
 
 
+def dense(megabytes):
+    """Runs of about 20 characters that change between bold, italic, a size and plain,
+    paragraphs of about 300 characters, and a table of two rows of three cells after every
+    20 paragraphs."""
+    words = ('lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod '
+             'tempor incididunt ut labore et dolore magna aliqua').split()
+    looks = [b'', BOLD, ITALIC, SIZE(28), BOLD + ITALIC]
+    paragraphs = []
+    size = 0
+    n = 0
+    target = int(megabytes * 1024 * 1024)
+    while size < target:
+        body = ' '.join(words[(n + i) % len(words)] for i in range(48))[:300]
+        runs = ['%d. ' % n] + [Run(body[i:i + 20], looks[(n + i // 20) % len(looks)])
+                               for i in range(0, len(body), 20)]
+        paragraphs.append(Para(runs, istd=1 if n % 50 == 0 else 0))
+        size += len(body) + 8
+        n += 1
+        if n % 20 == 0:
+            for r in range(2):
+                paragraphs += table_row(['cell %d.%d.%d' % (n, r, c) for c in range(3)],
+                                        [0, 2000, 4000, 6000])
+                size += 40
+    return Document(paragraphs)
+
+
+def pieces(count):
+    """A fast-saved document of count pieces: one paragraph each, every other one with an
+    italic run, laid into the stream out of their order."""
+    doc = Document([Para(['Piece %d of the text, ' % k, Run('some italics', ITALIC)
+                          if k % 2 else 'plain words', ' and its end.'])
+                    for k in range(count)])
+    doc.fast_saved = True
+    return doc
+
+
 def two_pieces():
     """Text positions 0-99 at stream offset 2048, 100-149 at 1000."""
     doc = Document([Para(['a' * 99]), Para(['b' * 49])])
@@ -1232,6 +1271,12 @@ def main(argv):
         if name.startswith('big:'):
             doc = big(float(name[4:]))
             name = 'big'
+        elif name.startswith('dense:'):
+            doc = dense(float(name[6:]))
+            name = 'dense'
+        elif name.startswith('pieces:'):
+            doc = pieces(int(name[7:]))
+            name = 'pieces'
         elif name in FIXTURES:
             doc = FIXTURES[name]()
         else:

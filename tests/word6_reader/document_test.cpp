@@ -165,6 +165,23 @@ TEST_F(Generated, FastSavedPiecesComeInTextOrder) {
     EXPECT_TRUE(c.left_behind.empty());
 }
 
+TEST_F(Generated, AThousandPiecesComeInTextOrderWithTheirRuns) {
+    // The pieces lie in the stream out of text order, so the character and paragraph runs
+    // are looked up far from the last one found, across a run cache of many pages.
+    ASSERT_TRUE(MakeDocs(dir_, {"pieces:1000"}));
+    Converted c = Convert(dir_.File("pieces.doc"), dir_);
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.problems.front();
+    std::vector<std::string> p = Paragraphs(PlainText(c));
+    ASSERT_EQ(p.size(), 1000u);
+    for (int k : {0, 1, 2, 499, 998, 999})
+        EXPECT_EQ(p[static_cast<size_t>(k)], "Piece " + std::to_string(k) + " of the text, " +
+                                                 (k % 2 ? "some italics" : "plain words") +
+                                                 " and its end.");
+    EXPECT_EQ(CountRecords(c, "ItalicOn"), 500);
+    EXPECT_TRUE(c.left_behind.empty());
+}
+
 TEST_F(Generated, IndentsInTheTabStopModel) {
     // Left indent 720 and first line -360 under a left margin of 1800: stops at 1800, 2160
     // and 2520, stepped up twice and back once.
