@@ -947,6 +947,11 @@ def hidden_paragraph():
     ])
 
 
+def hidden_last_mark():
+    """The main text ends with an empty paragraph whose mark alone is hidden."""
+    return Document([Para(['Visible before.']), Para([], mark=sprm_byte(92, 1))])
+
+
 # --- Tables, frames, notes, headers, fields, bookmarks, numbering, pictures -----------------
 
 IN_TABLE = sprm_byte(24, 1)
@@ -1236,6 +1241,7 @@ FIXTURES = {
     'specials': specials,
     'mac_text': mac_text,
     'hidden_paragraph': hidden_paragraph,
+    'hidden_last_mark': hidden_last_mark,
     'two_pieces': two_pieces,
     'bad_modifier': bad_modifier,
     'page_beyond': page_beyond,

@@ -352,6 +352,16 @@ TEST_F(Generated, AWhollyHiddenParagraphIsWrappedWithItsEnd) {
         << c.listing;
 }
 
+TEST_F(Generated, HiddenTextOpenedForTheLastMarkEndsWithTheText) {
+    // The wrapper opens ahead of the hidden last paragraph, whose mark the walk never writes
+    // (a fuzzer's find: the record was left without its end).
+    Converted c = Run("hidden_last_mark");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    EXPECT_EQ(CountRecords(c, "HiddenText"), 1);
+    EXPECT_EQ(Paragraphs(PlainText(c)).front(), "Visible before.");
+}
+
 TEST_F(Generated, ALongDocumentBreaksItsLinesAndPages) {
     // Many property pages, soft returns and soft page breaks from the compiled-in widths.
     ASSERT_TRUE(MakeDocs(dir_, {"big:0.1"}));
