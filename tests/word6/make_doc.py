@@ -183,6 +183,8 @@ class Document:
         self.ident = 0xA5DC
         self.dop_length = 84
         self.ccp_text = None  # the text's length as the header gives it
+        # Table lengths the header gives instead of the true ones: table name -> length.
+        self.table_lengths = {}
         self.chse = 0  # 256: the text is in the Macintosh character set
         self.title = 'Generated document'
         self.author = 'make_doc'
@@ -632,7 +634,8 @@ def build_stream(doc, blob_base=0):
 
     def pair(offset, name):
         if name in tables:
-            struct.pack_into('<II', fib, offset, *tables[name])
+            fc, lcb = tables[name]
+            struct.pack_into('<II', fib, offset, fc, doc.table_lengths.get(name, lcb))
 
     pair(88, 'stsh')
     pair(96, 'stsh')
@@ -874,6 +877,13 @@ def bad_modifier():
     """A paragraph modifier no Word 6 applier takes (opcode 1), in the third paragraph."""
     doc = three_paragraphs()
     doc.paragraphs[2].sprms = bytes([1, 0])
+    return doc
+
+
+def section_table_huge():
+    """The header gives the section table a length of almost 4 GB."""
+    doc = three_paragraphs()
+    doc.table_lengths = {'sed': 0xFFFFFFF0}
     return doc
 
 
@@ -1242,6 +1252,7 @@ FIXTURES = {
     'mac_text': mac_text,
     'hidden_paragraph': hidden_paragraph,
     'hidden_last_mark': hidden_last_mark,
+    'section_table_huge': section_table_huge,
     'two_pieces': two_pieces,
     'bad_modifier': bad_modifier,
     'page_beyond': page_beyond,

@@ -433,6 +433,16 @@ TEST_F(Generated, APropertyPageBeyondTheStreamIsSkippedWithAWarning) {
     EXPECT_EQ(BodyCount(c, "BoldOn"), 0);
 }
 
+TEST_F(Generated, ASectionTableLongerThanTheStreamIsCutToWhatItHolds) {
+    // A length of almost 4 GB: the entries the stream holds are counted at once, not one by
+    // one down from 268 million (a fuzzer's find: a unit that ran for seconds). Those entries
+    // run on into the tables behind, whose bytes are no modifiers: the document is refused.
+    Converted c = Run("section_table_huge");
+    EXPECT_EQ(c.result, 9);
+    EXPECT_TRUE(c.left_behind.empty()) << c.left_behind.front();
+    EXPECT_TRUE(c.bytes.empty());
+}
+
 TEST_F(Generated, VlconvertTurnsAWordDocumentIntoRtf) {
     ASSERT_TRUE(MakeDocs(dir_, {"three_paragraphs"}));
     hosttest::Outcome o = hosttest::RunProgram(hosttest::BinDir() + "/vlconvert",
