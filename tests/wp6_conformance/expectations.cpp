@@ -1,0 +1,91 @@
+#include "expectations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace wp6conf {
+namespace {
+
+struct Kept {
+    Check check;
+    const char* document;  // as ShortName gives it, or a suite name
+    const char* text;      // held by the difference's description
+    const char* why;
+    bool met = false;
+};
+
+constexpr char kUserSet[] =
+    "WordPerfect's character set 12 is the user-defined set, here the Tibetan letters of a "
+    "Tibetan font: the reader gives each number as the Windows character of that number (the "
+    "intermediate format has no Tibetan), libwpd as the Tibetan letter";
+constexpr char kTypedNumbers[] =
+    "numbers typed in front of list items (\"1.\"): libwpd makes the paragraphs a list, whose "
+    "labels wpd2text does not print and whose items it runs together; the reader keeps the "
+    "paragraphs as they are";
+constexpr char kComment[] =
+    "a document comment: the reader gives it as a HiddenText record (text no one prints), "
+    "wpd2text prints it as text";
+constexpr char kContentsLabels[] =
+    "the letters (\"B.\", \"C.\") in front of the table of contents' entries, which the "
+    "reader keeps as text and libwpd leaves out";
+constexpr char kCaptions[] =
+    "a figure box's caption: the reader gives it inside the box's frame, libwpd leaves it out";
+constexpr char kEquations[] =
+    "an equation box: the reader gives the equation's source text and its number inside the "
+    "box's frame, libwpd reads no equation";
+constexpr char kReference[] =
+    "a cross-reference: the reader gives the number it shows as a parameter of its "
+    "CrossReference record, not as text; wpd2text prints the number";
+
+std::vector<Kept>& Table() {
+    static std::vector<Kept> table = {
+        // The reader.
+        {Check::kReaderText, "more/wpd6/abiword-testsuite-M2-R.END.wpd", "only wpd2text: ",
+         kUserSet},
+        {Check::kReaderText, "more/wpd6/abiword-testsuite-M2-R.END.wpd", "only PVX48F: ",
+         kUserSet},
+        {Check::kReaderText, "more/wpd6/abiword-testsuite-expectation_document.wpd",
+         "Numbering", kTypedNumbers},
+        {Check::kReaderText, "more/wpd6/abiword-testsuite-expectation_document.wpd",
+         "only wpd2text: Hello.Thisparagraphhasdifferentlinespacing.", kComment},
+        {Check::kReaderText, "more/wpd6/abiword-testsuite-expectation_document.wpd",
+         "only wpd2text: Thisisusedjustasanexampleofthedifferentspacingavailable.", kComment},
+        {Check::kReaderText, "more/wpd6/abiword-testsuite-keji2001finalrep.wpd",
+         "only PVX48F: B.LiteratureReview", kContentsLabels},
+        {Check::kReaderText, "more/wpd6/abiword-testsuite-keji2001finalrep.wpd",
+         "only PVX48F: C.Methodology", kContentsLabels},
+        {Check::kReaderText, "more/wpd6/abiword-testsuite-keji2001finalrep.wpd",
+         "only PVX48F: Figure", kCaptions},
+        {Check::kReaderText, "opf-format-corpus/TOPOPREC.WPD", "only PVX48F: Figuur", kCaptions},
+        {Check::kReaderText, "opf-format-corpus/TOPOPREC.WPD", "~=~", kEquations},
+        {Check::kReaderText, "opf-format-corpus/TOPOPREC.WPD", "only PVX48F: (7.", kEquations},
+        {Check::kReaderText, "four-parts", "only wpd2text: b17", kReference},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool IsKept(Check check, const std::string& document, const std::string& description) {
+    bool kept = false;
+    for (Kept& k : Table()) {
+        if (k.check == check && document == k.document &&
+            description.find(k.text) != std::string::npos) {
+            k.met = true;
+            kept = true;
+        }
+    }
+    return kept;
+}
+
+void ExpectKeptDifferencesMet(Check check, const std::vector<std::string>& documents) {
+    for (const Kept& k : Table()) {
+        if (k.check != check || k.met) continue;
+        if (std::find(documents.begin(), documents.end(), k.document) == documents.end()) continue;
+        ADD_FAILURE() << k.document << ": the kept difference \"" << k.text
+                      << "\" is gone; remove it from the expectations (" << k.why << ")";
+    }
+}
+
+}  // namespace wp6conf
