@@ -312,12 +312,11 @@ AttributedText StreamTextSelected(const pvxdump::Parsed& parsed, int parts,
     return StreamTextOf(parsed, parts, notes);
 }
 
-std::set<std::string> StreamPartTexts(const pvxdump::Parsed& parsed, PartKind kind,
-                                      bool footer) {
+std::set<std::string> StreamPartTexts(const pvxdump::Parsed& parsed, PartKind kind, bool footer) {
     std::set<std::string> texts;
     std::vector<int> open_parts;
     std::string current;
-    size_t depth = 0;  // the depth of the part being collected, 0 none
+    size_t depth = 0;            // the depth of the part being collected, 0 none
     bool skip_fallback = false;  // the character behind a CodePageCharacter stands in for it
     for (size_t i = 0; i < parsed.entries.size(); ++i) {
         const pvxdump::Entry& e = parsed.entries[i];
@@ -330,8 +329,7 @@ std::set<std::string> StreamPartTexts(const pvxdump::Parsed& parsed, PartKind ki
                 if (opens) {
                     open_parts.push_back(part);
                     const bool wanted =
-                        part == kind &&
-                        (kind != kHeaderParts || (name == "FooterBegin") == footer);
+                        part == kind && (kind != kHeaderParts || (name == "FooterBegin") == footer);
                     if (wanted && depth == 0) {
                         depth = open_parts.size();
                         current.clear();

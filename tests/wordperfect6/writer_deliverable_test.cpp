@@ -234,7 +234,8 @@ TEST(Wp6WriterDeliverable, LibreOfficeReportKeepsItsTableNoteAndHeadings) {
             const std::string cell = "r" + std::to_string(r) + "c" + std::to_string(c);
             EXPECT_NE(raw.find("insertText(text: " + cell + ")"), std::string::npos) << cell;
         }
-    EXPECT_EQ(ReportPartTexts(raw, "openFootnote", "closeFootnote"), std::set<std::string>{"Thenotetext"});
+    EXPECT_EQ(ReportPartTexts(raw, "openFootnote", "closeFootnote"),
+              std::set<std::string>{"Thenotetext"});
 
     // LibreOffice reads the same paragraphs from the WordPerfect file as from the RTF.
     testfilter::WriteFile(dir.File("same.rtf"), testfilter::ReadFile(rtf));
@@ -304,7 +305,8 @@ TEST(Wp6WriterDeliverable, RtfHeaderAndLeftMarginReachThePageSpan) {
     ASSERT_EQ(ToWpd(rtf, wpd), 0);
     const std::string raw = wp6wtest::RunTool("wpd2raw", wpd);
     EXPECT_NE(raw.find("fo:margin-left: 2.0000in"), std::string::npos) << raw;
-    EXPECT_EQ(ReportPartTexts(raw, "openHeader", "closeHeader"), std::set<std::string>{"Runninghead"});
+    EXPECT_EQ(ReportPartTexts(raw, "openHeader", "closeHeader"),
+              std::set<std::string>{"Runninghead"});
     EXPECT_NE(wp6wtest::RunTool("wpd2text", wpd).find("Body of the page."), std::string::npos);
     if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     lotest::ConvertAll({wpd}, "fodt", dir.File("lo"), dir.File("profile"));
@@ -343,9 +345,11 @@ TEST(Wp6WriterDeliverable, WordPerfectFilesComeBackWithTheirTablesNotesAndHeader
         const std::string b = wp6wtest::RunTool("wpd2raw", copy);
         for (const char* call : {"openTableRow", "openTableCell", "openFootnote", "openEndnote"})
             EXPECT_EQ(CallCount(b, call), CallCount(a, call)) << file << ": " << call;
-        EXPECT_EQ(ReportPartTexts(b, "openHeader", "closeHeader"), ReportPartTexts(a, "openHeader", "closeHeader"))
+        EXPECT_EQ(ReportPartTexts(b, "openHeader", "closeHeader"),
+                  ReportPartTexts(a, "openHeader", "closeHeader"))
             << file;
-        EXPECT_EQ(ReportPartTexts(b, "openFooter", "closeFooter"), ReportPartTexts(a, "openFooter", "closeFooter"))
+        EXPECT_EQ(ReportPartTexts(b, "openFooter", "closeFooter"),
+                  ReportPartTexts(a, "openFooter", "closeFooter"))
             << file;
         EXPECT_EQ(ReportPartTexts(b, "openFootnote", "closeFootnote"),
                   ReportPartTexts(a, "openFootnote", "closeFootnote"))

@@ -80,8 +80,8 @@ Wpd2TextReading ReadWpd2Text(const std::string& output, size_t note_count) {
     Wpd2TextReading reading;
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t marker = NoteMarkerLength(lines[i], 0, note_count);
-        const bool opens_notes = marker != 0 && i > 0 && lines[i - 1].empty() &&
-                                 lines[i].compare(marker, 1, U" ") == 0;
+        const bool opens_notes =
+            marker != 0 && i > 0 && lines[i - 1].empty() && lines[i].compare(marker, 1, U" ") == 0;
         if (!opens_notes) {
             std::u32string text;
             for (size_t k = 0; k < lines[i].size();) {

@@ -41,12 +41,11 @@ constexpr char kReference[] =
 std::vector<Kept>& Table() {
     static std::vector<Kept> table = {
         // The reader.
-        {Check::kReaderText, "more/wpd6/abiword-testsuite-M2-R.END.wpd", "only wpd2text: ",
-         kUserSet},
-        {Check::kReaderText, "more/wpd6/abiword-testsuite-M2-R.END.wpd", "only PVX48F: ",
-         kUserSet},
-        {Check::kReaderText, "more/wpd6/abiword-testsuite-expectation_document.wpd",
-         "Numbering", kTypedNumbers},
+        {Check::kReaderText, "more/wpd6/abiword-testsuite-M2-R.END.wpd",
+         "only wpd2text: ", kUserSet},
+        {Check::kReaderText, "more/wpd6/abiword-testsuite-M2-R.END.wpd", "only PVX48F: ", kUserSet},
+        {Check::kReaderText, "more/wpd6/abiword-testsuite-expectation_document.wpd", "Numbering",
+         kTypedNumbers},
         {Check::kReaderText, "more/wpd6/abiword-testsuite-expectation_document.wpd",
          "only wpd2text: Hello.Thisparagraphhasdifferentlinespacing.", kComment},
         {Check::kReaderText, "more/wpd6/abiword-testsuite-expectation_document.wpd",

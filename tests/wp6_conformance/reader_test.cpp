@@ -89,11 +89,13 @@ TEST(Wp6ConformanceReader, TextAgreesWithWpd2text) {
             << d.name << ": " << out.result;
         ASSERT_TRUE(out.problems.empty()) << d.name << ": " << out.problems.front();
         std::vector<wp6test::AttributedText> notes;
-        const std::u32string ours = wp6test::CharsOf(wp6test::StreamTextSelected(
-            out.parsed, wp6test::kHeaderParts | wp6test::kFrameParts | wp6test::kCellLines |
-                            wp6test::kNoNumberLabels,
-            &notes));
-        const Wpd2TextReading theirs = ReadWpd2Text(RunTool("wpd2text", {d.path}), NoteCount(d.path));
+        const std::u32string ours = wp6test::CharsOf(
+            wp6test::StreamTextSelected(out.parsed,
+                                        wp6test::kHeaderParts | wp6test::kFrameParts |
+                                            wp6test::kCellLines | wp6test::kNoNumberLabels,
+                                        &notes));
+        const Wpd2TextReading theirs =
+            ReadWpd2Text(RunTool("wpd2text", {d.path}), NoteCount(d.path));
         std::u32string their_text;
         for (const std::u32string& line : theirs.lines)
             their_text += line + U"\n";
@@ -101,16 +103,14 @@ TEST(Wp6ConformanceReader, TextAgreesWithWpd2text) {
         int failures = 0;
         ExpectLinesIn(d.name, SqueezedLines(their_text), Squeezed(ours), "only wpd2text",
                       &failures);
-        ExpectLinesIn(d.name, SqueezedLines(ours), Squeezed(their_text), "only PVX48F",
-                      &failures);
+        ExpectLinesIn(d.name, SqueezedLines(ours), Squeezed(their_text), "only PVX48F", &failures);
         std::vector<std::string> our_notes;
         for (const wp6test::AttributedText& n : notes)
             our_notes.push_back(ToUtf8(Squeezed(wp6test::CharsOf(n))));
         std::vector<std::string> their_notes;
         for (const std::u32string& n : theirs.notes)
             their_notes.push_back(ToUtf8(Squeezed(n)));
-        if (our_notes != their_notes &&
-            !IsKept(Check::kReaderText, d.name, "notes differ")) {
+        if (our_notes != their_notes && !IsKept(Check::kReaderText, d.name, "notes differ")) {
             ADD_FAILURE() << d.name << ": notes differ: " << our_notes.size() << " against "
                           << their_notes.size() << " of wpd2text";
         }
@@ -172,8 +172,7 @@ TEST(Wp6ConformanceReader, PartsAgreeWithWpd2raw) {
                    std::to_string(CallCount(raw, "openTableCell")));
         ExpectSame(d.name, "notes", std::to_string(Count(out.all, "<FootnoteBegin")),
                    std::to_string(CallCount(raw, "openFootnote") + CallCount(raw, "openEndnote")));
-        ExpectSame(d.name, "note texts",
-                   Listed(StreamPartTexts(out.parsed, wp6test::kNoteParts)),
+        ExpectSame(d.name, "note texts", Listed(StreamPartTexts(out.parsed, wp6test::kNoteParts)),
                    Listed(ReportPartTexts(raw, "openFootnote", "closeFootnote")));
         // libwpd shows one header of a kind per page span (a later one on the same page
         // replaces it), so every header it reads must be ours.
@@ -183,14 +182,14 @@ TEST(Wp6ConformanceReader, PartsAgreeWithWpd2raw) {
             const std::set<std::string> theirs =
                 footer ? ReportPartTexts(raw, "openFooter", "closeFooter")
                        : ReportPartTexts(raw, "openHeader", "closeHeader");
-            ExpectSame(d.name, footer ? "footers libwpd reads that the stream lacks"
+            ExpectSame(d.name,
+                       footer ? "footers libwpd reads that the stream lacks"
                               : "headers libwpd reads that the stream lacks",
                        Listed(Without(theirs, ours)), "{}");
         }
         const std::set<std::string> boxes = ReportPartTexts(raw, "openTextBox", "closeTextBox");
         ExpectSame(d.name, "text boxes libwpd reads that the stream lacks",
-                   Listed(Without(boxes, StreamPartTexts(out.parsed, wp6test::kFrameParts))),
-                   "{}");
+                   Listed(Without(boxes, StreamPartTexts(out.parsed, wp6test::kFrameParts))), "{}");
         ExpectSame(d.name, "frames at least as many as libwpd's",
                    std::to_string(std::min(Count(out.all, "<FrameBegin"),
                                            static_cast<int>(CallCount(raw, "openFrame")))),

@@ -138,8 +138,10 @@ std::vector<std::string> MarkedWords(const std::string& entry, const std::string
 std::string AttributedLetters(const wp6test::AttributedText& text, bool bold) {
     std::u32string chars;
     for (const wp6test::AttributedChar& c : text) {
-        if (c.attributed && (bold ? c.a.bold : c.a.italic)) chars.push_back(c.c);
-        else chars.push_back(U' ');
+        if (c.attributed && (bold ? c.a.bold : c.a.italic))
+            chars.push_back(c.c);
+        else
+            chars.push_back(U' ');
     }
     return wp6test::Letters(wp6test::ToUtf8(chars) + " ");
 }
@@ -222,14 +224,15 @@ TEST(Wp6ConformanceWriter, OtherWritersRtfReadsTheSameFromOurWordPerfect) {
         if (!testfiles::Exists(dir.File("read/" + stem + ".fodt"))) missing.push_back(f);
     }
     // A busy machine now and then makes a conversion fail: a second run for those.
-    if (!missing.empty()) lotest::ConvertAll(missing, "fodt", dir.File("read"), dir.File("profile"));
+    if (!missing.empty())
+        lotest::ConvertAll(missing, "fodt", dir.File("read"), dir.File("profile"));
     std::vector<std::string> names;
     for (const Source& s : converted) {
         names.push_back(s.name);
         interop::OdfReading source;
         interop::OdfReading ours;
-        ASSERT_TRUE(interop::ReadFlatOdf(
-            testfiles::ReadFile(dir.File("read/" + s.name + ".fodt")), source))
+        ASSERT_TRUE(
+            interop::ReadFlatOdf(testfiles::ReadFile(dir.File("read/" + s.name + ".fodt")), source))
             << s.name << ": LibreOffice cannot read the source";
         ASSERT_TRUE(interop::ReadFlatOdf(
             testfiles::ReadFile(dir.File("read/" + s.name + "-wp6.fodt")), ours))
