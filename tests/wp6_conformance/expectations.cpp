@@ -38,6 +38,15 @@ constexpr char kReference[] =
     "a cross-reference: the reader gives the number it shows as a parameter of its "
     "CrossReference record, not as text; wpd2text prints the number";
 
+constexpr char kCommentText[] =
+    "an annotation: the writer writes it as a WordPerfect comment, whose text wpd2text prints "
+    "where it stands";
+constexpr char kHeadersOfOnePage[] =
+    "libwpd keeps one header of a kind for each page it counts, and counts pages by the soft "
+    "page ends WordPerfect laid out; a written file has none (the intermediate format does not "
+    "lay out pages, and the writer writes a soft page end as a blank), so a header set later "
+    "on the same page of the copy replaces the earlier one";
+
 std::vector<Kept>& Table() {
     static std::vector<Kept> table = {
         // The reader.
@@ -60,6 +69,13 @@ std::vector<Kept>& Table() {
         {Check::kReaderText, "opf-format-corpus/TOPOPREC.WPD", "~=~", kEquations},
         {Check::kReaderText, "opf-format-corpus/TOPOPREC.WPD", "only PVX48F: (7.", kEquations},
         {Check::kReaderText, "four-parts", "only wpd2text: b17", kReference},
+
+        // The writer, as libwpd reads its files.
+        {Check::kWriter, "libreoffice-tables", "lacks the paragraph \"Between the tables",
+         kCommentText},
+        {Check::kWriter, "libreoffice-tables", "lacks the paragraph \"Inside the frame",
+         "LibreOffice writes a text frame only as a shape, a destination the RTF reader drops"},
+        {Check::kWriter, "abiword-odt-rich", "lacks the header", kHeadersOfOnePage},
     };
     return table;
 }

@@ -40,8 +40,75 @@ constexpr char kJapanese[] =
     "Japanese has no code page in the intermediate format: the RTF reader leaves double-byte "
     "text out (and ends with 12, parts dropped)";
 
+constexpr char kTextInListText[] =
+    "AbiWord writes these list items' text inside \\listtext, which LibreOffice skips as the "
+    "label it makes itself and the RTF reader keeps as text";
+constexpr char kLargeBullet[] =
+    "the bullet U+2022 is the Windows byte 0x95, which WordPerfect's character sets give to the "
+    "large bullet (set 4 number 0) before the bullet (number 3): the writer takes the first, "
+    "which LibreOffice reads as U+25CF";
+constexpr char kPictures[] =
+    "a picture goes through the graphics filter the writer exports with (615, WordPerfect "
+    "graphics), whose stand-in here writes no picture LibreOffice shows";
+constexpr char kLineBreak[] =
+    "a line break inside a paragraph: WordPerfect 6 has only the hard return, which ends the "
+    "paragraph";
+constexpr char kHardHyphen[] =
+    "the non-breaking hyphen is WordPerfect's hard hyphen, which LibreOffice reads as a hyphen";
+constexpr char kShapeFrame[] =
+    "LibreOffice writes a text frame only as a shape, {\\shp{\\*\\shpinst ...{\\shptxt "
+    "...}}}, a destination the RTF reader does not know and drops with its group";
+constexpr char kMergedRows[] =
+    "a cell that spans rows (\\clvmgf, \\clvmrg) is later RTF than the RTF reader's keywords: "
+    "the rows come back unmerged, with an empty cell below the spanning one";
+constexpr char kStyleItalic[] =
+    "the RTF reader gives a range the character formatting of the paragraph style that \\s "
+    "names; LibreOffice takes only what the text states, and AbiWord repeats \\s in every "
+    "group but leaves out the \\i0 of a word the style would make italic";
+constexpr char kContentsMark[] =
+    "WordPerfect's RTF gives the heading's text only inside a \\tc entry: LibreOffice reads "
+    "a contents mark without text, the RTF reader marked text, which the writer writes as text";
+constexpr char kHeadersOfOnePage[] =
+    "libwpd (and LibreOffice through it) keeps one header of a kind for each page it counts; "
+    "the written file has no soft page ends (the intermediate format does not lay out pages), "
+    "so a header set later on the same page replaces the left and right ones";
+
 // What LibreOffice reads from the source RTF file and not so from our WordPerfect file.
 const std::vector<Expected> kExpected = {
+    {"pandoc", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "bullet", kLargeBullet},
+    {"pandoc", Variant::kEither, Kind::kImages, Cover::kAll, "", kPictures},
+    {"pandoc-template", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "bullet",
+     kLargeBullet},
+    {"pandoc-template", Variant::kEither, Kind::kImages, Cover::kAll, "", kPictures},
+    {"pandoc-cells", Variant::kEither, Kind::kCells, Cover::kContaining, "listed", kLargeBullet},
+    {"libreoffice", Variant::kEither, Kind::kImages, Cover::kAll, "", kPictures},
+    {"libreoffice-rich", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "and a tab and a",
+     kLineBreak},
+    {"libreoffice-rich", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "line break.",
+     kLineBreak},
+    {"libreoffice-rich", Variant::kEither, Kind::kParagraphs, Cover::kListLabel, "", kListLabels},
+    {"libreoffice-tables", Variant::kEither, Kind::kParagraphs, Cover::kContaining,
+     "non-breaking", kHardHyphen},
+    {"libreoffice-tables", Variant::kEither, Kind::kEmphasis, Cover::kContaining, "non-breaking",
+     kHardHyphen},
+    {"libreoffice-tables", Variant::kEither, Kind::kParagraphs, Cover::kContaining,
+     "Inside the frame", kShapeFrame},
+    {"libreoffice-tables", Variant::kEither, Kind::kCells, Cover::kEmptyAdded, "", kMergedRows},
+    {"abiword-odt", Variant::kEither, Kind::kParagraphs, Cover::kContaining, " bullet",
+     kTextInListText},
+    {"abiword-odt", Variant::kEither, Kind::kImages, Cover::kAll, "", kPictures},
+    {"abiword-odt-rich", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "and a tab and a",
+     kLineBreak},
+    {"abiword-odt-rich", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "line break.",
+     kLineBreak},
+    {"abiword-odt-rich", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "numbered",
+     kTextInListText},
+    {"abiword-odt-rich", Variant::kEither, Kind::kEmphasis, Cover::kContaining, "upright",
+     kStyleItalic},
+    {"abiword-odt-rich", Variant::kEither, Kind::kHeadersFooters, Cover::kContaining, " head",
+     kHeadersOfOnePage},
+    {"opf-testRTF", Variant::kEither, Kind::kParagraphs, Cover::kContaining,
+     "Sluwe Sjaantje sloeg de slome slager", kContentsMark},
     {"abiword", Variant::kEither, Kind::kParagraphs, Cover::kListLabel, "", kListLabels},
     {"abiword", Variant::kEither, Kind::kImages, Cover::kAll, "", kShapePicture},
     {"tika-list", Variant::kEither, Kind::kParagraphs, Cover::kListLabel, "", kListLabels},
@@ -155,8 +222,14 @@ void Expect(const std::string& document, bool holds, const std::string& descript
 // LibreOffice reads from the source, and the bold and italic words.
 void ExpectLibwpdReads(const std::string& name, const interop::OdfReading& source,
                        const std::string& wpd) {
-    const std::string text = Letters(RunTool("wpd2text", {wpd}));
     const std::string raw = RunTool("wpd2raw", {wpd});
+    // wpd2text marks each note in the text ("[1]") and gives its text apart.
+    std::string text;
+    const Wpd2TextReading reading = ReadWpd2Text(
+        RunTool("wpd2text", {wpd}),
+        wp6test::CallCount(raw, "openFootnote") + wp6test::CallCount(raw, "openEndnote"));
+    for (const std::u32string& line : reading.lines)
+        text += Letters(wp6test::ToUtf8(line));
     ASSERT_FALSE(raw.empty()) << name << ": wpd2raw cannot read " << wpd;
     for (const std::string& p : source.paragraphs)
         Expect(name, text.find(Letters(p)) != std::string::npos,
