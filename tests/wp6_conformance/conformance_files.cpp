@@ -84,18 +84,25 @@ Wpd2TextReading ReadWpd2Text(const std::string& output, size_t note_count) {
             marker != 0 && i > 0 && lines[i - 1].empty() && lines[i].compare(marker, 1, U" ") == 0;
         if (!opens_notes) {
             std::u32string text;
+            std::u32string numbered;
             for (size_t k = 0; k < lines[i].size();) {
                 const size_t n = NoteMarkerLength(lines[i], k, note_count);
                 if (n != 0) {
+                    numbered += lines[i].substr(k + 1, n - 2);
                     k += n;
                     continue;
                 }
-                text.push_back(lines[i][k++]);
+                text.push_back(lines[i][k]);
+                numbered.push_back(lines[i][k++]);
             }
             reading.lines.push_back(text);
+            reading.numbered_lines.push_back(numbered);
             continue;
         }
-        if (!reading.lines.empty() && reading.lines.back().empty()) reading.lines.pop_back();
+        if (!reading.lines.empty() && reading.lines.back().empty()) {
+            reading.lines.pop_back();
+            reading.numbered_lines.pop_back();
+        }
         for (; i < lines.size() && !lines[i].empty(); ++i) {
             const size_t n = NoteMarkerLength(lines[i], 0, note_count);
             if (n != 0 && lines[i].compare(n, 1, U" ") == 0) {

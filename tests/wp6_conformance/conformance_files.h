@@ -25,6 +25,9 @@ std::vector<std::pair<std::string, std::string>> WriteSampleDocuments(const std:
 // `note_count` notes (as wpd2raw counts them): a "[n]" of a larger number is text.
 struct Wpd2TextReading {
     std::vector<std::u32string> lines;
+    // The same lines with each note's number where its marker stands, as text exports that
+    // number notes show them.
+    std::vector<std::u32string> numbered_lines;
     std::vector<std::u32string> notes;
 };
 Wpd2TextReading ReadWpd2Text(const std::string& output, size_t note_count);

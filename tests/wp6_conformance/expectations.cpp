@@ -47,6 +47,24 @@ constexpr char kHeadersOfOnePage[] =
     "lay out pages, and the writer writes a soft page end as a blank), so a header set later "
     "on the same page of the copy replaces the earlier one";
 
+constexpr char kNumbersBack[] =
+    "paragraph numbers: the reader gives each number's text, which the writer writes back as "
+    "outline numbering functions followed by that text; libwpd reads the text where the "
+    "original had a list label";
+constexpr char kCaptionBoxes[] =
+    "a figure or equation box's caption and an equation's text reach the intermediate format "
+    "as text frames beside the box, which the writer writes as text boxes of their own";
+constexpr char kBulletNumbers[] =
+    "a bulleted paragraph: the bullet is the paragraph number's text, which comes back inside "
+    "outline numbering whose number the reader then gives (\"1\") in the bullet's place";
+constexpr char kLargeBullet[] =
+    "the large bullet (set 4 number 0) has no character of its own in the intermediate "
+    "format's code pages: the reader gives it with its Latin-1 fallback, the middle dot, "
+    "which the writer writes back as the middle dot";
+constexpr char kReferenceBack[] =
+    "a cross-reference: the number it shows is a parameter of the stream's record, which the "
+    "writer writes into the reference function and not as text, so libwpd shows none";
+
 std::vector<Kept>& Table() {
     static std::vector<Kept> table = {
         // The reader.
@@ -76,6 +94,38 @@ std::vector<Kept>& Table() {
         {Check::kWriter, "libreoffice-tables", "lacks the paragraph \"Inside the frame",
          "LibreOffice writes a text frame only as a shape, a destination the RTF reader drops"},
         {Check::kWriter, "abiword-odt-rich", "lacks the header", kHeadersOfOnePage},
+
+        // WordPerfect there and back. The text checks name the first place where the texts
+        // part.
+        {Check::kRoundTrip, "more/wpd6/abiword-testsuite-M2-R.END.wpd", "libwpd's text differs",
+         kUserSet},
+        {Check::kRoundTrip, "more/wpd6/abiword-testsuite-M2-R.END.wpd", "the stream's text differs",
+         kUserSet},
+        {Check::kRoundTrip, "more/wpd6/abiword-testsuite-M2-R.END.wpd", "openHeader lost",
+         kHeadersOfOnePage},
+        {Check::kRoundTrip, "more/wpd6/abiword-testsuite-expectation_document.wpd",
+         "libwpd's text differs", kNumbersBack},
+        {Check::kRoundTrip, "more/wpd6/abiword-testsuite-keji2001finalrep.wpd",
+         "libwpd's text differs", kContentsLabels},
+        {Check::kRoundTrip, "more/wpd6/abiword-testsuite-keji2001finalrep.wpd", "openTextBox",
+         kCaptionBoxes},
+        {Check::kRoundTrip, "more/wpd6/abiword-testsuite-keji2001finalrep.wpd", "FrameBegin",
+         kCaptionBoxes},
+        {Check::kRoundTrip, "more/wpd6/abiword-testsuite-keji2001finalrep.wpd",
+         "the stream's text differs", kBulletNumbers},
+        {Check::kRoundTrip, "opf-format-corpus/TOPOPREC.WPD", "libwpd's text differs",
+         kLargeBullet},
+        {Check::kRoundTrip, "opf-format-corpus/TOPOPREC.WPD", "the stream's text differs",
+         kLargeBullet},
+        {Check::kRoundTrip, "opf-format-corpus/TOPOPREC.WPD", "openTextBox", kCaptionBoxes},
+        {Check::kRoundTrip, "opf-format-corpus/TOPOPREC.WPD", "FrameBegin", kCaptionBoxes},
+        {Check::kRoundTrip, "four-parts", "libwpd's text differs", kReferenceBack},
+
+        // WordPerfect to RTF, read by LibreOffice.
+        {Check::kRoundTripRtf, "more/wpd6/abiword-testsuite-M2-R.END.wpd", "LibreOffice lacks",
+         kUserSet},
+        {Check::kRoundTripRtf, "more/wpd6/abiword-testsuite-expectation_document.wpd",
+         "LibreOffice lacks \"Numbering", kTypedNumbers},
     };
     return table;
 }

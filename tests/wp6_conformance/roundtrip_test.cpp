@@ -198,10 +198,26 @@ TEST(Wp6ConformanceRoundTrip, WordPerfectToRtfAndBack) {
         ASSERT_TRUE(testfiles::Exists(txt)) << d.name << ": LibreOffice cannot read our RTF";
         const std::string theirs = Letters(testfiles::ReadFile(txt));
         const Wpd2TextReading wpd = ReadWpd2Text(RunTool("wpd2text", {d.path}), NoteCount(d.path));
+        // LibreOffice's text export leaves headers, footers and text boxes out and numbers
+        // the notes where they stand; wpd2text prints all of them.
+        const std::string raw = RunTool("wpd2raw", {d.path});
+        std::set<std::string> parts;
+        for (const auto& [open, close] : {std::pair{"openHeader", "closeHeader"},
+                                          {"openFooter", "closeFooter"},
+                                          {"openTextBox", "closeTextBox"}}) {
+            for (const std::string& p : wp6test::ReportPartTexts(raw, open, close))
+                parts.insert(p);
+        }
+        auto in_part = [&](const std::string& letters) {
+            for (const std::string& p : parts)
+                if (p.find(letters) != std::string::npos) return true;
+            return false;
+        };
         int failures = 0;
-        for (const std::u32string& line : wpd.lines) {
+        for (const std::u32string& line : wpd.numbered_lines) {
             const std::string letters = Letters(ToUtf8(line));
             if (letters.empty() || theirs.find(letters) != std::string::npos) continue;
+            if (in_part(letters)) continue;
             const std::string description = "LibreOffice lacks \"" + ToUtf8(line) + "\"";
             if (IsKept(Check::kRoundTripRtf, d.name, description)) continue;
             if (++failures <= 8) ADD_FAILURE() << d.name << ": " << description;

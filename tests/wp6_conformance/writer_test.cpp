@@ -87,8 +87,8 @@ const std::vector<Expected> kExpected = {
     {"libreoffice-rich", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "line break.",
      kLineBreak},
     {"libreoffice-rich", Variant::kEither, Kind::kParagraphs, Cover::kListLabel, "", kListLabels},
-    {"libreoffice-tables", Variant::kEither, Kind::kParagraphs, Cover::kContaining,
-     "non-breaking", kHardHyphen},
+    {"libreoffice-tables", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "non-breaking",
+     kHardHyphen},
     {"libreoffice-tables", Variant::kEither, Kind::kEmphasis, Cover::kContaining, "non-breaking",
      kHardHyphen},
     {"libreoffice-tables", Variant::kEither, Kind::kParagraphs, Cover::kContaining,
@@ -225,9 +225,9 @@ void ExpectLibwpdReads(const std::string& name, const interop::OdfReading& sourc
     const std::string raw = RunTool("wpd2raw", {wpd});
     // wpd2text marks each note in the text ("[1]") and gives its text apart.
     std::string text;
-    const Wpd2TextReading reading = ReadWpd2Text(
-        RunTool("wpd2text", {wpd}),
-        wp6test::CallCount(raw, "openFootnote") + wp6test::CallCount(raw, "openEndnote"));
+    const Wpd2TextReading reading =
+        ReadWpd2Text(RunTool("wpd2text", {wpd}), wp6test::CallCount(raw, "openFootnote") +
+                                                     wp6test::CallCount(raw, "openEndnote"));
     for (const std::u32string& line : reading.lines)
         text += Letters(wp6test::ToUtf8(line));
     ASSERT_FALSE(raw.empty()) << name << ": wpd2raw cannot read " << wpd;
