@@ -124,6 +124,14 @@ std::u32string Squeezed(const std::u32string& text) {
     return out;
 }
 
+wp6test::AttributedText SqueezedText(const wp6test::AttributedText& text) {
+    wp6test::AttributedText out;
+    for (const wp6test::AttributedChar& c : text) {
+        if (!Squeezed(std::u32string(1, c.c)).empty()) out.push_back(c);
+    }
+    return out;
+}
+
 std::string RunTool(const std::string& program, const std::vector<std::string>& args) {
     const std::string path = wp6test::FindProgram(program);
     if (path.empty()) return {};

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "wp6_oracle.h"
+
 namespace wp6conf {
 
 // The sample corpus: where VORLIN_CORPUS_DIR says at run time, else where the build says.
@@ -35,6 +37,9 @@ Wpd2TextReading ReadWpd2Text(const std::string& output, size_t note_count);
 // Only what is not blank (blanks, tabs, line ends, no-break and soft hyphens left out): the
 // text of two readers that lay out lines and paragraphs each their own way.
 std::u32string Squeezed(const std::u32string& text);
+
+// The non-blank characters of a text with their attributes.
+wp6test::AttributedText SqueezedText(const wp6test::AttributedText& text);
 
 // A program's standard output, run on the file (empty when it is missing or fails).
 std::string RunTool(const std::string& program, const std::vector<std::string>& args);

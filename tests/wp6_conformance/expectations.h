@@ -9,12 +9,13 @@ namespace wp6conf {
 
 // The suite's checks.
 enum class Check {
-    kReaderText,    // a line of text one of wpd2text and PVX48F has and the other has not
-    kReaderParts,   // rows, cells, notes, headers or boxes libwpd counts otherwise
-    kWriter,        // what LibreOffice reads from an RTF file and not from our WordPerfect copy
-    kRoundTrip,     // what libwpd reads from a WordPerfect file and not from our copy
-    kRoundTripRtf,  // what wpd2text reads from a WordPerfect file and LibreOffice not from
-                    // our RTF of it
+    kReaderText,        // a line of text one of wpd2text and PVX48F has and the other has not
+    kReaderParts,       // rows, cells, notes, headers or boxes libwpd counts otherwise
+    kReaderAttributes,  // bold, italic, underline or position libwpd reads otherwise
+    kWriter,            // what LibreOffice reads from an RTF file and not from our WordPerfect copy
+    kRoundTrip,         // what libwpd reads from a WordPerfect file and not from our copy
+    kRoundTripRtf,      // what wpd2text reads from a WordPerfect file and LibreOffice not from
+                        // our RTF of it
 };
 
 // Whether a difference the check found in the document is kept on purpose: an expectation of

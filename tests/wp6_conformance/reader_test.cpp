@@ -3,6 +3,7 @@
 // notes, headers, footers and text boxes must agree but for the kept differences.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <iostream>
 #include <set>
 #include <string>
@@ -196,6 +197,95 @@ TEST(Wp6ConformanceReader, PartsAgreeWithWpd2raw) {
                    std::to_string(CallCount(raw, "openFrame")));
     }
     ExpectKeptDifferencesMet(Check::kReaderParts, Names(docs));
+}
+
+// The attributes of the body's ASCII letters and digits (tables included; headers, notes and boxes
+// apart) as wpd2raw's spans give them: bold, italic, underline and super- or subscript. The
+// texts are walked side by side, past what only one of them has.
+TEST(Wp6ConformanceReader, AttributeRunsAgreeWithWpd2raw) {
+    if (wp6test::FindProgram("wpd2raw").empty())
+        GTEST_SKIP() << "wpd2raw (libwpd-tools) is not installed";
+    interop::WorkDir dir("wp6-reader-3");
+    const std::vector<Judged> docs = Documents(dir);
+    for (const Judged& d : docs) {
+        wp6test::Converted out = wp6test::ConvertFile(d.path);
+        // ASCII letters and digits only: letters that one side gives as others (a
+        // user-defined set) would part the texts for long stretches.
+        auto ascii = [](const wp6test::AttributedText& t) {
+            wp6test::AttributedText out;
+            for (const wp6test::AttributedChar& c : t)
+                if (c.c < 0x80 && std::isalnum(static_cast<int>(c.c)) != 0) out.push_back(c);
+            return out;
+        };
+        const wp6test::AttributedText a =
+            ascii(wp6test::StreamTextSelected(out.parsed, wp6test::kNoNumberLabels));
+        const wp6test::AttributedText b = ascii(wp6test::OracleText(RunTool("wpd2raw", {d.path})));
+        const std::u32string ca = wp6test::CharsOf(a);
+        const std::u32string cb = wp6test::CharsOf(b);
+        // Where the texts part, the next place where eight characters agree again.
+        auto resync = [&](size_t& i, size_t& j) {
+            constexpr size_t kRun = 8;
+            constexpr size_t kReach = 400;
+            auto agree = [&](size_t x, size_t y) {
+                for (size_t k = 0; k < kRun; ++k)
+                    if (x + k >= a.size() || y + k >= b.size() || a[x + k].c != b[y + k].c)
+                        return false;
+                return true;
+            };
+            for (size_t skip = 1; skip < kReach; ++skip) {
+                for (size_t left = 0; left <= skip; ++left) {
+                    if (agree(i + left, j + skip - left)) {
+                        i += left;
+                        j += skip - left;
+                        return true;
+                    }
+                }
+            }
+            // Farther: the next place of either side's next eight characters in the other.
+            const size_t in_a = ca.find(cb.substr(j, kRun), i);
+            const size_t in_b = cb.find(ca.substr(i, kRun), j);
+            if (in_a == std::u32string::npos && in_b == std::u32string::npos) return false;
+            if (in_b == std::u32string::npos ||
+                (in_a != std::u32string::npos && in_a - i <= in_b - j))
+                i = in_a;
+            else
+                j = in_b;
+            return true;
+        };
+        size_t compared = 0;
+        std::vector<std::string> failures;
+        for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+            if (a[i].c != b[j].c && !resync(i, j)) break;
+            const wp6test::Attributes& x = a[i].a;
+            const wp6test::Attributes& y = b[j].a;
+            const std::pair<const char*, bool> checks[] = {
+                {"bold", x.bold == y.bold},
+                {"italic", x.italic == y.italic},
+                {"underline", x.underline == y.underline},
+                {"position", x.position == y.position},
+            };
+            for (const auto& [attribute, same] : checks) {
+                if (same) continue;
+                const size_t from = j > 20 ? j - 20 : 0;
+                wp6test::AttributedText around(
+                    b.begin() + static_cast<long>(from),
+                    b.begin() + static_cast<long>(std::min(b.size(), j + 20)));
+                const std::string description = std::string(attribute) + " differs near \"" +
+                                                ToUtf8(wp6test::CharsOf(around)) + "\"";
+                if (!IsKept(Check::kReaderAttributes, d.name, description))
+                    failures.push_back(description);
+            }
+            ++compared;
+            ++i;
+            ++j;
+        }
+        EXPECT_GT(compared * 10, std::min(a.size(), b.size()) * 9)
+            << d.name << ": the texts part too often to compare their attributes";
+        for (size_t k = 0; k < failures.size() && k < 5; ++k)
+            ADD_FAILURE() << d.name << ": " << failures[k];
+        EXPECT_TRUE(failures.empty()) << d.name << ": " << failures.size() << " characters differ";
+    }
+    ExpectKeptDifferencesMet(Check::kReaderAttributes, Names(docs));
 }
 
 }  // namespace

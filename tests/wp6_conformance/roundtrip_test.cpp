@@ -64,15 +64,6 @@ void Expect(const std::string& document, bool holds, const std::string& descript
     ADD_FAILURE() << document << ": " << description;
 }
 
-// The non-blank characters with their attributes, for texts laid out in lines differently.
-AttributedText SqueezedText(const AttributedText& text) {
-    AttributedText out;
-    for (const wp6test::AttributedChar& c : text) {
-        if (!Squeezed(std::u32string(1, c.c)).empty()) out.push_back(c);
-    }
-    return out;
-}
-
 // Where two texts part, with some context, or "" when they are the same.
 std::string FirstDifference(const AttributedText& a, const AttributedText& b, bool attributes) {
     const size_t n = std::min(a.size(), b.size());
