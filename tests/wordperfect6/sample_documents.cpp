@@ -48,8 +48,19 @@ Document AttributeRuns() {
     return doc;
 }
 
+Document ReplacedHeader() {
+    Document doc;
+    doc.packets.push_back(Packet{0x08, TextPacket("Old"s + kSoftSpace + "header"), 2});
+    doc.packets.push_back(Packet{0x08, TextPacket("New"s + kSoftSpace + "header"), 2});
+    doc.text = Undo(0) + Function(0xD6, 0, "\x03", {1}) + Undo(1) + Undo(2) +
+               Function(0xD6, 0, "\x03", {2}) + Undo(3) + "Body" + kHardReturn;
+    return doc;
+}
+
 std::vector<std::pair<std::string, Document>> SampleDocuments() {
-    return {{"four-parts", FourParts()}, {"attribute-runs", AttributeRuns()}};
+    return {{"four-parts", FourParts()},
+            {"attribute-runs", AttributeRuns()},
+            {"replaced-header", ReplacedHeader()}};
 }
 
 }  // namespace wp6test

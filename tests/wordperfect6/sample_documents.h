@@ -20,6 +20,11 @@ Document FourParts();
 // default characters 0x01-0x20 (0x20 is the sharp s).
 Document AttributeRuns();
 
+// A header WordPerfect replaced, as it saves one: the old function inside an undo region
+// (types 0 and 1) naming packet 1 ("Old header"), the new one inside types 2 and 3 naming
+// packet 2 ("New header"), then body text.
+Document ReplacedHeader();
+
 // The documents above by name, for suites that run every one.
 std::vector<std::pair<std::string, Document>> SampleDocuments();
 

@@ -319,7 +319,8 @@ TEST(Wp6WriterDeliverable, RtfHeaderAndLeftMarginReachThePageSpan) {
 
 // WordPerfect files through PVX48F and PVX48T: libwpd reads the same table rows and cells,
 // notes, headers and footers from the copy as from the original. (abiword-testsuite-M2-R.END
-// is not among them: PVX48F passes on only some of its header functions that share a packet.)
+// is not among them: libwpd keeps one header per page it counts, and the copy has no soft
+// page ends; the conformance suite lists the difference.)
 TEST(Wp6WriterDeliverable, WordPerfectFilesComeBackWithTheirTablesNotesAndHeaders) {
     if (wp6test::FindProgram("wpd2raw").empty()) GTEST_SKIP() << "wpd2raw is not installed";
     const std::filesystem::path corpus = CorpusDir();
