@@ -213,6 +213,23 @@ TEST(Wp6WriterStyles, DefinitionsRangesAndCodesEnd) {
     EXPECT_EQ(Content(w), want);
 }
 
+// The subgroups of the style group's functions (0xDD) in a document area, in order.
+std::string StyleGroupSubgroups(const std::string& content) {
+    std::string subgroups;
+    for (size_t at = 0; at + 4 <= content.size();) {
+        const auto code = static_cast<uint8_t>(content[at]);
+        if (code < 0xD0 || code > 0xEF) {
+            ++at;
+            continue;
+        }
+        if (code == 0xDD) subgroups += std::to_string(content[at + 1]) + " ";
+        const size_t size =
+            static_cast<uint8_t>(content[at + 2]) | static_cast<uint8_t>(content[at + 3]) << 8;
+        at += size > 0 ? size : 1;
+    }
+    return subgroups;
+}
+
 // A writer that repeats the paragraph's style in every group (AbiWord's RTF) ends the range
 // and begins it again inside the paragraph, also around a note's text: the style stays on,
 // since WordPerfect would end the paragraph at the style's end.
@@ -246,21 +263,25 @@ TEST(Wp6WriterStyles, RangeOfTheSameStyleBegunAgainKeepsTheParagraphWhole) {
     s.Par();
     Written w = Convert(s.bytes());
     ASSERT_EQ(w.result, 0);
-    // The functions of the style group written, by subgroup: one range from the first
-    // begin to the last end.
+    // One range from the first begin to the last end.
     const std::string content = Content(w);
-    std::string subgroups;
-    for (size_t at = 0; at + 4 <= content.size();) {
-        const auto code = static_cast<uint8_t>(content[at]);
-        if (code < 0xD0 || code > 0xEF) {
-            ++at;
-            continue;
-        }
-        if (code == 0xDD) subgroups += std::to_string(content[at + 1]) + " ";
-        at += static_cast<uint8_t>(content[at + 2]) | static_cast<uint8_t>(content[at + 3]) << 8;
-    }
-    EXPECT_EQ(subgroups, "4 5 6 7 8 9 ");
+    EXPECT_EQ(StyleGroupSubgroups(content), "4 5 6 7 8 9 ");
     EXPECT_EQ(std::count(content.begin(), content.end(), '\xCC'), 1);
+
+    // Behind a paragraph's end the next paragraph's range is its own.
+    Stream two;
+    two.Raw(NamedFormatDefinition,
+            "Body\x1F"
+            "1\x1F" +
+                Stream::Record(ItalicOn) + def + Stream::Record(ItalicOff));
+    for (const char* text : {"first", "second"}) {
+        two.Rec(NamedFormatBegin, {"Body", "1", "0"}).Rec(ItalicOn).Rec(NamedFormatCodesEnd);
+        two.Text(text).Par();
+        two.Rec(NamedFormatEnd, {"Body", "1", "0"}).Rec(ItalicOff).Rec(NamedFormatCodesEnd);
+    }
+    const Written both = Convert(two.bytes());
+    ASSERT_EQ(both.result, 0);
+    EXPECT_EQ(StyleGroupSubgroups(Content(both)), "4 5 6 7 8 9 4 5 6 7 8 9 ");
     if (wp6test::FindProgram("wpd2raw").empty()) GTEST_SKIP() << "wpd2raw is not installed";
     testfilter::TempDir dir;
     testfilter::WriteFile(dir.File("styled.wpd"), w.file);

@@ -161,6 +161,11 @@ void HandleStyleDefinition(int code) {
 // style. WordPerfect ends a paragraph where a paragraph style ends, so ending and starting it again
 // would split the paragraph.
 bool SameStyleResumes(int32_t number) {
+    // At a paragraph's end each paragraph keeps a range of its own.
+    const int last = OutUnbyte();
+    if (last == -1) return false;
+    OutByte(last);
+    if (last == 0xCC) return false;
     ReadAhead ahead(kResumeLookahead);
     for (;;) {
         if (ahead.Get() != kEsc) return false;
