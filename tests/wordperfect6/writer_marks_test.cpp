@@ -107,7 +107,8 @@ TEST(Wp6WriterMarks, ReferencesIncludesAndComments) {
                             .Rec(CrossReference, {"00", "9", "target"})
                             .bytes());
     ASSERT_EQ(w.result, 0);
-    const std::string pair = W16(6) + Chars16("12") + W16(0);
+    // The functions name the target.
+    const std::string pair = W16(6) + Chars16("bm") + W16(0);
     const auto lead = w.OfType(packet::kLeadText);
     ASSERT_EQ(lead.size(), 1u);
     EXPECT_EQ(lead[0]->data, W16(0xFFFF) + B({0x18, 0x50}) + Chars16("target") + W16(0));

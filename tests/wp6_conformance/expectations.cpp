@@ -61,9 +61,11 @@ constexpr char kLargeBullet[] =
     "the large bullet (set 4 number 0) has no character of its own in the intermediate "
     "format's code pages: the reader gives it with its Latin-1 fallback, the middle dot, "
     "which the writer writes back as the middle dot";
+
 constexpr char kReferenceBack[] =
-    "a cross-reference: the number it shows is a parameter of the stream's record, which the "
-    "writer writes into the reference function and not as text, so libwpd shows none";
+    "the number a cross-reference shows: the WordPerfect reader gives it only as a parameter "
+    "of the CrossReference record (the RTF reader gives it as text as well), and the writer "
+    "writes the reference's functions, naming its target, without text";
 
 std::vector<Kept>& Table() {
     static std::vector<Kept> table = {

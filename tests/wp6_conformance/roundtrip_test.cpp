@@ -132,6 +132,15 @@ void CompareStreams(const std::string& name, const std::string& original, const 
     const AttributedText tb = SqueezedText(wp6test::StreamTextWithParts(b.parsed));
     const std::string text = FirstDifference(ta, tb, true);
     Expect(name, text.empty(), "the stream's text differs " + text);
+    // Each cross-reference keeps the target it names.
+    auto targets = [](const wp6test::Converted& c) {
+        std::vector<std::string> names;
+        for (const pvxdump::Entry& e : c.parsed.entries)
+            if (e.depth == 0 && e.is_record && streamtext::RecordName(e) == "CrossReference")
+                names.push_back(e.params.size() > 2 ? e.params[2].bytes : "");
+        return names;
+    };
+    Expect(name, targets(a) == targets(b), "the cross-references name other targets");
     for (const char* record : {"<TableRow", "<TableCell", "<FootnoteBegin", "<HeaderBegin",
                                "<FooterBegin", "<FrameBegin"}) {
         const int x = wp6test::Count(a.all, record);
