@@ -195,3 +195,83 @@ TEST(CompoundTables, FormsPastSixtyFourCharactersAreNotTried) {
 
 }  // namespace
 }  // namespace spelltest
+
+namespace spelltest {
+namespace {
+
+constexpr int kNorwegianLanguage = 9;
+constexpr int kSwedishLanguage = 10;
+constexpr int kDanishLanguage = 11;
+
+struct Nordic {
+    int engine;
+    const char* code;
+    int language;
+    const char* words;
+    std::vector<Case> cases;
+};
+
+// Real compounds of the three languages with their linking elements (Swedish -s-, Danish and
+// Norwegian -e- and -s-), the hyphen that only stands between two vowels, and three equal
+// consonants written with a hyphen.
+TEST(NordicCompounds, LinkingElementsHyphensAndConsonants) {
+    const std::vector<Nordic> languages = {
+        {7,
+         "sw",
+         kSwedishLanguage,
+         "hus begin=0\nvagn end\nkärlek begin=1\nbrev end\nkärleksbrev\ntid begin=1\n"
+         "punkt end\nradio begin=0\napparat end\nbuss begin=0,kind=2\n"
+         "station end\n",
+         {
+             {"husvagn", 4, nullptr},
+             {"kärleksbrev", 4, nullptr},
+             {"tidspunkt", 4, nullptr},
+             {"kärlekbrev", 2, "kärleksbrev"},  // the joint's element put in
+             {"radioapparat", 4, nullptr},
+             {"radio-apparat", 4, nullptr},  // a hyphen between two vowels
+             {"vagnhus", 2, nullptr},        // vagn begins no compound
+             {"bussstation", 2, "buss-station"},
+             {"buss-station", 4, nullptr},
+         }},
+        {10,
+         "da",
+         kDanishLanguage,
+         "barn begin=2\nvogn end\nbarnevogn\nungdom begin=1\nhus begin=0,end\nungdomshus\n"
+         "dør end\nradio begin=0\navis end\n",
+         {
+             {"barnevogn", 4, nullptr},
+             {"ungdomshus", 4, nullptr},
+             {"husdør", 4, nullptr},
+             {"ungdomhus", 2, "ungdomshus"},
+             {"barnvogn", 2, "barnevogn"},
+             {"radio-avis", 4, nullptr},
+             {"dørhus", 2, nullptr},
+         }},
+        {13,
+         "no",
+         kNorwegianLanguage,
+         "barn begin=2\nhage end\nbarnehage\narbeid begin=1\nplass end\narbeidsplass\n"
+         "hus begin=0\ndør end\nbuss begin=0,kind=2\nstasjon end\n",
+         {
+             {"barnehage", 4, nullptr},
+             {"arbeidsplass", 4, nullptr},
+             {"husdør", 4, nullptr},
+             {"arbeidplass", 2, "arbeidsplass"},
+             {"barnhage", 2, "barnehage"},
+             {"bussstasjon", 2, "buss-stasjon"},
+             {"buss-stasjon", 4, nullptr},
+             {"dørhus", 2, nullptr},
+         }},
+    };
+    for (const Nordic& l : languages) {
+        SCOPED_TRACE(l.code);
+        testfiles::TempDir dir;
+        ASSERT_EQ(Compile(dir, l.engine, l.code, l.words, {"--compounds", Source(l.code)}), 0);
+        Checker k(dir.path(), l.language);
+        ASSERT_TRUE(k.open());
+        CheckCases(k, l.cases);
+    }
+}
+
+}  // namespace
+}  // namespace spelltest
