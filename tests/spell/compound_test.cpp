@@ -141,6 +141,30 @@ TEST(DutchCompounds, VowelsAtTheJoint) {
                   });
 }
 
+TEST(DutchCompounds, DiaeresisWrittenAtTheJoint) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 11, "du",
+                      "zee begin=0\negel end\nradio begin=0\noproep end\nhuis begin=0\n"
+                      "deur end\n",
+                      {"--compounds", Source("du")}),
+              0);
+    Checker k(dir.path(), kDutch);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"zee-ëgel", 2, "zee-egel"},         // no diaeresis after a hyphen
+                      {"radioöproep", 2, "radio-oproep"},  // o and o meet across a hyphen
+                      {"huisëgel", 2, ""},                 // no vowel before the joint
+                      {"zeeëdeur", 2, ""},                 // the rest is no word without it
+                  });
+    // e and e: right as written; hyphenated at the joint the word loses its diaeresis.
+    const Verdict v = k.VerifyAfter({"zeeëgel"});
+    EXPECT_EQ(v.result, 4);
+    EXPECT_TRUE(v.word_flags & 0x40);
+    EXPECT_EQ(std::string(k.c->alternative_word), "zeeegel");
+    EXPECT_EQ(k.c->slots[0], 0x80000000u >> 2);
+    EXPECT_EQ(k.c->slots[1], 0u);
+}
+
 }  // namespace
 }  // namespace spelltest
 

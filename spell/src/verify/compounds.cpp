@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dictionary/compound_table.h"
+#include "verify/accents.h"
 #include "verify/caches.h"
 #include "verify/capitalisation.h"
 #include "verify/suggestions.h"
@@ -60,6 +61,14 @@ struct Compound {
     }
     uint16_t& flags() const { return r.compound().flags; }
     bool Vowel(uint8_t b) const { return (r.classes[b] & kClassVowel) != 0; }
+    bool Diaeresis(uint8_t b) const {
+        return (r.classes[b] & kClassDiaeresis) != 0 && (r.classes[b] & kClassLetter) != 0;
+    }
+    // The word's letter at i without its diaeresis.
+    void StripDiaeresis(int i) {
+        r.compound().joint_position = static_cast<uint16_t>(i);
+        StripDutchAccents(word, length, 2, r);
+    }
     bool German() const { return r.engine == kGerman; }
     bool Dutch() const { return r.engine == kDutch; }
 
@@ -133,8 +142,10 @@ struct Compound {
         return true;
     }
 
-    // The assembled compound as the word's replacement (re-cased as written): 2, or 11.
-    int Offer() {
+    // The assembled compound as the word's replacement (re-cased as written): 2, or 11. With
+    // compound flag 0x8000 it is the word's other spelling instead (AlternativeWord): offered
+    // (ready) or kept for the caller's hyphenation (the word stands as written).
+    int Offer(bool ready = true) {
         if (assembled_length <= 0) return kResultNotFound;
         uint8_t text[kMaxWord + 1] = {};
         std::memcpy(text, assembled, static_cast<size_t>(assembled_length));
@@ -144,7 +155,8 @@ struct Compound {
             SpellContext* c = r.c;
             std::memset(c->alternative_word, 0, sizeof c->alternative_word);
             std::memcpy(c->alternative_word, text, static_cast<size_t>(assembled_length));
-            c->word_flags |= wf::kAlternative | wf::kAlternativeReady;
+            c->word_flags |= ready ? wf::kAlternative | wf::kAlternativeReady
+                                   : wf::kAlternative | wf::kSeparatorInAlternative;
             return kResultFound;
         }
         if (!SetReplacement(r, text, assembled_length)) return kResultNotFound;
@@ -308,17 +320,78 @@ int Compound::DutchJoint(const CompoundCandidate& c, int mode, bool joint_text) 
         flags() |= cf::kDiaeresis;
         return Offer();
     }
+    uint8_t written_word[kMaxWord + 2] = {};
+    std::memcpy(written_word, word, static_cast<size_t>(length));
+    auto restore = [&]() {
+        std::memcpy(word, written_word, static_cast<size_t>(length));
+        r.work().flags &= static_cast<uint16_t>(~work::kDutchPlain);
+    };
     if (word[p] == '-') {
-        if (LookupPart(p + 1) != kResultFound) return kResultNotFound;
-        if (Vowel(word[p - 1]) && p + 1 < length && Vowel(word[p + 1])) {
-            flags() |= cf::kJointAccepted;
-            return kResultFound;
+        if (LookupPart(p + 1) == kResultFound) {
+            if (Vowel(word[p - 1]) && p + 1 < length && Vowel(word[p + 1])) {
+                flags() |= cf::kJointAccepted;
+                return kResultFound;
+            }
+            if (!Assemble(p, nullptr, 0, 1, 0)) return kResultNotFound;
+            flags() |= cf::kHyphenOut;
+            return Offer();
         }
-        if (!Assemble(p, nullptr, 0, 1, 0)) return kResultNotFound;
-        flags() |= cf::kHyphenOut;
+        // A diaeresis after the hyphen is not written (zee-ëgel: zee-egel).
+        if (p + 1 >= length || !Diaeresis(word[p + 1])) return kResultNotFound;
+        StripDiaeresis(p + 1);
+        if (LookupPart(p + 1) != kResultFound) {
+            restore();
+            return kResultNotFound;
+        }
+        const bool assembled_ok = Assemble(length, nullptr, 0, 0, 1);
+        restore();
+        if (!assembled_ok) return kResultNotFound;
+        if (!Vowel(word[p - 1]) && length <= 18) {
+            // Between a consonant and a vowel the parts are written together.
+            std::memmove(assembled + p, assembled + p + 1,
+                         static_cast<size_t>(assembled_length - p));
+            --assembled_length;
+            flags() |= cf::kHyphenOut;
+        }
         return Offer();
     }
-    return kResultNotFound;
+    if (!Vowel(word[p - 1]) || !Diaeresis(word[p])) return kResultNotFound;
+    // A diaeresis at the joint: right between e and e or i (zeeëgel), where the rest is a word
+    // without it.
+    StripDiaeresis(p);
+    if (LookupPart(p) != kResultFound) {
+        restore();
+        return kResultNotFound;
+    }
+    uint8_t plain[kMaxWord + 2] = {};
+    std::memcpy(plain, word, static_cast<size_t>(length));
+    restore();
+    if (word[p - 1] == 'e' && (plain[p] == 'e' || plain[p] == 'i')) {
+        // Hyphenated at the joint the word is written without it (zee-egel): the other
+        // spelling, with its split position.
+        if (!Assemble(length, nullptr, 0, 0, 1)) return kResultNotFound;
+        std::memcpy(assembled, plain, static_cast<size_t>(length));
+        flags() |= cf::kDiaeresis | cf::kAlternative;
+        SpellContext* c = r.c;
+        c->slots[kSlotSplitMaskHigh] = 0;
+        c->slots[kSlotSplitMaskLow] = 0;
+        c->slots[(p - 1) / 32] |= 0x80000000u >> ((p - 1) % 32);
+        return Offer(false);
+    }
+    if (joint_text && (plain[p] == 'a' || plain[p] == 'o')) {
+        if (!Assemble(length, nullptr, 0, 0, 1)) return kResultNotFound;
+        std::memcpy(assembled, plain, static_cast<size_t>(length));
+        return Offer();
+    }
+    // Other vowels meet across a hyphen (radioöproep: radio-oproep).
+    const uint8_t hyphen_text[1] = {'-'};
+    uint8_t saved[kMaxWord + 2] = {};
+    std::memcpy(saved, word, static_cast<size_t>(length));
+    std::memcpy(word, plain, static_cast<size_t>(length));
+    const bool assembled_ok = Assemble(p, hyphen_text, 1, 0, 1);
+    std::memcpy(word, saved, static_cast<size_t>(length));
+    if (!assembled_ok) return kResultNotFound;
+    return Offer();
 }
 
 int Compound::Split() {
@@ -372,6 +445,10 @@ int Compound::Split() {
                 }
                 flags() |= cf::kJointAccepted;
                 return kResultFound;
+            }
+            if (Dutch() && (k.cls == 2 || k.cls == 8)) {
+                const int d = DutchJoint(k, 0, true);
+                if (d != kResultNotFound) return d;
             }
             if (a == kResultReplacement) return a;
         } else if (jl > 0) {
