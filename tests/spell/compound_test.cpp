@@ -63,6 +63,27 @@ TEST(GermanCompounds, JointsLinksAndConsonants) {
                   });
 }
 
+TEST(GermanCompounds, WrittenWithAHyphen) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", kGerman, {"--compounds", Source("ge")}), 0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"Haus-tür", 2, "Haustür"},  // a compound is written together
+                      {"Haus-Tür", 2, "Haustür"},
+                      {"HAUS-TÜR", 2, "HAUSTÜR"},
+                      {"Schiff-fahrt", 2, "Schifffahrt"},
+                      {"Arbeit-amt", 2, "Arbeitsamt"},
+                      {"NATO-tür", 2, "NATO-Tür"},   // the merged capitals
+                      {"NATO-Haustür", 4, nullptr},  // a compound after the abbreviation
+                      {"NATO-Arbeitamt", 4, "NATO-Arbeitsamt"},
+                      {"Haus-NATO", 4, nullptr},  // the hyphen before a part in capitals
+                      {"haus-NATO", 2, "Haus-NATO"},
+                      {"Haus-Nato", 2, "Haus-NATO"},
+                      {"Haus-türx", 2, ""},
+                  });
+}
+
 TEST(GermanCompounds, SharpSInCapitals) {
     testfiles::TempDir dir;
     ASSERT_EQ(Compile(dir, 6, "ge", "Straße begin=0\nBahn end\nHaus begin=0\nSpaß end\n",

@@ -26,6 +26,8 @@ inline constexpr uint16_t kDiaeresis = 0x4000;
 inline constexpr uint16_t kAlternative = 0x8000;
 }  // namespace cf
 
+CapsMask TypeMask(const uint8_t* text, int n, const Capitalisation& caps, const uint32_t* classes);
+
 constexpr uint8_t kSwedish = 7;
 constexpr uint8_t kDanish = 10;
 constexpr uint8_t kNorwegian = 13;
@@ -51,6 +53,7 @@ struct Compound {
     uint8_t second_type = kCapsLower;
     CapsMask second_mask;  // the compound's capitals when its type is CapsMixed
     int joint = 0;
+    Capitalisation first_caps;  // of the candidate being tried
     uint8_t assembled[kMaxWord + 2] = {};
     int assembled_length = 0;
 
@@ -116,6 +119,22 @@ struct Compound {
             second_type = m.caps.type;
             joint = first;
             answer = capitals ? kResultReplacement : kResultFound;
+        }
+        if (answer == kResultReplacement) {
+            // A part in capitals: the compound's capitals are both parts' merged at the joint,
+            // the first merge that fits the written word deciding.
+            for (int i = 0; i < matches; ++i) {
+                dict::Match& m = ws.matches[i];
+                const Capitalisation merged =
+                    CombineCapsMasks(first_caps.type, first_caps.mask, first, m.caps.type,
+                                     TypeMask(word + first, n, m.caps, r.classes));
+                m.caps = merged;
+                second_type = merged.type;
+                second_mask = merged.mask;
+                if (CapsMatch(word, length, written.type, written.mask, merged.type, merged.mask) ==
+                    0)
+                    break;
+            }
         }
         if (answer == kResultFound) {
             // The compound takes the capitalisation of its last part.
@@ -405,6 +424,8 @@ int Compound::Split() {
     for (int ci = count - 1; ci >= 0; --ci) {
         const CompoundCandidate& k = cand[ci];
         const int s = k.length;
+        first_caps.type = k.type;
+        first_caps.mask = TypeMask(word, s, first_caps, r.classes);
         int jl = 0;
         const uint8_t* j = Text4(dict::kJoints, k.cls, &jl);
         if (j == nullptr) jl = 0;
@@ -625,6 +646,201 @@ int CheckSharpS(const Run& r) {
         }
     }
     return kResultNotFound;
+}
+
+namespace {
+
+// The capital positions an entry's capitalisation gives a text of n characters.
+CapsMask TypeMask(const uint8_t* text, int n, const Capitalisation& caps, const uint32_t* classes) {
+    CapsMask m;
+    switch (caps.type) {
+        case kCapsInitial: {
+            const int first = FirstLetter(text, n, classes);
+            m.Set(first < 0 ? 0 : first);
+            break;
+        }
+        case kCapsAll:
+            for (int i = 0; i < n && i < 64; ++i)
+                if (classes[text[i]] & kClassLetter) m.Set(i);
+            break;
+        case kCapsMixed:
+            m = caps.mask;
+            m.KeepFirst(n);
+            break;
+        default:
+            break;
+    }
+    return m;
+}
+
+// The word without the character at position at, its capitals following.
+void DropCharacter(const uint8_t* word, int length, const CapsMask& mask, int at, uint8_t* out,
+                   CapsMask* out_mask) {
+    *out_mask = CapsMask{};
+    int k = 0;
+    for (int i = 0; i < length; ++i) {
+        if (i == at) continue;
+        if (mask.Has(i)) out_mask->Set(k);
+        out[k++] = word[i];
+    }
+    out[k] = 0;
+}
+
+}  // namespace
+
+Capitalisation CombineCapsMasks(uint8_t first_type, const CapsMask& first_mask, int joint,
+                                uint8_t second_type, const CapsMask& second_mask) {
+    Capitalisation merged;
+    if (first_type == kCapsLower && second_type == kCapsLower)
+        merged.type = kCapsLower;
+    else if (first_type == kCapsInitial && second_type == kCapsLower)
+        merged.type = kCapsInitial;
+    else if (first_type == kCapsAll && second_type == kCapsAll)
+        merged.type = kCapsAll;
+    else
+        merged.type = kCapsMixed;
+    const CapsMask moved = ShiftMask(second_mask, joint);
+    merged.mask.words[0] = first_mask.words[0] | moved.words[0];
+    merged.mask.words[1] = first_mask.words[1] | moved.words[1];
+    return merged;
+}
+
+int CheckHyphenatedCompound(const Run& r) {
+    SpellContext* c = r.c;
+    WorkState& w = r.work();
+    dict::WalkState& ws = r.walk();
+    const int length = r.length() < kMaxWord ? r.length() : kMaxWord;
+    uint8_t word[kMaxWord + 2] = {};
+    std::memcpy(word, r.word(), static_cast<size_t>(length));
+    const Capitalisation written = w.word_caps;
+    int n = 0;
+    while (n < length && word[n] != '-')
+        ++n;
+    if (n <= 0 || n + 1 >= length) return kResultNotFound;
+
+    // An abbreviation or a name in capitals, a hyphen and a word that may end a compound
+    // (NATO-Tür): right when the merged capitals are the written ones.
+    int verdict = kResultNotFound;
+    Capitalisation best;
+    CapsMask first_written = written.mask;
+    first_written.KeepFirst(n);
+    w.word_caps = CapsFromMask(word, n, first_written, r.classes);
+    int found = LookupMainDictionary(r, word, n);
+    w.word_caps = written;
+    dict::Match first[dict::kMaxMatches];
+    const int first_count =
+        found != kResultFound
+            ? 0
+            : (ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches);
+    for (int i = 0; i < first_count; ++i)
+        first[i] = ws.matches[i];
+    bool settled = false;
+    for (int i = 0; i < first_count && !settled; ++i) {
+        const Capitalisation& f = first[i].caps;
+        if (f.type != kCapsAll && f.type != kCapsMixed) {
+            verdict = kResultNotFound;
+            continue;
+        }
+        Capitalisation initial;
+        initial.type = kCapsInitial;
+        initial.mask.Set(0);
+        const int rest = length - n - 1;
+        w.word_caps = initial;
+        found = LookupMainDictionary(r, word + n + 1, rest);
+        w.word_caps = written;
+        r.position().lookup_flags |= pos::kAnalysed;
+        if (found != kResultFound) {
+            verdict = kResultNotFound;
+            continue;
+        }
+        const int second_count =
+            ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches;
+        for (int k = 0; k < second_count; ++k) {
+            const dict::Match& m = ws.matches[k];
+            if (!(m.lookup_flags & 0x08)) {
+                verdict = kResultNotFound;
+                continue;
+            }
+            best = CombineCapsMasks(f.type, TypeMask(word, n, f, r.classes), n + 1, m.caps.type,
+                                    TypeMask(word + n + 1, rest, m.caps, r.classes));
+            if (best.mask == written.mask) {
+                verdict = kResultFound;
+                settled = true;
+                break;
+            }
+            verdict = kResultReplacement;
+        }
+    }
+    if (verdict != kResultNotFound) {
+        // The capitalisation check writes the word with the merged capitals when they differ.
+        ws.matches[0] = dict::Match{};
+        ws.matches[0].caps = best;
+        ws.match_count = 1;
+        ws.lookup_flags = 0;
+        return kResultFound;
+    }
+
+    // A compound written with a hyphen (Haus-tür, Schiff-fahrt): the parts joined, as the
+    // compound analysis finds them.
+    uint8_t joined[kMaxWord + 2] = {};
+    CapsMask joined_mask;
+    DropCharacter(word, length, written.mask, n, joined, &joined_mask);
+    const int joined_length = length - 1;
+    const uint32_t hyphens[2] = {c->hyphen_map[0], c->hyphen_map[1]};
+    std::memcpy(r.word(), joined, static_cast<size_t>(joined_length) + 1);
+    c->word_length = static_cast<int16_t>(joined_length);
+    w.word_caps = CapsFromMask(joined, joined_length, joined_mask, r.classes);
+    c->hyphen_map[0] = c->hyphen_map[1] = 0;
+    const uint16_t word_flags = c->word_flags;
+    int answer = SplitCompound(r);
+    uint8_t text[kMaxWord + 2] = {};
+    int text_length = 0;
+    if (answer == kResultFound && (r.compound().flags & 0x8000) &&
+        (c->word_flags & wf::kAlternative)) {
+        // The corrected spelling the analysis kept for the joined word is the replacement.
+        text_length = static_cast<int>(strnlen(c->alternative_word, kMaxWord));
+        std::memcpy(text, c->alternative_word, static_cast<size_t>(text_length));
+        std::memset(c->alternative_word, 0, sizeof c->alternative_word);
+        c->word_flags = word_flags;
+        answer = kResultReplacement;
+    } else if (answer == kResultFound) {
+        std::memcpy(text, joined, static_cast<size_t>(joined_length));
+        text_length = joined_length;
+        ApplyCapitalisation(text, text_length, kCapsMixed, joined_mask, kCapsLower, r.classes);
+        answer = kResultReplacement;
+    } else if (answer == kResultReplacement) {
+        int k = 0;
+        if (const uint8_t* t = FirstSuggestion(r, &k)) {
+            std::memcpy(text, t, static_cast<size_t>(k));
+            text_length = k;
+        }
+    }
+    std::memcpy(r.word(), word, static_cast<size_t>(length));
+    r.word()[length] = 0;
+    c->word_length = static_cast<int16_t>(length);
+    w.word_caps = written;
+    c->hyphen_map[0] = hyphens[0];
+    c->hyphen_map[1] = hyphens[1];
+    if (answer == kResultNotFound || text_length <= 0) {
+        ClearSuggestions(r);
+        r.compound().flags = 0;
+        ws.split_mask = CapsMask{};
+        return kResultNotFound;
+    }
+    uint8_t folded[kMaxWord + 2] = {};
+    FoldLower(text, text_length, folded, r.classes);
+    if (text_length == length && std::memcmp(folded, word, static_cast<size_t>(length)) == 0) {
+        // The analysis wrote the compound with its hyphen as it stands (Haus-NATO).
+        ClearSuggestions(r);
+        c->result_flags &= ~(rf::kReplacement | rf::kCompound);
+        r.position().lookup_flags &= static_cast<uint8_t>(~pos::kBuilding);
+        return kResultFound;
+    }
+    if (!SetReplacement(r, text, text_length)) return kResultNotFound;
+    r.compound().flags = static_cast<uint16_t>((r.compound().flags & ~0x0200) | 0x0010);
+    c->result_flags |= rf::kCompound;
+    r.position().lookup_flags |= pos::kBuilding | pos::kAnalysed;
+    return kResultReplacement;
 }
 
 int SplitCompound(const Run& r) {

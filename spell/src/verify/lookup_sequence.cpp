@@ -47,6 +47,28 @@ void AddCaps(CapsMask* into, const uint8_t* text, int offset, int length, const 
     }
 }
 
+// German: a part of a hyphenated word that is a compound (NATO-Haustür), split as the word
+// would be.
+int SplitPart(const Run& r, const uint8_t* part, int n) {
+    SpellContext* c = r.c;
+    uint8_t whole[kMaxWord + 2] = {};
+    const int length = r.length();
+    std::memcpy(whole, r.word(), static_cast<size_t>(length));
+    const uint32_t hyphens[2] = {c->hyphen_map[0], c->hyphen_map[1]};
+    std::memcpy(r.word(), part, static_cast<size_t>(n));
+    r.word()[n] = 0;
+    c->word_length = static_cast<int16_t>(n);
+    c->hyphen_map[0] = c->hyphen_map[1] = 0;
+    r.compound().flags = 0;
+    const int found = SplitCompound(r);
+    std::memcpy(r.word(), whole, static_cast<size_t>(length));
+    r.word()[length] = 0;
+    c->word_length = static_cast<int16_t>(length);
+    c->hyphen_map[0] = hyphens[0];
+    c->hyphen_map[1] = hyphens[1];
+    return found;
+}
+
 }  // namespace
 
 int LookupWord(const Run& r, const uint8_t* text, int length) {
@@ -165,6 +187,8 @@ int CompoundLookup(const Run& r) {
     // Not a word of its own: a compound of dictionary words.
     int split = SplitCompound(r);
     if (split == kResultNotFound) split = CheckSharpS(r);
+    if (split == kResultNotFound && (r.c->hyphen_map[0] != 0 || r.c->hyphen_map[1] != 0))
+        split = CheckHyphenatedCompound(r);
     if (split == kResultNotFound) return kResultNotFound;
     r.position().lookup_flags |= pos::kAnalysed;
     if (split == kResultReplacement) r.position().lookup_flags |= pos::kBuilding;
@@ -208,9 +232,11 @@ int CheckParts(const Run& r, const uint8_t* text, int length, uint8_t separator)
             found = kResultFound;
         } else {
             found = LookupWord(r, part, n);
+            if (found == kResultNotFound && r.engine == kGerman && r.Compounds())
+                found = SplitPart(r, part, n);
         }
         if (found == kResultFound && (ws.lookup_flags & 0x01)) found = kResultFlagged;
-        const uint8_t* piece = part;
+        const uint8_t* piece = text + start;  // as written
         int piece_length = n;
         uint8_t answer[kMaxWord + 1] = {};
         if (found == kResultReplacement) {
@@ -239,7 +265,7 @@ int CheckParts(const Run& r, const uint8_t* text, int length, uint8_t separator)
                 break;
             }
         }
-        if (piece == part) AddCaps(&combined, text, start, n, chosen, r.classes);
+        if (piece == text + start) AddCaps(&combined, text, start, n, chosen, r.classes);
         if (rebuilt_length + piece_length + 1 > kMaxWord) {
             rebuilt_fits = false;
         } else {
@@ -261,7 +287,7 @@ int CheckParts(const Run& r, const uint8_t* text, int length, uint8_t separator)
     }
     if (result != kResultNotFound &&
         (rebuilt_length != length ||
-         std::memcmp(rebuilt, lower, static_cast<size_t>(length)) != 0)) {
+         std::memcmp(rebuilt, text, static_cast<size_t>(length)) != 0)) {
         std::memset(c->alternative_word, 0, sizeof c->alternative_word);
         std::memcpy(c->alternative_word, rebuilt, static_cast<size_t>(rebuilt_length));
         c->slots[kSlotSplitMaskHigh] = 0;
