@@ -320,3 +320,88 @@ TEST(NordicCompounds, LinkingElementsHyphensAndConsonants) {
 
 }  // namespace
 }  // namespace spelltest
+
+namespace spelltest {
+namespace {
+
+// What a verify leaves for the caller's hyphenation.
+struct Hyphenated {
+    const char* token;
+    int result;
+    const char* pending;
+    const char* alternative;  // null: none (WordFlags without 0x40)
+    uint32_t split;           // the alternative's split positions (first word)
+    bool misplaced;           // ResultFlags 0x8: a soft hyphen missing or misplaced
+};
+
+void CheckHyphenated(Checker& k, const std::vector<Hyphenated>& cases) {
+    for (const Hyphenated& h : cases) {
+        const Verdict v = k.VerifyAfter({h.token});
+        EXPECT_EQ(v.result, h.result) << h.token;
+        EXPECT_EQ(v.pending, h.pending) << h.token;
+        if (h.alternative == nullptr) {
+            EXPECT_EQ(v.word_flags & 0x40, 0) << h.token;
+        } else {
+            EXPECT_NE(v.word_flags & 0x40, 0) << h.token;
+            EXPECT_EQ(std::string(k.c->alternative_word), k.Page(h.alternative)) << h.token;
+            EXPECT_EQ(k.c->slots[0], h.split) << h.token;
+        }
+        EXPECT_EQ((v.result_flags & 0x8) != 0, h.misplaced) << h.token;
+    }
+}
+
+// The old German spelling changes at a line end: Zucker as Zuk-ker, Schiffahrt as
+// Schiff-fahrt, in words and in compounds; the hyphenated forms (soft hyphen code 3) lead back
+// to the word written whole.
+TEST(Hyphenation, GermanSpellingChangesAtALineEnd) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge",
+                      "Zucker begin=0,respelt\nZukker begin=0,split=3\nDose end\n"
+                      "Schiffahrt respelt\nSchifffahrt split=6\nHaus begin=0\nTür end\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    const uint32_t at2 = 0x80000000u >> 2;
+    const uint32_t at5 = 0x80000000u >> 5;
+    CheckHyphenated(k, {
+                           {"Zucker", 4, "", "Zukker", at2, false},
+                           {"Zuk\x03ker", 2, "Zucker", "Zucker", 0, false},
+                           {"Zukker", 2, "Zucker", "Zucker", 0, true},  // no soft hyphen
+                           {"Zu\x03kker", 2, "Zucker", "Zucker", 0, true},
+                           {"Schiffahrt", 4, "", "Schifffahrt", at5, false},
+                           {"Schiff\x03"
+                            "fahrt",
+                            2, "Schiffahrt", "Schiffahrt", 0, false},
+                           {"Zuk\x03kerdose", 2, "Zuckerdose", nullptr, 0, false},
+                           {"Zukkerdose", 2, "Zuckerdose", nullptr, 0, true},
+                           {"Zuckerdose", 4, "", nullptr, 0, false},
+                           {"Haustür", 4, "", nullptr, 0, false},
+                       });
+    // The caller that checks soft hyphens itself keeps the hyphenated form.
+    k.c->soft_hyphen_check = 1;
+    CheckHyphenated(k, {
+                           {"Zuk\x03kerdose", 4, "", nullptr, 0, false},
+                           {"Zu\x03kkerdose", 4, "", nullptr, 0, true},
+                       });
+}
+
+TEST(Hyphenation, DutchDiaeresisAtALineEnd) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 11, "du", "naäpen respelt\nnaapen split=2\nhuis begin=0\ndeur end\n",
+                      {"--compounds", Source("du")}),
+              0);
+    Checker k(dir.path(), kDutch);
+    ASSERT_TRUE(k.open());
+    CheckHyphenated(k, {
+                           {"naäpen", 4, "", "naapen", 0x80000000u >> 1, false},
+                           {"na\x03"
+                            "apen",
+                            2, "naäpen", "naäpen", 0, false},
+                           {"naapen", 2, "naäpen", "naäpen", 0, true},
+                           {"huisdeur", 4, "", nullptr, 0, false},
+                       });
+}
+
+}  // namespace
+}  // namespace spelltest

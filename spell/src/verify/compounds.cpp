@@ -54,6 +54,9 @@ struct Compound {
     CapsMask second_mask;  // the compound's capitals when its type is CapsMixed
     int joint = 0;
     Capitalisation first_caps;  // of the candidate being tried
+    int current = -1;           // the candidate being tried
+    uint16_t second_flags = 0;
+    CapsMask second_split;
     uint8_t assembled[kMaxWord + 2] = {};
     int assembled_length = 0;
 
@@ -108,8 +111,13 @@ struct Compound {
         const Capitalisation caps =
             German() ? Initial()
                      : CapsFromMask(word + first, n, ShiftMask(written.mask, -first), r.classes);
-        if (Lookup(word + first, n, caps) != kResultFound) return kResultNotFound;
         dict::WalkState& ws = r.walk();
+        const CapsMask split = ws.split_mask;
+        ws.split_mask = CapsMask{};
+        const int found = Lookup(word + first, n, caps);
+        const CapsMask part_split = ws.split_mask;
+        ws.split_mask = split;
+        if (found != kResultFound) return kResultNotFound;
         int answer = kResultNotFound;
         const int matches = ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches;
         for (int i = 0; i < matches; ++i) {
@@ -117,6 +125,8 @@ struct Compound {
             const bool capitals = m.caps.type == kCapsAll || m.caps.type == kCapsMixed;
             if (!(m.lookup_flags & 0x08) && !capitals) continue;
             second_type = m.caps.type;
+            second_flags = m.lookup_flags;
+            second_split = part_split;
             joint = first;
             answer = capitals ? kResultReplacement : kResultFound;
         }
@@ -194,7 +204,23 @@ struct Compound {
         ws.lookup_flags = 0;
     }
     int Decided(int result) const {
-        if (result == kResultFound || result == kResultReplacement) SettleMatches();
+        if (result != kResultFound && result != kResultReplacement) return result;
+        SettleMatches();
+        // The parts as found, for the spelling changes that hyphenation makes in them.
+        CompoundState& cs = r.compound();
+        if (current >= 0 && current < count) {
+            const CompoundCandidate& k = cand[current];
+            cs.split_position = static_cast<uint16_t>(k.length);
+            cs.joint_position = static_cast<uint16_t>(joint > 0 ? joint : k.length);
+            cs.first_flags = k.lookup_flags;
+            cs.first_split = k.split;
+            cs.second_flags = second_flags;
+            cs.second_split = second_split;
+            // The word's split positions: both parts' at their places.
+            const CapsMask moved = ShiftMask(second_split, cs.joint_position);
+            r.walk().split_mask.words[0] = k.split.words[0] | moved.words[0];
+            r.walk().split_mask.words[1] = k.split.words[1] | moved.words[1];
+        }
         return result;
     }
 
@@ -424,6 +450,10 @@ int Compound::Split() {
     for (int ci = count - 1; ci >= 0; --ci) {
         const CompoundCandidate& k = cand[ci];
         const int s = k.length;
+        current = ci;
+        joint = 0;
+        second_flags = 0;
+        second_split = CapsMask{};
         first_caps.type = k.type;
         first_caps.mask = TypeMask(word, s, first_caps, r.classes);
         int jl = 0;
@@ -527,6 +557,7 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
     const int length = r.length() < kMaxWord ? r.length() : kMaxWord;
     WorkState& w = r.work();
     const Capitalisation saved = w.word_caps;
+    const CapsMask saved_split = w.walk.split_mask;
     int count = 0;
     const int passes = r.engine == kGerman ? 1 : 2;
     for (int pass = 1; pass <= passes && count < kMaxCompoundCandidates; ++pass) {
@@ -564,9 +595,10 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
                 known = known || out[k].length == n;
             if (known) continue;
             w.word_caps = caps;
+            dict::WalkState& ws = r.walk();
+            ws.split_mask = CapsMask{};
             const int found = LookupMainDictionary(r, word, n);
             w.word_caps = saved;
-            const dict::WalkState& ws = r.walk();
             if (found != kResultFound || !(ws.lookup_flags & 0x04) || ws.match_count <= 0) continue;
             CompoundCandidate& c = out[count++];
             c = CompoundCandidate{};
@@ -581,6 +613,7 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
             c.type = ws.matches[last].caps.type;
             c.lookup_flags = ws.lookup_flags;
             c.extra = ws.matches[0].option;
+            c.split = ws.split_mask;
             const Buffer& links = r.e->info.tables[dict::kTable508];
             if (c.links &&
                 (static_cast<size_t>(c.cls) >= links.size() || links.data()[c.cls] == 0)) {
@@ -590,6 +623,7 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
         }
     }
     w.word_caps = saved;
+    w.walk.split_mask = saved_split;
     // Shortest first.
     for (int i = 1; i < count; ++i)
         for (int k = i; k > 0 && out[k].length < out[k - 1].length; --k)

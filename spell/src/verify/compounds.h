@@ -23,6 +23,7 @@ struct CompoundCandidate {
     uint16_t lookup_flags = 0;
     bool no_joint = false;
     uint8_t extra = 0;
+    CapsMask split;  // the entry's split positions (a form the word takes when hyphenated)
 };
 
 // The beginnings of the word in the word buffer that the entry flag table and the dictionary

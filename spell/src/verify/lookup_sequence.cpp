@@ -6,6 +6,7 @@
 #include "verify/caches.h"
 #include "verify/capitalisation.h"
 #include "verify/compounds.h"
+#include "verify/hyphenation.h"
 #include "verify/post_lookup.h"
 #include "verify/suggestions.h"
 #include "verify/user_lookup.h"
@@ -180,6 +181,12 @@ int CompoundLookup(const Run& r) {
         return plain;
     }
     const int result = LookupWord(r, r.word(), r.length());
+    if (result == kResultFound && !r.c->soft_hyphen_check && (r.walk().lookup_flags & 0x440)) {
+        // A word spelt otherwise when hyphenated, or such a hyphenated form: the other
+        // spelling goes with it.
+        CheckHyphenChanges(r);
+        return result;
+    }
     if (result != kResultNotFound) return result;
     if ((r.c->word_flags & wf::kUserReplacement) || (r.c->result_flags & rf::kExcluded) ||
         (r.walk().lookup_flags & 0x20))
@@ -191,6 +198,8 @@ int CompoundLookup(const Run& r) {
         split = CheckHyphenatedCompound(r);
     if (split == kResultNotFound) return kResultNotFound;
     r.position().lookup_flags |= pos::kAnalysed;
+    if (split == kResultFound && CheckLineBreakHyphen(r) == kResultReplacement)
+        split = kResultReplacement;
     if (split == kResultReplacement) r.position().lookup_flags |= pos::kBuilding;
     return split;
 }
