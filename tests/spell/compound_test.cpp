@@ -84,6 +84,31 @@ TEST(GermanCompounds, WrittenWithAHyphen) {
                   });
 }
 
+// An apostrophe after the word (the genitive of names in s, x, z): the word is looked up with
+// it, then without it (a compound too); the apostrophe is then the text's, not the word's.
+TEST(GermanCompounds, TrailingApostrophe) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", std::string(kGerman) + "Hans\nMax\nd'\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    struct Apostrophe {
+        const char* token;
+        int result;
+        int count;
+    };
+    for (const Apostrophe& a : std::vector<Apostrophe>{{"Hans'", 4, 4},
+                                                       {"Max'", 4, 3},
+                                                       {"Haustür'", 4, 7},
+                                                       {"d'", 4, 2},  // the entry has it
+                                                       {"Hansx'", 2, 6}}) {
+        const Verdict v = k.VerifyAfter({a.token});
+        EXPECT_EQ(v.result, a.result) << a.token;
+        EXPECT_EQ(v.count, a.count) << a.token;
+    }
+}
+
 TEST(GermanCompounds, SharpSInCapitals) {
     testfiles::TempDir dir;
     ASSERT_EQ(Compile(dir, 6, "ge", "Straße begin=0\nBahn end\nHaus begin=0\nSpaß end\n",
@@ -176,6 +201,7 @@ TEST(DutchCompounds, DiaeresisWrittenAtTheJoint) {
                       {"radioöproep", 2, "radio-oproep"},  // o and o meet across a hyphen
                       {"huisëgel", 2, ""},                 // no vowel before the joint
                       {"zeeëdeur", 2, ""},                 // the rest is no word without it
+                      {"húisdeur", 2, "huisdeur"},         // no accent in a compound's part
                   });
     // e and e: right as written; hyphenated at the joint the word loses its diaeresis.
     const Verdict v = k.VerifyAfter({"zeeëgel"});

@@ -8,6 +8,7 @@
 #include "verify/compounds.h"
 #include "verify/hyphenation.h"
 #include "verify/post_lookup.h"
+#include "verify/preparation.h"
 #include "verify/suggestions.h"
 #include "verify/user_lookup.h"
 #include "verify/variants.h"
@@ -69,6 +70,57 @@ int SplitPart(const Run& r, const uint8_t* part, int n) {
     c->hyphen_map[1] = hyphens[1];
     return found;
 }
+
+void TakeApostropheOff(const Run& r) {
+    SpellContext* c = r.c;
+    c->word_length = static_cast<int16_t>(c->word_length - 1);
+    r.word()[c->word_length] = 0;
+    --r.position().end;
+    char trailing[sizeof c->trailing_text] = {};
+    trailing[0] = '\'';
+    std::memcpy(trailing + 1, c->trailing_text, sizeof trailing - 2);
+    std::memcpy(c->trailing_text, trailing, sizeof trailing);
+    c->trailing_text[sizeof c->trailing_text - 1] = 0;
+}
+
+void PutApostropheBack(const Run& r) {
+    SpellContext* c = r.c;
+    r.word()[c->word_length] = '\'';
+    c->word_length = static_cast<int16_t>(c->word_length + 1);
+    r.word()[c->word_length] = 0;
+    ++r.position().end;
+    DropFirstChar(c->trailing_text, sizeof c->trailing_text);
+}
+
+// Dutch: a compound written with accents of stress (éénrichtingsverkeer), split without them:
+// the plain form is the replacement.
+int SplitPlainDutch(const Run& r) {
+    SpellContext* c = r.c;
+    const int length = r.length();
+    uint8_t written[kMaxWord + 2] = {};
+    std::memcpy(written, r.word(), static_cast<size_t>(length));
+    uint8_t plain[kMaxWord + 2] = {};
+    std::memcpy(plain, written, static_cast<size_t>(length));
+    StripDutchAccents(plain, length, 3, r);
+    if (std::memcmp(plain, written, static_cast<size_t>(length)) == 0) return kResultNotFound;
+    std::memcpy(r.word(), plain, static_cast<size_t>(length));
+    int split = SplitCompound(r);
+    std::memcpy(r.word(), written, static_cast<size_t>(length));
+    if (split == kResultFound && !(c->word_flags & wf::kAlternative)) {
+        ApplyCapitalisation(plain, length, kCapsMixed, r.work().word_caps.mask, kCapsLower,
+                            r.classes);
+        split = SetReplacement(r, plain, length) ? kResultReplacement : kResultNotFound;
+    }
+    if (split == kResultNotFound) {
+        r.work().flags &= static_cast<uint16_t>(~work::kDutchPlain);
+        return split;
+    }
+    r.work().flags |= work::kAccentSearch;
+    return split;
+}
+
+// The word looked up, else analysed as a compound.
+int LookupOrSplit(const Run& r);
 
 }  // namespace
 
@@ -180,6 +232,29 @@ int CompoundLookup(const Run& r) {
         }
         return plain;
     }
+    SpellContext* c = r.c;
+    const int length = r.length();
+    if (c->trailing_apostrophe && length >= 2 && r.word()[length - 1] == '\'') {
+        // An apostrophe after the word (Hans'): the word with it, else the word without it.
+        const int with = LookupWord(r, r.word(), length);
+        if (with != kResultNotFound) {
+            c->trailing_apostrophe = 0;
+            return with;
+        }
+        TakeApostropheOff(r);
+        const int without = LookupOrSplit(r);
+        if (without == kResultNotFound)
+            PutApostropheBack(r);
+        else
+            c->trailing_apostrophe = 0;
+        return without;
+    }
+    return LookupOrSplit(r);
+}
+
+namespace {
+
+int LookupOrSplit(const Run& r) {
     const int result = LookupWord(r, r.word(), r.length());
     if (result == kResultFound && !r.c->soft_hyphen_check && (r.walk().lookup_flags & 0x440)) {
         // A word spelt otherwise when hyphenated, or such a hyphenated form: the other
@@ -196,6 +271,7 @@ int CompoundLookup(const Run& r) {
     if (split == kResultNotFound) split = CheckSharpS(r);
     if (split == kResultNotFound && (r.c->hyphen_map[0] != 0 || r.c->hyphen_map[1] != 0))
         split = CheckHyphenatedCompound(r);
+    if (split == kResultNotFound && r.engine == kDutch) split = SplitPlainDutch(r);
     if (split == kResultNotFound) return kResultNotFound;
     r.position().lookup_flags |= pos::kAnalysed;
     if (split == kResultFound && CheckLineBreakHyphen(r) == kResultReplacement)
@@ -203,6 +279,8 @@ int CompoundLookup(const Run& r) {
     if (split == kResultReplacement) r.position().lookup_flags |= pos::kBuilding;
     return split;
 }
+
+}  // namespace
 
 int CheckParts(const Run& r, const uint8_t* text, int length, uint8_t separator) {
     SpellContext* c = r.c;
