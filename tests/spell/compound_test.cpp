@@ -109,6 +109,25 @@ TEST(GermanCompounds, TrailingApostrophe) {
     }
 }
 
+// Words that stand only inside words (the mark "part"): after a number they are right, alone
+// they are flagged, with a hyphen they are offered joined to the number.
+TEST(GermanCompounds, NumberBeforeAWordPart) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", std::string(kGerman) + "jährig part\nfach part\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"10jährig", 4, nullptr},
+                      {"3fach", 4, nullptr},
+                      {"10JÄHRIG", 4, nullptr},
+                      {"jährig", 2, ""},
+                      {"10-jährig", 2, "10jährig"},
+                      {"10haus", 2, nullptr},  // a word of its own is no such part
+                  });
+}
+
 TEST(GermanCompounds, SharpSInCapitals) {
     testfiles::TempDir dir;
     ASSERT_EQ(Compile(dir, 6, "ge", "Straße begin=0\nBahn end\nHaus begin=0\nSpaß end\n",

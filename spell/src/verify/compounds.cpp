@@ -631,12 +631,49 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
     return count;
 }
 
+namespace {
+
+// A number written before a word that stands only in such words (10jährig, 3fach): the word
+// after the digits, found lower case as such an entry (lookup flags 0x01 or 0x10), is right.
+int CheckAfterDigits(const Run& r) {
+    const uint8_t* word = r.word();
+    const int length = r.length();
+    int digits = 0;
+    while (digits < length && (r.classes[word[digits]] & kClassDigit))
+        ++digits;
+    if (digits == 0 || digits >= length) return kResultNotFound;
+    WorkState& w = r.work();
+    dict::WalkState& ws = r.walk();
+    const Capitalisation saved = w.word_caps;
+    w.word_caps =
+        CapsFromMask(word + digits, length - digits, ShiftMask(saved.mask, -digits), r.classes);
+    const int found = LookupMainDictionary(r, word + digits, length - digits);
+    w.word_caps = saved;
+    if (found != kResultFound || !(ws.lookup_flags & 0x11)) return kResultNotFound;
+    const int n = ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches;
+    bool lower = false;
+    for (int i = 0; i < n; ++i)
+        lower = lower || ws.matches[i].caps.type == kCapsLower;
+    if (!lower) return kResultNotFound;
+    r.position().lookup_flags |= pos::kFromMain;
+    ws.lookup_flags &= static_cast<uint16_t>(~0x11);
+    for (int i = 0; i < n; ++i)
+        ws.matches[i].lookup_flags &= static_cast<uint16_t>(~0x11);
+    // The word takes its own capitals: digits are no letters.
+    ws.matches[0] = dict::Match{};
+    ws.matches[0].caps = saved;
+    ws.match_count = 1;
+    r.c->result_flags &= ~rf::kAffixEntry;
+    return kResultFound;
+}
+
+}  // namespace
+
 int CheckSharpS(const Run& r) {
     SpellContext* c = r.c;
     const int length = r.length();
-    if (r.engine != kGerman || r.work().word_caps.type != kCapsAll || length < 3 ||
-        (c->word_flags & wf::kTwoReplacements))
-        return kResultNotFound;
+    if (r.engine != kGerman || (c->word_flags & wf::kTwoReplacements)) return kResultNotFound;
+    if (r.work().word_caps.type != kCapsAll || length < 3) return CheckAfterDigits(r);
     uint8_t written[kMaxWord + 1] = {};
     std::memcpy(written, r.word(), static_cast<size_t>(length));
     // Capitals write ß as SS: each ss in turn (not at the first letter) is tried as ß.
@@ -679,7 +716,7 @@ int CheckSharpS(const Run& r) {
             return result;
         }
     }
-    return kResultNotFound;
+    return CheckAfterDigits(r);
 }
 
 namespace {
