@@ -128,6 +128,22 @@ TEST(GermanCompounds, NumberBeforeAWordPart) {
                   });
 }
 
+// Words now written as two (the mark "apart" with the blank's place): both words are offered.
+TEST(GermanCompounds, WordsWrittenApart) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", std::string(kGerman) + "soviel apart,split=2\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"soviel", 2, "so viel"},
+                      {"Soviel", 2, "So viel"},
+                      {"SOVIEL", 2, "SO VIEL"},
+                      {"so", 2, nullptr},  // the parts are no entries here
+                  });
+}
+
 TEST(GermanCompounds, SharpSInCapitals) {
     testfiles::TempDir dir;
     ASSERT_EQ(Compile(dir, 6, "ge", "Straße begin=0\nBahn end\nHaus begin=0\nSpaß end\n",

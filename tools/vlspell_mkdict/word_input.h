@@ -12,6 +12,8 @@
 //             stem takes; --derive-affixes sets it from the list's elided and clitic forms);
 //   "begin=C", "group=G", "kind=K", "nolink", "end"  compounds (see compounds.h);
 //   "part"    compounds: the word stands only inside words (jährig in 10jährig, 10-jährig);
+//   "apart"   German compounds: the word is now written as two, its blank after split=N
+//             (soviel: so viel);
 //   "split=N" compounds: the entry is the form a word takes when hyphenated after its N-th
 //             character (1-30: Zuk-ker, Schiff-fahrt), known to verification only;
 //   "respelt" compounds: the word is spelt otherwise when hyphenated (Zucker, Schiffahrt).

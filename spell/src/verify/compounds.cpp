@@ -690,6 +690,8 @@ int CheckSharpS(const Run& r) {
             r.word()[length - 1] = 0;
             c->word_length = static_cast<int16_t>(length - 1);
             result = SplitCompound(r);
+            // The parts found lie in the ß form, not in the word as written.
+            r.compound().first_flags = r.compound().second_flags = 0;
             std::memcpy(r.word(), written, static_cast<size_t>(length));
             r.word()[length] = 0;
             c->word_length = static_cast<int16_t>(length);
@@ -864,6 +866,8 @@ int CheckHyphenatedCompound(const Run& r) {
     c->hyphen_map[0] = c->hyphen_map[1] = 0;
     const uint16_t word_flags = c->word_flags;
     int answer = SplitCompound(r);
+    // The parts found lie in the joined word, not in the word as written.
+    r.compound().first_flags = r.compound().second_flags = 0;
     uint8_t text[kMaxWord + 2] = {};
     int text_length = 0;
     if (answer == kResultFound && (r.compound().flags & 0x8000) &&

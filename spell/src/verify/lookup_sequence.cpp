@@ -119,6 +119,53 @@ int SplitPlainDutch(const Run& r) {
     return split;
 }
 
+// German: an entry of a word now written as two (soviel: so viel), its blank after the entry's
+// split position: the two words are offered (with the word itself capitalised when the
+// dictionary also has it so), 2; 10 for a word whose capitals leave it as it is.
+int WrittenApart(const Run& r) {
+    SpellContext* c = r.c;
+    WorkState& w = r.work();
+    dict::WalkState& ws = r.walk();
+    const int length = r.length();
+    int at = -1;
+    for (int i = 0; i < length - 1 && at < 0; ++i)
+        if (ws.split_mask.Has(i)) at = i;
+    if (at < 0 || length + 1 > kMaxWord) {
+        r.position().lookup_flags |= pos::kBuilding;
+        return kResultReplacement;
+    }
+    const uint8_t type = w.word_caps.type;
+    const int first = FirstLetter(r.word(), length, r.classes);
+    const bool capital_first = first >= 0 && w.word_caps.mask.Has(first);
+    const int matches = ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches;
+    if (!(type == kCapsLower || (type == kCapsMixed && !capital_first) || matches <= 1)) {
+        c->word_flags &= static_cast<uint16_t>(~wf::kTwoReplacements);
+        ws.lookup_flags &= static_cast<uint16_t>(~0x20);
+        ws.split_mask = CapsMask{};
+        return kResultFound;
+    }
+    uint8_t apart[kMaxWord + 2] = {};
+    std::memcpy(apart, r.word(), static_cast<size_t>(at + 1));
+    apart[at + 1] = ' ';
+    std::memcpy(apart + at + 2, r.word() + at + 1, static_cast<size_t>(length - at - 1));
+    const int n = length + 1;
+    if (type == kCapsInitial || (type == kCapsMixed && capital_first)) {
+        ApplyCapitalisation(apart, n, kCapsInitial, CapsMask{}, kCapsLower, r.classes);
+    } else if (type == kCapsAll) {
+        ApplyCapitalisation(apart, n, kCapsAll, CapsMask{}, kCapsLower, r.classes);
+    }
+    ClearSuggestions(r);
+    AddSuggestion(r, apart, n);
+    if (matches > 1) {
+        uint8_t capitalised[kMaxWord + 2] = {};
+        std::memcpy(capitalised, r.word(), static_cast<size_t>(length));
+        ApplyCapitalisation(capitalised, length, kCapsInitial, CapsMask{}, kCapsLower, r.classes);
+        AddSuggestion(r, capitalised, length);
+    }
+    r.position().lookup_flags |= pos::kBuilding;
+    return kResultReplacement;
+}
+
 // The word looked up, else analysed as a compound.
 int LookupOrSplit(const Run& r);
 
@@ -263,6 +310,7 @@ int LookupOrSplit(const Run& r) {
         return result;
     }
     if (result != kResultNotFound) return result;
+    if ((r.c->word_flags & wf::kTwoReplacements) && r.engine == kGerman) return WrittenApart(r);
     if ((r.c->word_flags & wf::kUserReplacement) || (r.c->result_flags & rf::kExcluded) ||
         (r.walk().lookup_flags & 0x20))
         return result;
