@@ -540,9 +540,10 @@ for language in $(seq 0 28); do
         "$long" "$ligatures" "$sharps" > "$out/spell_verify/language-$language"
 done
 # Elided and clitic forms (French 3, Italian 5, Spanish 6, Portuguese 12, Catalan 21) and
-# compounds (German 7, Dutch 8), their suggestion calls on the kept word (options bit 0x80).
-for language in 03 05 06 0c 15 07 08; do
-    printf "\x$language\x80l'homme\x00lhomme\x00l'chat\x00L'HOMME\x00l'HOMME\x00a-t-il\x00a-il\x00vas-y\x00-moi\x00l'\x00c'\xe8\x00gl'italiani\x00po'\x00mangiarelo\x00d\xe1melo\x00damelo\x00v\xe1monos\x00faz\xea-lo\x00fazer-lo\x00d\xe3o-o\x00col\x03lecci\xf3\x00l'hommme\x00donnne-moi\x00Hausamt\x00haust\xfcr\x00Arbeitamt\x00Schiffahrt\x00HausNATO\x00STRASSE\x00Haus-\x00zeeegel\x00dataanalyse\x00data-analyse\x00%s\x00%s\x00" \
+# compounds (German 7, Dutch 8, Norwegian 9, Swedish 10, Danish 11), their suggestion calls on
+# the kept word (options bit 0x80).
+for language in 03 05 06 0c 15 07 08 09 0a 0b; do
+    printf "\x$language\x80l'homme\x00lhomme\x00l'chat\x00L'HOMME\x00l'HOMME\x00a-t-il\x00a-il\x00vas-y\x00-moi\x00l'\x00c'\xe8\x00gl'italiani\x00po'\x00mangiarelo\x00d\xe1melo\x00damelo\x00v\xe1monos\x00faz\xea-lo\x00fazer-lo\x00d\xe3o-o\x00col\x03lecci\xf3\x00l'hommme\x00donnne-moi\x00Hausamt\x00haust\xfcr\x00Arbeitamt\x00Schiffahrt\x00HausNATO\x00STRASSE\x00Haus-\x00zeeegel\x00dataanalyse\x00data-analyse\x00zee\xebegel\x00zee-\xebgel\x00radio\xf6proep\x00h\xfaisdeur\x00na\xe4pen\x00na\x03apen\x00Zucker\x00Zuk\x03ker\x00Zukker\x00Zuk\x03kerdose\x00Schiff\x03fahrt\x00Haus-t\xfcr\x00NATO-t\xfcr\x00NATO-Haust\xfcr\x00Hans'\x00Haust\xfcr'\x00k\xe4rlekbrev\x00bussstasjon\x00buss-stasjon\x00barnvogn\x00radio-apparat\x00%s\x00%s\x00" \
         "$long" "$sharps" > "$out/spell_verify/affixes-$language"
 done
 # Misspelt English for the suggestion rounds, over the dictionary itself and (option bit 0x40)
