@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "writer/output.h"
@@ -20,6 +21,10 @@ inline int AddWp6Packet(int flags, int type, int uses, const Bytes& data) {
 }
 // A packet whose data is the whole content of a byte queue.
 int AddQueuePacket(int flags, int type, int uses, int queue);
+// A packet whose data is head, then the whole content of each queue in turn (-1 stands for
+// none); the queues are read out, not freed.
+int AddPacketOfParts(int flags, int type, int uses, const std::vector<uint8_t>& head,
+                     std::initializer_list<int> queues);
 
 void AddPlainStylePacket();
 void AddNoteNumberStylePacket(int endnotes);
