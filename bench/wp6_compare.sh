@@ -37,17 +37,24 @@ export TMPDIR="$work"
 
 declare -A seconds
 # measure KEY LABEL COMMAND...: the best wall time of the runs and the largest peak memory;
-# the time is kept under KEY for the ratios.
+# the time is kept under KEY for the ratios. A writer's run removes the stream it reads: with
+# STREAM set, that file is copied from $work/stream.int before every run. Exit statuses 5 and
+# 12 are warnings, the conversion complete.
 measure() {
     local key="$1" label="$2"; shift 2
     if ! command -v "$1" >/dev/null; then
         printf '  %-12s not installed\n' "$label"
         return
     fi
-    local best="" rss=0
+    local best="" rss=0 status
     for _ in $(seq "$runs"); do
-        /usr/bin/time -v -o "$work/time" "$@" >"$work/out" 2>"$work/err" ||
-            { printf '  %-12s failed: %s\n' "$label" "$(head -1 "$work/err")"; return; }
+        [ -z "${STREAM:-}" ] || cp "$work/stream.int" "$STREAM"
+        status=0
+        /usr/bin/time -v -o "$work/time" "$@" >"$work/out" 2>"$work/err" || status=$?
+        if [ "$status" -ne 0 ] && [ "$status" -ne 5 ] && [ "$status" -ne 12 ]; then
+            printf '  %-12s failed (%s): %s\n' "$label" "$status" "$(head -1 "$work/err")"
+            return
+        fi
         local wall kb
         wall="$(awk -F': ' '/Elapsed \(wall clock\)/ {
             n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' \
@@ -86,29 +93,33 @@ readers() {  # readers DOCUMENT
     ratio "PVX48F / LibreOffice:" pvx48f lo
 }
 
-# The temporary files PVX48T writes while it converts: every file it creates exclusively
-# other than its target, with the opens of each and the bytes written into it.
+# The temporary files PVX48T writes while it converts (its queues' spill files): every file
+# it creates exclusively, with its opens (the first and every reopening) and the bytes
+# written into it.
 writer_temporaries() {  # writer_temporaries STREAM TARGET
     command -v strace >/dev/null || { echo "  (no strace: temporary files not counted)"; return; }
+    cp "$work/stream.int" "$1"
     strace -f -qq -e trace=openat,write,close -o "$work/strace" \
         "$pvxhost" to PVX48T "$1" "$2" >/dev/null 2>&1 || true
     awk '
-        /openat\(/ && /O_EXCL/ && !/= -1/ {
+        /openat\(/ && !/= -1/ {
             match($0, /"[^"]*"/); name = substr($0, RSTART + 1, RLENGTH - 2)
-            fd = $NF; pid = $1; open[pid " " fd] = name; opens[name]++
+            if ($0 ~ /O_EXCL/) made[name] = 1
+            if (name in made) { open[$1 " " $NF] = name; opens[name]++ }
         }
         /^[0-9]+ +write\(/ {
-            pid = $1; split($2, a, "("); split(a[2], b, ","); key = pid " " b[1]
+            split($2, a, "("); split(a[2], b, ","); key = $1 " " b[1]
             if (key in open) bytes[open[key]] += $NF
         }
         /^[0-9]+ +close\(/ {
-            pid = $1; split($2, a, "("); split(a[2], b, ")"); delete open[pid " " b[1]]
+            split($2, a, "("); split(a[2], b, ")"); delete open[$1 " " b[1]]
         }
         END {
             n = 0; total = 0; count = 0
             for (f in opens) { n++; total += bytes[f]; count += opens[f] }
             printf "  PVX48T temporary files: %d files, %d opens, %d bytes written\n", n, count, total
         }' "$work/strace"
+    cp "$work/stream.int" "$1"
     strace -f -qq -c -o "$work/strace-c" "$pvxhost" to PVX48T "$1" "$2" >/dev/null 2>&1 || true
     awk '$NF ~ /^(openat|read|write|lseek)$/ { printf "    %-8s %s calls\n", $NF, $4 }' \
         "$work/strace-c"
@@ -143,16 +154,16 @@ while size < target:
 out.append("}\n")
 open(path, "w").write("".join(out))
 PY
-    "$pvxhost" from PVX19F "$work/gen.rtf" "$work/gen.int" >/dev/null
-    "$pvxhost" to PVX48T "$work/gen.int" "$work/gen.wpd" >/dev/null
+    "$pvxhost" from PVX19F "$work/gen.rtf" "$work/gen.int" >/dev/null || true
+    "$pvxhost" to PVX48T "$work/gen.int" "$work/gen.wpd" >/dev/null || true
     printf '%s MB generated document (%s bytes of WordPerfect 6.1):\n' "$mb" \
         "$(stat -c %s "$work/gen.wpd")"
     readers "$work/gen.wpd"
     # The writer on the stream PVX48F made of the document.
-    "$pvxhost" from PVX48F "$work/gen.wpd" "$work/doc.int" >/dev/null
-    printf ' the stream read from it (%s bytes) written back:\n' "$(stat -c %s "$work/doc.int")"
-    measure pvx48t PVX48T "$pvxhost" to PVX48T "$work/doc.int" "$work/back.wpd"
-    measure pvx19t PVX19T "$pvxhost" to PVX19T "$work/doc.int" "$work/back.rtf"
+    "$pvxhost" from PVX48F "$work/gen.wpd" "$work/stream.int" >/dev/null || true
+    printf ' the stream read from it (%s bytes) written back:\n' "$(stat -c %s "$work/stream.int")"
+    STREAM="$work/doc.int" measure pvx48t PVX48T "$pvxhost" to PVX48T "$work/doc.int" "$work/back.wpd"
+    STREAM="$work/doc.int" measure pvx19t PVX19T "$pvxhost" to PVX19T "$work/doc.int" "$work/back.rtf"
     ratio "PVX48T / PVX19T:" pvx48t pvx19t
     writer_temporaries "$work/doc.int" "$work/back.wpd"
     if command -v wpd2text >/dev/null; then

@@ -747,9 +747,11 @@ PY
 
 # RTF mail bodies: the reader's documents, and bodies as mail programs write them.
 cp "$out"/rtf_reader/* "$out/vlirtf/"
-# Documents PVX48T writes of the streams of records/, for both WordPerfect reader targets.
+# Documents PVX48T writes of the streams of records/, for both WordPerfect reader targets (a
+# writer's run removes the stream it reads: it reads a copy).
 for stream in "$out"/records/*; do
-    if "$pvxhost" to PVX48T "$stream" "$scratch/w.wpd" >/dev/null 2>&1 && [ -s "$scratch/w.wpd" ] &&
+    cp "$stream" "$scratch/w.int"
+    if "$pvxhost" to PVX48T "$scratch/w.int" "$scratch/w.wpd" >/dev/null 2>&1 && [ -s "$scratch/w.wpd" ] &&
         [ "$(stat -c %s "$scratch/w.wpd")" -lt 65536 ]; then
         { dd if="$scratch/w.wpd" bs=1 skip=4 count=4 status=none; tail -c +17 "$scratch/w.wpd"; } \
             >"$out/wp6_reader/written-$(basename "$stream")"
