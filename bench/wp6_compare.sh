@@ -74,10 +74,14 @@ ratio() {  # ratio LABEL KEY KEY
     fi
 }
 
-libreoffice() {  # libreoffice DOCUMENT: to text, with a profile of its own
-    soffice -env:UserInstallation="file://$work/lo-profile" --headless --convert-to txt:Text \
-        --outdir "$work/lo" "$1"
-}
+# LibreOffice converting a document to text, with a profile of its own (a program of its own
+# for /usr/bin/time).
+cat >"$work/lo-to-text" <<SH
+#!/bin/sh
+exec soffice -env:UserInstallation="file://$work/lo-profile" --headless --convert-to txt:Text \
+    --outdir "$work/lo" "\$1"
+SH
+chmod +x "$work/lo-to-text"
 
 readers() {  # readers DOCUMENT
     local doc="$1"
@@ -86,7 +90,7 @@ readers() {  # readers DOCUMENT
     measure wpd2text wpd2text wpd2text "$doc"
     measure wpd2html wpd2html wpd2html "$doc"
     if [ "${LIBREOFFICE:-1}" != 0 ] && command -v soffice >/dev/null; then
-        measure lo LibreOffice libreoffice "$doc"
+        measure lo LibreOffice "$work/lo-to-text" "$doc"
     fi
     ratio "PVX48F / wpd2text:" pvx48f wpd2text
     ratio "PVX48F / wpd2html:" pvx48f wpd2html
