@@ -35,38 +35,40 @@ int FindFontOfPacket(const Wp6Reader& r, int32_t id) {
 
 }  // namespace
 
-void FontsChanged(Wp6Reader& r) {
-    r.font_lookup.current = false;
+namespace {
+
+int32_t KeyOf(const Wp6FontEntry& f, int mode) {
+    if (mode == kFindByNumber) return f.number;
+    if (mode == kFindByPacketId) return f.packet_id;
+    return f.alternate_key;
+}
+
+FontMap* MapOf(const Wp6Reader& r, int mode) {
+    FontLookup& l = r.font_lookup;
+    if (mode == kFindByNumber) return &l.by_number;
+    if (mode == kFindByPacketId) return &l.by_packet;
+    if (mode == kFindByAlternateKey) return &l.by_key;
+    return nullptr;
+}
+
+}  // namespace
+
+void FontsChanged(Wp6Reader& r, int mode) {
+    if (FontMap* map = MapOf(r, mode)) map->current = false;
 }
 
 int FindWp6Font(const Wp6Reader& r, int32_t key, int mode) {
-    FontLookup& l = r.font_lookup;
-    if (!l.current) {
-        l.by_number.clear();
-        l.by_packet.clear();
-        l.by_key.clear();
-        for (size_t i = 0; i < r.fonts.size(); ++i) {
-            const Wp6FontEntry& f = r.fonts[i];
-            const int at = static_cast<int>(i);
-            l.by_number.emplace(f.number, at);
-            l.by_packet.emplace(f.packet_id, at);
-            l.by_key.emplace(f.alternate_key, at);
-        }
-        l.current = true;
-    }
-    const std::unordered_map<int32_t, int>* map = nullptr;
-    if (mode == kFindByNumber) map = &l.by_number;
-    if (mode == kFindByPacketId) {
-        map = &l.by_packet;
-        key &= 0xFFFF;
-    }
-    if (mode == kFindByAlternateKey) {
-        map = &l.by_key;
-        key &= 0xFFFF;
-    }
+    FontMap* map = MapOf(r, mode);
     if (map == nullptr) return -1;
-    auto it = map->find(key);
-    return it == map->end() ? -1 : it->second;
+    if (!map->current) {
+        map->at.clear();
+        for (size_t i = 0; i < r.fonts.size(); ++i)
+            map->at.emplace(KeyOf(r.fonts[i], mode), static_cast<int>(i));
+        map->current = true;
+    }
+    if (mode != kFindByNumber) key &= 0xFFFF;
+    auto it = map->at.find(key);
+    return it == map->at.end() ? -1 : it->second;
 }
 
 int FindWp6FontByName(const Wp6Reader& r, const std::string& key) {
@@ -88,8 +90,13 @@ int AddWp6Font(Wp6Reader& r, const Wp6FontEntry& from, int mask) {
         if (auto at = FindRegular(f.name); at != std::string::npos) f.name.resize(at);
     }
     r.fonts.push_back(std::move(f));
-    FontsChanged(r);
-    return static_cast<int>(r.fonts.size() - 1);
+    const int at = static_cast<int>(r.fonts.size() - 1);
+    // Behind every font of the list: it is found by a value only where no earlier font has it.
+    for (int mode : {kFindByNumber, kFindByPacketId, kFindByAlternateKey}) {
+        FontMap* map = MapOf(r, mode);
+        if (map->current) map->at.emplace(KeyOf(r.fonts.back(), mode), at);
+    }
+    return at;
 }
 
 std::string CleanFontName(const std::string& name) {
@@ -169,7 +176,7 @@ void SelectInitialFont(Wp6Reader& r, DocumentState& s, DocumentState* kept) {
         font = FindWp6Font(r, 0, kFindByNumber);
         if (font != -1 && r.fonts[static_cast<size_t>(font)].packet_id == -1) {
             r.fonts[static_cast<size_t>(font)].packet_id = s.initial_font_packet;
-            FontsChanged(r);
+            FontsChanged(r, kFindByPacketId);
         }
     }
     if (font == -1 && !r.fonts.empty()) font = 0;

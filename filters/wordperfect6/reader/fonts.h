@@ -25,9 +25,9 @@ inline constexpr int kCopyName = 0x20;
 // The index of the first font matching key, or -1: by number, packet ID or alternate key;
 // FindWp6FontByName: the first whose name begins with key, byte for byte.
 // A lookup costs the same whatever the list's length; whoever changes a font's number,
-// packet ID or alternate key in place calls FontsChanged.
+// packet ID or alternate key in place calls FontsChanged with that value's mode.
 int FindWp6Font(const Wp6Reader& r, int32_t key, int mode);
-void FontsChanged(Wp6Reader& r);
+void FontsChanged(Wp6Reader& r, int mode);
 int FindWp6FontByName(const Wp6Reader& r, const std::string& key);
 // Appends a font copied from the template by the mask (its packet ID starts as -1); a name
 // holding " Regular" (in any case) is cut there. The new font's index.

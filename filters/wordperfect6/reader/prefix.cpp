@@ -144,7 +144,7 @@ void ReadFontPool(Wp6Reader& r, const std::vector<uint8_t>& p) {
             int existing = FindWp6FontByName(r, name);
             if (existing != -1) {
                 r.fonts[static_cast<size_t>(existing)].number = counter;
-                FontsChanged(r);
+                FontsChanged(r, kFindByNumber);
             } else if (RoomForFont(r)) {
                 Wp6FontEntry f;
                 f.number = counter;
@@ -165,7 +165,7 @@ void ReadFontEntries(Wp6Reader& r, const std::vector<uint8_t>& p) {
         int font = FindWp6Font(r, static_cast<int32_t>(row), kFindByNumber);
         if (font != -1) {
             r.fonts[static_cast<size_t>(font)].alternate_key = key;
-            FontsChanged(r);
+            FontsChanged(r, kFindByAlternateKey);
         }
     }
 }

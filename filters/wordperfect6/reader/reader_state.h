@@ -174,13 +174,17 @@ struct OpenConstruct {
 };
 inline constexpr int kConstructKinds = 3;
 
-// The fonts by number, packet ID and alternate key (the first of the list with each), made
-// again after the list has changed: a document can change fonts in every other function.
-struct FontLookup {
+// The fonts by number, packet ID and alternate key (the first of the list with each): a
+// document can change fonts in every other function. A map is made again when a font's value
+// of its kind has changed in place; a font added at the end joins the maps that stand.
+struct FontMap {
     bool current = false;
-    std::unordered_map<int32_t, int> by_number;
-    std::unordered_map<int32_t, int> by_packet;
-    std::unordered_map<int32_t, int> by_key;
+    std::unordered_map<int32_t, int> at;
+};
+struct FontLookup {
+    FontMap by_number;
+    FontMap by_packet;
+    FontMap by_key;
 };
 
 struct Wp6Reader {
@@ -195,7 +199,7 @@ struct Wp6Reader {
     std::vector<Wp6FontEntry> fonts;       // in the order the prefix made them
     int font_rows_read = 0;                // rows of font packets looked up so far
     int whole_packets_read = 0;            // font packets read whole so far
-    mutable FontLookup font_lookup;        // FontsChanged() when fonts changes
+    mutable FontLookup font_lookup;        // FontsChanged() when a font changes in place
     std::vector<Wp6QueuedPacket> packets;  // oldest first; looked up newest first
     std::vector<Wp6StyleEntry> styles;     // oldest first; looked up newest first
     // Functions name packets and styles by index number: the position in packets and styles
