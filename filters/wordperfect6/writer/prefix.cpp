@@ -146,7 +146,7 @@ int NextPacketIndex() {
     return static_cast<int>(W().packets.size()) + 1;
 }
 
-int AddWp6Packet(int flags, int type, int uses, std::vector<uint8_t> data) {
+int AddWp6Packet(int flags, int type, int uses, const std::vector<uint8_t>& data) {
     return AddPacketOfParts(flags, type, uses, data, {});
 }
 

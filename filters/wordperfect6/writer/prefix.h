@@ -15,7 +15,7 @@ namespace pvx::wp6::writer {
 // The index number the next added packet receives (slot 0 is the index header).
 int NextPacketIndex();
 // Adds a packet; its index number.
-int AddWp6Packet(int flags, int type, int uses, std::vector<uint8_t> data);
+int AddWp6Packet(int flags, int type, int uses, const std::vector<uint8_t>& data);
 inline int AddWp6Packet(int flags, int type, int uses, const Bytes& data) {
     return AddWp6Packet(flags, type, uses, data.data());
 }
