@@ -57,22 +57,24 @@ TEST(Wp6Scale, LookupsCostTheSameWhateverTheIndexSize) {
 }
 
 // Cross-references left open, then functions that close merge commands, none of which is open:
-// each closing function used to walk every record still open.
+// each closing function used to walk every record still open. (The records left open nest in
+// the stream, so their number stays moderate.)
 TEST(Wp6Scale, ClosingFunctionsDoNotWalkTheOpenRecords) {
-    auto doc = [](int n) {
+    auto doc = [](int open) {
         std::string text;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < open; ++i)
             text += Function(0xD5, 0x04, WideText("r"));
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < 200000; ++i)
             text += Function(0xDE, 49, "");
         return WithIndex(0, text);
     };
     // The references never end: the text's end closes them, with warning 5.
-    const double small = Seconds(doc(4000), 12);
-    const double large = Seconds(doc(40000), 12);
-    std::printf("4000 open records %.3f s, 40000 %.3f s\n", small, large);
-    // Ten times the records: about ten times the time (a walk per function would give 100).
-    EXPECT_LT(large, 25 * small + 0.1);
+    const double small = Seconds(doc(200), 12);
+    const double large = Seconds(doc(2000), 12);
+    std::printf("200000 closing functions: 200 open records %.3f s, 2000 %.3f s\n", small, large);
+    // Ten times the open records cost the closing functions nothing (a walk each would make
+    // them about ten times as dear).
+    EXPECT_LT(large, 2 * small + 0.1);
 }
 
 }  // namespace
