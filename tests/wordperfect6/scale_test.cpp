@@ -72,9 +72,10 @@ TEST(Wp6Scale, ClosingFunctionsDoNotWalkTheOpenRecords) {
     const double small = Seconds(doc(200), 12);
     const double large = Seconds(doc(2000), 12);
     std::printf("200000 closing functions: 200 open records %.3f s, 2000 %.3f s\n", small, large);
-    // Ten times the open records cost the closing functions nothing (a walk each would make
-    // them about ten times as dear).
-    EXPECT_LT(large, 2 * small + 0.1);
+    // Ten times the open records cost the closing functions nothing (a walk each made them
+    // about ten times as dear: 1.0 s against 0.1 s); what the open records cost themselves,
+    // and a busy machine, get room.
+    EXPECT_LT(large, 3 * small + 0.3);
 }
 
 }  // namespace
