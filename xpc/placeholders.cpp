@@ -81,19 +81,6 @@ uint16_t SetupXPCProcEntry(uint16_t flags) {
 
 void IsDeviceNeeded() {}
 
-uint16_t VC_Create(uint16_t, uint32_t* session) {
-    *session = 0;
-    return kErrNotYet;
-}
-
-void Sess_Dispatch(uint16_t, uint32_t, uint32_t netbfr) {
-    if (netbfr != 0) Complete_Request(netbfr, kErrNotYet);
-}
-
-void Net_Control(uint32_t netbfr) {
-    Complete_Request(netbfr, kErrNotYet);
-}
-
 void Site_st(uint16_t, uint32_t netbfr) {
     if (netbfr != 0) Complete_Request(netbfr, kErrNotYet);
 }
@@ -114,11 +101,6 @@ uint16_t Attach_PortDevice() {
                 Complete_IO(&port->requests[slot], status);
     }
     return status;
-}
-
-void Queue_SignalMsg(const char* text) {
-    if (Flag(kSignalMsgs)) Trace("Signal: %s", text);
-    LogLine("%s", text);
 }
 
 void Reset_XPC(const char* cause, int keep_flow) {
