@@ -15,16 +15,21 @@
 #                here by cfbwrite and (when it is installed) gsf.
 #   tarnly_reader/ the generated Tarnly Pro documents of bin/tnyfixtures, and their streams
 #                through PVX33F added to records/.
-#   wp6_reader/  WordPerfect 6 documents made here and the corpus's, each as the target takes
-#                it: the document-area offset, then the file from its index area on.
+#   wp6_reader/  WordPerfect 6 documents made here, the corpus's and those PVX48T writes of the
+#                streams of records/, each as the target takes it: the document-area offset,
+#                then the file from its index area on.
 #   spell_dict/  main dictionaries compiled by vlspell-mkdict from small word lists (when the
 #                build has it), in the general, Czech and Russian codes;
 #   spell_userdict/ a few command sequences.
 #   spell_verify/ token sequences for every language: short and empty tokens, tokens over 64
 #                bytes, ligature and ß runs, apostrophes, hyphens, periods, soft hyphens.
 #   w6_reader/   "WordDocument" streams: of the documents tests/word6/make_doc.py generates
-#                (gsf needed) and of the corpus's Word documents up to 64 KB;
+#                (gsf needed), of the corpus's Word documents up to 64 KB and of those PVX49T
+#                writes of the streams in records/;
 #   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
+#   w6_readback/ intermediate streams of the Word documents (generated, the corpus's, and
+#                those PVX49T writes of the streams in records/) and of records/, each behind
+#                the target's option byte and a program of reads.
 #   skdr/        run requests and results of the agent scheduler, framed as the target reads
 #                them.
 #   skdr_events/ console lines, agent-document messages, new-mail and document-update events
@@ -39,6 +44,8 @@
 #   sap_request/ request blocks: advertise, withdraw, debug on and off, a 48-character name.
 #   tarnly_writer/ the streams of rtf_writer/ and those of the Tarnly Pro documents, each
 #                behind the target's leading option byte.
+#   wp6_packets/ the packets of every document of wp6_reader/, and the first 4 KB of its document
+#                area, as the target takes them (16 packets a seed).
 #   wp6_writer/  the same streams as records/, behind the same option byte, and the streams
 #                PVX48F makes of the WordPerfect documents (headers, notes, tables, styles,
 #                outlines, marks, merge codes) with a few that end parts twice or never.
@@ -61,11 +68,13 @@
 #   bin/tarnly_reader_fuzz -dict=fuzz/tarnly_reader.dict -max_len=16384 -timeout=10 \
 #       OUT_DIR/tarnly_reader
 #   bin/wp6_reader_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
+#   bin/wp6_packets_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_packets
 #   bin/spell_dict_fuzz -max_len=32768 -timeout=10 OUT_DIR/spell_dict
 #   bin/spell_userdict_fuzz -max_len=4096 -timeout=10 OUT_DIR/spell_userdict
 #   bin/spell_verify_fuzz -max_len=2048 -timeout=10 OUT_DIR/spell_verify
 #   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
 #   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
+#   bin/w6_readback_fuzz -dict=fuzz/w6_readback.dict -max_len=8192 -timeout=10 OUT_DIR/w6_readback
 #   bin/skdr_fuzz -max_len=4096 -timeout=10 OUT_DIR/skdr
 #   bin/skdr_events_fuzz -max_len=4096 -timeout=10 OUT_DIR/skdr_events
 #   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
@@ -88,7 +97,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
 mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer" "$out/excel_formula" "$out/excel_format" \
-    "$out/w6_writer" "$out/wp6_writer" "$out/vlirtf"
+    "$out/w6_writer" "$out/wp6_writer" "$out/wp6_packets" "$out/vlirtf"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -535,9 +544,10 @@ for language in $(seq 0 28); do
         "$long" "$ligatures" "$sharps" > "$out/spell_verify/language-$language"
 done
 # Elided and clitic forms (French 3, Italian 5, Spanish 6, Portuguese 12, Catalan 21) and
-# compounds (German 7, Dutch 8), their suggestion calls on the kept word (options bit 0x80).
-for language in 03 05 06 0c 15 07 08; do
-    printf "\x$language\x80l'homme\x00lhomme\x00l'chat\x00L'HOMME\x00l'HOMME\x00a-t-il\x00a-il\x00vas-y\x00-moi\x00l'\x00c'\xe8\x00gl'italiani\x00po'\x00mangiarelo\x00d\xe1melo\x00damelo\x00v\xe1monos\x00faz\xea-lo\x00fazer-lo\x00d\xe3o-o\x00col\x03lecci\xf3\x00l'hommme\x00donnne-moi\x00Hausamt\x00haust\xfcr\x00Arbeitamt\x00Schiffahrt\x00HausNATO\x00STRASSE\x00Haus-\x00zeeegel\x00dataanalyse\x00data-analyse\x00%s\x00%s\x00" \
+# compounds (German 7, Dutch 8, Norwegian 9, Swedish 10, Danish 11), their suggestion calls on
+# the kept word (options bit 0x80).
+for language in 03 05 06 0c 15 07 08 09 0a 0b; do
+    printf "\x$language\x80l'homme\x00lhomme\x00l'chat\x00L'HOMME\x00l'HOMME\x00a-t-il\x00a-il\x00vas-y\x00-moi\x00l'\x00c'\xe8\x00gl'italiani\x00po'\x00mangiarelo\x00d\xe1melo\x00damelo\x00v\xe1monos\x00faz\xea-lo\x00fazer-lo\x00d\xe3o-o\x00col\x03lecci\xf3\x00l'hommme\x00donnne-moi\x00Hausamt\x00haust\xfcr\x00Arbeitamt\x00Schiffahrt\x00HausNATO\x00STRASSE\x00Haus-\x00zeeegel\x00dataanalyse\x00data-analyse\x00zee\xebegel\x00zee-\xebgel\x00radio\xf6proep\x00h\xfaisdeur\x00na\xe4pen\x00na\x03apen\x00Zucker\x00Zuk\x03ker\x00Zukker\x00Zuk\x03kerdose\x00Schiff\x03fahrt\x00Haus-t\xfcr\x00NATO-t\xfcr\x00NATO-Haust\xfcr\x00Hans'\x00Haust\xfcr'\x00k\xe4rlekbrev\x00bussstasjon\x00buss-stasjon\x00barnvogn\x00radio-apparat\x00%s\x00%s\x00" \
         "$long" "$sharps" > "$out/spell_verify/affixes-$language"
 done
 # Misspelt English for the suggestion rounds, over the dictionary itself and (option bit 0x40)
@@ -565,6 +575,43 @@ if [ -x "$build/bin/cfbcat" ]; then
         done
     fi
 fi
+# Read-back: intermediate streams, each cut to 4 KB behind the target's option byte, program
+# length and program (three programs: text reads among the rest, only what the model knows,
+# texts and byte texts), as PVX49F makes them of the generated Word documents and of the
+# corpus's Word files (read in place), as PVX49F reads back what PVX49T wrote of the RTF
+# streams, and those RTF streams themselves.
+mkdir -p "$out/w6_readback"
+readback_seed() {  # NAME STREAM
+    local i=0 program
+    for program in '\x00\x07\xfb\x04\x09\x01\x00\x05\x0e\x07' '\x2b\x04\x00\x01\x02\x05\x07' \
+        '\x5c\x02\xfb\x7c\x85'; do
+        { printf "$program"; head -c 4096 "$2"; } >"$out/w6_readback/$1.$i"
+        i=$((i + 1))
+    done
+}
+for f in "$scratch"/w6/*.doc; do
+    [ -f "$f" ] || continue
+    "$pvxhost" from PVX49F "$f" "$scratch/r.int" >/dev/null 2>&1 && [ -s "$scratch/r.int" ] &&
+        readback_seed "$(basename "$f")" "$scratch/r.int" || true
+done
+if [ -d "$corpus" ]; then
+    while read -r f; do
+        "$pvxhost" from PVX49F "$f" "$scratch/r.int" >/dev/null 2>&1 && [ -s "$scratch/r.int" ] &&
+            readback_seed "corpus-$(basename "$f")" "$scratch/r.int" || true
+    done < <(find "$corpus" -type f -iname '*.doc')
+fi
+for f in "$out"/records/*; do
+    [ -f "$f" ] || continue
+    readback_seed "rtf-$(basename "$f")" "$f"
+    "$pvxhost" to PVX49T "$f" "$scratch/r.doc" -o /DT >/dev/null 2>&1 &&
+        "$pvxhost" from PVX49F "$scratch/r.doc" "$scratch/r.int" >/dev/null 2>&1 &&
+        [ -s "$scratch/r.int" ] && readback_seed "ours-$(basename "$f")" "$scratch/r.int" || true
+    # The writer's document streams feed the reader's target too.
+    [ -f "$scratch/r.doc" ] && [ -x "$build/bin/cfbcat" ] &&
+        "$build/bin/cfbcat" "$scratch/r.doc" WordDocument >"$out/w6_reader/ours-$(basename "$f")" ||
+        rm -f "$out/w6_reader/ours-$(basename "$f")"
+    rm -f "$scratch/r.doc"
+done
 python3 - "$out/w6_sprm" <<'PY'
 import os, sys
 out = sys.argv[1]
@@ -743,6 +790,55 @@ PY
 
 # RTF mail bodies: the reader's documents, and bodies as mail programs write them.
 cp "$out"/rtf_reader/* "$out/vlirtf/"
+# Documents PVX48T writes of the streams of records/, for both WordPerfect reader targets (a
+# writer's run removes the stream it reads: it reads a copy).
+for stream in "$out"/records/*; do
+    cp "$stream" "$scratch/w.int"
+    if "$pvxhost" to PVX48T "$scratch/w.int" "$scratch/w.wpd" >/dev/null 2>&1 && [ -s "$scratch/w.wpd" ] &&
+        [ "$(stat -c %s "$scratch/w.wpd")" -lt 65536 ]; then
+        { dd if="$scratch/w.wpd" bs=1 skip=4 count=4 status=none; tail -c +17 "$scratch/w.wpd"; } \
+            >"$out/wp6_reader/written-$(basename "$stream")"
+    fi
+done
+# The packets of every WordPerfect document above, as wp6_packets_fuzz takes them: a count
+# byte, then per packet its type (as the target maps it), flags, length and bytes; then the
+# first 4 KB of the document area.
+python3 - "$out/wp6_reader" "$out/wp6_packets" <<'PY'
+import os, struct, sys
+src, dst = sys.argv[1], sys.argv[2]
+types = [0x08, 0x09, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x11, 0x12, 0x17, 0x18, 0x1B, 0x20, 0x22, 0x25,
+         0x30, 0x31, 0x40, 0x41, 0x42, 0x43, 0x44, 0x55, 0x61, 0x66, 0x6F, 0x70]
+for name in sorted(os.listdir(src)):
+    seed = open(os.path.join(src, name), 'rb').read()
+    if len(seed) < 4:
+        continue
+    doc = b'\xffWPC' + seed[:4] + b'\x01\x0a\x02\x01\x00\x00\x10\x00' + seed[4:]
+    body_at = struct.unpack_from('<I', doc, 4)[0]
+    if len(doc) < 30 or doc[16] != 2:
+        continue
+    count = struct.unpack_from('<H', doc, 18)[0]
+    packets = []
+    for i in range(1, count):
+        at = 16 + 14 * i
+        if at + 14 > len(doc):
+            break
+        flags, kind = doc[at], doc[at + 1]
+        size, offset = struct.unpack_from('<II', doc, at + 6)
+        data = doc[offset:offset + min(size, 65535)]
+        packets.append((kind, flags, data))
+    if not packets:
+        continue
+    for first in range(0, len(packets), 16):
+        part = packets[first:first + 16]
+        out = bytes([len(part) - 1])
+        for kind, flags, data in part:
+            code = types.index(kind) if kind in types else 0x80 | kind
+            out += bytes([code, flags]) + struct.pack('<H', len(data)) + data
+        out += doc[body_at:body_at + 4096]
+        with open(os.path.join(dst, '%s-%d' % (name, first // 16)), 'wb') as f:
+            f.write(out)
+PY
+
 python3 - "$out/vlirtf" <<'PY'
 import os, sys
 out = sys.argv[1]
@@ -826,6 +922,6 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer vlirtf mapi_rtf mapi_submit; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer wp6_packets vlirtf mapi_rtf mapi_submit w6_readback; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

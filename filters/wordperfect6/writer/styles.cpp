@@ -1,6 +1,7 @@
 // Style definitions as style packets (type 0x30) holding the functions written for their
 // start and end codes; styled ranges as functions of the style group (0xDD); generated-text
 // markers with their list definition packets (type 0x0B).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "pvx/stream.h"
 #include "shared/wp6_file.h"
 #include "writer/handlers.h"
+#include "writer/lookahead.h"
 #include "writer/output.h"
 #include "writer/prefix.h"
 #include "writer/subdocuments.h"
@@ -25,20 +27,13 @@ namespace c = codes;
 constexpr size_t kNameMax = 255;
 constexpr size_t kShortName = 8;
 constexpr char kStrayStyleEnd[] = "a style definition ended that was never begun";
+// How far a range's end looks for the start of the next range.
+constexpr size_t kResumeLookahead = 512;
 
 StyleEntry* FindStyleByNumber(int32_t number) {
     for (StyleEntry& s : W().styles)
         if (s.number == number) return &s;
     return nullptr;
-}
-
-std::vector<uint8_t> QueueBytes(int queue) {
-    std::vector<uint8_t> data;
-    if (queue < 0) return data;
-    data.resize(static_cast<size_t>(QueueLength(queue)));
-    const int32_t got = QueueGetBytes(queue, data.data(), static_cast<int32_t>(data.size()));
-    data.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return data;
 }
 
 void BeginDefinition() {
@@ -117,11 +112,16 @@ void EndStyleDefinition() {
             end_queue = q;
         }
     }
-    const std::vector<uint8_t> start_codes = QueueBytes(start_queue);
-    const std::vector<uint8_t> end_codes = QueueBytes(end_queue);
-    if (start_queue >= 0) QueueFree(start_queue);
-    if (end_queue >= 0) QueueFree(end_queue);
-    if (start_codes.empty() && end_codes.empty()) return;
+    const int32_t start_length = start_queue >= 0 ? std::max(QueueLength(start_queue), 0) : 0;
+    const int32_t end_length = end_queue >= 0 ? std::max(QueueLength(end_queue), 0) : 0;
+    auto free_queues = [&] {
+        if (start_queue >= 0) QueueFree(start_queue);
+        if (end_queue >= 0) QueueFree(end_queue);
+    };
+    if (start_length == 0 && end_length == 0) {
+        free_queues();
+        return;
+    }
     StyleEntry entry;
     entry.name = w.style_name;
     entry.number = w.style_number;
@@ -130,10 +130,11 @@ void EndStyleDefinition() {
     const int n = 2 * static_cast<int>(entry.name.size()) + 2;
     Bytes b;
     b.U16(1).U16(0).U16(4).U32(static_cast<uint32_t>(n + 34)).U32(0);
-    b.U32(static_cast<uint32_t>(start_codes.size())).U32(static_cast<uint32_t>(end_codes.size()));
+    b.U32(static_cast<uint32_t>(start_length)).U32(static_cast<uint32_t>(end_length));
     b.U32(0).U8(3).U8(0x14).U16(0xFFFF).U16(n + 32);
-    b.Chars(entry.name).U32(0).Append(start_codes).Append(end_codes);
-    AddWp6Packet(0x0B, packet::kStyle, 1, b);
+    b.Chars(entry.name).U32(0);
+    AddPacketOfParts(0x0B, packet::kStyle, 1, b.data(), {start_queue, end_queue});
+    free_queues();
 }
 
 void HandleStyleDefinition(int code) {
@@ -153,6 +154,38 @@ void HandleStyleDefinition(int code) {
     EndStyleDefinition();
 }
 
+// Whether the range that ends here is followed at once (its end codes and NamedFormatCodesEnd
+// between, and the end of a note, but no text) by a range of the same style that is not a character
+// style. WordPerfect ends a paragraph where a paragraph style ends, so ending and starting it again
+// would split the paragraph.
+bool SameStyleResumes(int32_t number) {
+    // At a paragraph's end each paragraph keeps a range of its own.
+    const int last = OutUnbyte();
+    if (last == -1) return false;
+    OutByte(last);
+    if (last == 0xCC) return false;
+    ReadAhead ahead(kResumeLookahead);
+    for (;;) {
+        if (ahead.Get() != kEsc) return false;
+        const int code = ahead.Code();
+        if (code == -1) return false;
+        ahead.SkipRecord();
+        if (code == c::NamedFormatCodesEnd) break;
+    }
+    // A range that ends with a note's text begins again behind the note.
+    int following = ahead.Get() == kEsc ? ahead.Code() : -1;
+    if (following == c::FootnoteEnd) {
+        ahead.SkipRecord();
+        following = ahead.Get() == kEsc ? ahead.Code() : -1;
+    }
+    if (following != c::NamedFormatBegin) return false;
+    ahead.Text(kNameMax);
+    const std::vector<uint8_t> next = ahead.Text(kShortName);
+    const std::vector<uint8_t> kind = ahead.Text(kShortName);
+    return std::string(next.begin(), next.end()) == std::to_string(number) &&
+           std::string(kind.begin(), kind.end()) != "1";
+}
+
 void HandleStyleRange(int code) {
     Run& w = W();
     ReadTextParam(kNameMax);
@@ -166,6 +199,7 @@ void HandleStyleRange(int code) {
         w.range_kind = kind;
         if (kind == 1) return;
         if (++w.style_nesting > 1) return;
+        if (w.style_resumes) return;
         if (StyleEntry* s = FindStyleByNumber(number)) {
             ++s->uses;
             StyleFunction(4, 0x82, *s, 3);
@@ -179,12 +213,21 @@ void HandleStyleRange(int code) {
         if (kind == 1) return;
         if (w.style_nesting > 0) --w.style_nesting;
         if (w.style_nesting > 0 || !w.style_open) return;
+        if (SameStyleResumes(number)) {
+            w.style_resumes = true;
+            return;
+        }
         if (const StyleEntry* s = FindStyleByNumber(number)) StyleFunction(8, 0x83, *s, 2);
         return;
     }
     // NamedFormatCodesEnd carries no name, number or kind of its own.
     if (w.range_kind == 1 || w.style_nesting > 1) return;
     if (w.style_nesting == 1 && last == c::NamedFormatEnd) return;
+    if (w.style_resumes) {
+        // The end's codes end changes nothing; the next range's start ends the resumption.
+        if (last == c::NamedFormatBegin) w.style_resumes = false;
+        return;
+    }
     const StyleEntry* s = FindStyleByNumber(w.range_number);
     if (s == nullptr) return;
     if (last == c::NamedFormatBegin) {
