@@ -5,82 +5,11 @@
 #include "driver.h"
 #include "line/line.h"
 #include "link/link.h"
+#include "requests/netbfr.h"
+#include "vlcore/network.h"
 #include "xpc_internal.h"
 
 namespace xpc {
-namespace {
-
-constexpr uint16_t kEntryCapacity = 16;
-
-ProcEntry* Entries() {
-    Port* port = Proc().port;
-    if (port == nullptr) return nullptr;
-    return reinterpret_cast<ProcEntry*>(Proc().pool->Ptr(port->entries));
-}
-
-}  // namespace
-
-ProcEntry* Find_ProcEntry() {
-    ProcEntry* table = Entries();
-    if (table == nullptr) return nullptr;
-    const uint32_t me = CurrentProcess();
-    const uint16_t count =
-        Proc().port->entry_count < kEntryCapacity ? Proc().port->entry_count : kEntryCapacity;
-    for (uint16_t i = 0; i < count; ++i)
-        if (table[i].process == me) return &table[i];
-    return nullptr;
-}
-
-void Claim_DeviceOwner() {
-    Sds* sds = Proc().sds;
-    LockGlobal();
-    if (sds->daemon == sds->no_process) {
-        sds->daemon = CurrentProcess();
-        sds->daemon_started = 1;
-    }
-    UnlockGlobal();
-}
-
-uint16_t SetupXPCProcEntry(uint16_t flags) {
-    Port* port = Proc().port;
-    if ((port->state_flags & kPsTerminating) != 0) return kErrTerminating;
-    LockEntries();
-    if (port->entries == 0) {
-        port->entries = Proc().pool->Alloc(sizeof(ProcEntry) * kEntryCapacity);
-        port->entry_count = port->entries != 0 ? kEntryCapacity : 0;
-    }
-    ProcEntry* e = Find_ProcEntry();
-    ProcEntry* table = Entries();
-    if (e == nullptr && table != nullptr) {
-        for (uint16_t i = 0; i < port->entry_count; ++i) {
-            if (table[i].process == Proc().sds->no_process) {
-                e = &table[i];
-                std::memset(e, 0, sizeof *e);
-                e->process = CurrentProcess();
-                e->device = e->device2 = kDeviceClosed;
-                break;
-            }
-        }
-    }
-    uint16_t status = e == nullptr ? kErrNoPool : 0;
-    if (e != nullptr) {
-        e->flags |= flags;
-        e->generation = Proc().line->generation;
-        Claim_DeviceOwner();
-        if (!IsDeviceOwner() && (e->flags & kPeCounted) == 0) {
-            LockGlobal();
-            ++Proc().sds->clients;
-            UnlockGlobal();
-            e->flags |= kPeCounted;
-        }
-        status = Comm_ProcInit(e, true);
-    }
-    UnlockEntries();
-    return status;
-}
-
-void IsDeviceNeeded() {}
-
 uint16_t VC_Create(uint16_t, uint32_t* session) {
     *session = 0;
     return kErrNotYet;
@@ -98,23 +27,28 @@ void Site_st(uint16_t, uint32_t netbfr) {
     if (netbfr != 0) Complete_Request(netbfr, kErrNotYet);
 }
 
-uint16_t Attach_PortDevice() {
-    Port* port = Proc().port;
-    port->state_flags &= static_cast<uint16_t>(~kPsReleasePending);
-    ProcEntry* e = Find_ProcEntry();
-    if (e == nullptr) return 0xA56;
-    if (e->generation != Proc().line->generation && e->device != kDeviceClosed) Comm_Close();
-    e->generation = Proc().line->generation;
-    uint16_t status = 0;
-    if (e->device == kDeviceClosed) {
-        port->release_due = port->next_due + 500;
-        status = Comm_Open();
-        if (status != 0 && IsDeviceOwner())
-            for (int slot = 1; slot < 4; ++slot)
-                Complete_IO(&port->requests[slot], status);
-    }
-    return status;
+uint16_t Site_state_init() {
+    GetDebugVariables(true);
+    Reset_XPC("Initializing site state machine", 0);
+    Site_st(0);
+    return 0;
 }
+
+uint16_t Name_st(uint16_t) {
+    return 1;
+}
+
+void Name_IODone(uint32_t netbfr) {
+    // Without the name machine a name message of the driver's own is only given back.
+    Netbfr b(netbfr);
+    if (b.valid() && (b.flags() & nb::kMadeByDriver) != 0) CoreNetbfrFree(netbfr);
+}
+
+void Name_CheckServices(uint32_t) {}
+
+void Sess_Incoming(uint32_t*) {}
+
+void Sess_PollPending() {}
 
 void Queue_SignalMsg(const char* text) {
     if (Flag(kSignalMsgs)) Trace("Signal: %s", text);

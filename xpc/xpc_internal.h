@@ -33,22 +33,34 @@ void Sess_Dispatch(uint16_t function, uint32_t session, uint32_t netbfr = 0);
 // Network-control command (function 21): ends with kErrNotYet.
 void Net_Control(uint32_t netbfr);
 
-// Processes: sets the calling process up on the selected port. The stand-in finds or makes
-// the process's entry and, in the device owner, the rings and the write thread.
-uint16_t SetupXPCProcEntry(uint16_t flags);
+// Processes (daemon/): sets the calling process up on the selected port (in the daemon the
+// first set-up becomes the pulse loop and returns when the last client has left).
+uint16_t SetupXPCProcEntry(uint32_t port_handle);
 // The calling process's entry on the selected port; null when it has none.
 ProcEntry* Find_ProcEntry();
-// The device owner: the process that owns the COM devices (the daemon). Until the daemon
-// exists, the first process to set itself up on a port takes the role.
-void Claim_DeviceOwner();
-// The port's device-release check (no release without the daemon's timers).
-void IsDeviceNeeded();
+// The port's device-release check: whether the device is still needed; with release, a
+// device unneeded for 500 ticks is let go ("Device no longer needed").
+bool IsDeviceNeeded(int release);
 
 // Site machine function (with the buffer that asks for it, or 0): until the site machine
 // exists a buffer ends with kErrNotYet.
 void Site_st(uint16_t function, uint32_t netbfr = 0);
 // Attaches the calling process to the selected port's device (opens it in the owner).
 uint16_t Attach_PortDevice();
+// Starts the site machine of the selected port afresh (once its device is first opened in the
+// daemon); 0 or the line reset's failure.
+uint16_t Site_state_init();
+
+// What the master poll (daemon/master_poll.cpp) hands to the session and name parts. The name
+// machine with a function (3: the hang-up check, which answers 4 to hang up); a completed
+// name-message buffer; this server's service mask, which the name machine announces when it
+// changed; a completed listen buffer in request slot 0 that announces an incoming session
+// (the slot is emptied when the session is taken); and the poll of every pending session.
+uint16_t Name_st(uint16_t function);
+void Name_IODone(uint32_t netbfr);
+void Name_CheckServices(uint32_t service_mask);
+void Sess_Incoming(uint32_t* listen_slot);
+void Sess_PollPending();
 
 // Signal messages: queues a text for the product's console.
 void Queue_SignalMsg(const char* text);

@@ -164,6 +164,43 @@ VLCORE_API CoreStatus CoreScriptFree(CoreHandle script);
 VLCORE_API CoreStatus CoreScriptRun(CoreHandle script, uint16_t abort, uint16_t option,
                                     const CoreScriptCallbacks* callbacks);
 
+/* Finds a registered core port block by its port text (the latest registered, when there are
+ * several); CORE_ERR_NO_SUCH_PORT, *port 0, when none is. */
+VLCORE_API CoreStatus CoreFindPort(const char* port_name, uint32_t* port);
+
+/* The port's events for the core: 2 the port runs (a call came up), 4 it was disconnected.
+ * The last event and a count of events are kept in the core port block. */
+#define CORE_PORT_EVENT_RUNS 2
+#define CORE_PORT_EVENT_DISCONNECTED 4
+VLCORE_API CoreStatus CorePortEvent(uint32_t port, uint16_t event);
+VLCORE_API uint16_t CorePortLastEvent(uint32_t port, uint32_t* count);
+/* Another user of the machine wants the port's device (a program other than the driver that
+ * opens the COM port): CorePortWant sets or clears the wish, CorePortInUse answers nonzero
+ * while it is set, and the driver then lets the device go. */
+VLCORE_API CoreStatus CorePortWant(uint32_t port, uint16_t on);
+VLCORE_API int CorePortInUse(uint32_t port);
+
+/* The network daemon: mode bit 1 marks the process as the machine's network service
+ * (CoreIsService answers nonzero), bit 2 keeps it running when its terminal goes (SIGHUP is
+ * ignored). The port drivers' daemon calls it with 3. */
+VLCORE_API CoreStatus CoreSetDaemon(uint16_t mode);
+VLCORE_API int CoreIsService(void);
+/* Called by a daemon's poll loop after each port's poll: gives the processor to other work. */
+VLCORE_API void CorePulseYield(void);
+/* 0 when the log can be written now. */
+VLCORE_API CoreStatus CoreLogReady(void);
+/* The end of a poll round that had log work. */
+VLCORE_API void CorePollDone(void);
+
+/* Logs a phone-call record of a port driver (708 bytes, little-endian): at 12 the u32 core
+ * port handle, 16 u32 1 for an answered call, 24 u16 the cause of the end (0 none), 26 and 34
+ * the start and end TIMEDATE, 42 and 44 u16 outgoing and incoming sessions, 46 and 50 u32
+ * bytes sent and received, 54 and 58 u32 connect and carrier speed, 62 three u16 error
+ * counts (port, CRC, retransmissions), 68 the called remote (text of 256), 324 the remote's
+ * name (256), 580 the number dialled (128). One log line beginning "Phone call:". */
+#define CORE_PHONE_CALL_SIZE 708
+VLCORE_API CoreStatus CoreLogPhoneCall(const void* record);
+
 /* Machine-wide memory handles: like CoreHandleAlloc, but the block lies in the network-buffer
  * pool, so that the handle names the same block in every process; CoreHandleLock, Unlock,
  * Realloc, Free, Size and Type take these handles too. */
