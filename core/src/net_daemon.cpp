@@ -2,6 +2,7 @@
 // hooks, and the log line of a phone call.
 #include <sched.h>
 #include <signal.h>
+#include <time.h>
 
 #include <atomic>
 #include <cstdint>
@@ -67,6 +68,31 @@ VLCORE_API CoreStatus CoreLogReady(void) {
 }
 
 VLCORE_API void CorePollDone(void) {}
+
+namespace {
+
+uint32_t Milliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+}  // namespace
+
+VLCORE_API void CoreStopwatchStart(uint32_t* watch) {
+    if (watch != nullptr) *watch = Milliseconds();
+}
+
+VLCORE_API uint32_t CoreStopwatchRead(const uint32_t* watch) {
+    return watch != nullptr ? Milliseconds() - *watch : 0;
+}
+
+VLCORE_API uint32_t CoreStopwatchStop(uint32_t* watch) {
+    const uint32_t ms = CoreStopwatchRead(watch);
+    if (watch != nullptr) *watch = 0;
+    return ms;
+}
 
 VLCORE_API CoreStatus CoreLogPhoneCall(const void* record) {
     if (record == nullptr) return CORE_ERR_BAD_ARGUMENT;

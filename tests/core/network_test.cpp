@@ -203,6 +203,12 @@ TEST(CoreNetwork, PortsAreFoundByNameAndKeepEventsAndWishes) {
     EXPECT_EQ(CorePortWant(other, 0), 0);
     EXPECT_EQ(CorePortInUse(other), 0);
     EXPECT_EQ(CorePortEvent(0, 2), CORE_ERR_NO_SUCH_PORT);
+    uint32_t watch = 0;
+    CoreStopwatchStart(&watch);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GE(CoreStopwatchRead(&watch), 25u);
+    EXPECT_LT(CoreStopwatchStop(&watch), 5000u);
+    EXPECT_EQ(watch, 0u);
     CoreUnregisterPort(old_port);
     CoreUnregisterPort(other);
 }

@@ -96,6 +96,7 @@ TEST_F(PulseTest, TheDeviceIsKeptWhileNeededAndGoesFiveSecondsAfter) {
         {"keep", [&](bool on) { p->line_state = on ? kLsKeepDevice : 0; }},
         {"script", [&](bool on) { p->modem_options = on ? 0x800 : 0; }},
         {"modem", [&](bool on) { l->modem_lines = on ? kModemHoldsDevice : 0; }},
+        {"queued", [&](bool on) { p->site_requests.count = on ? 1 : 0; }},
     };
     for (const auto& [name, set] : needs) {
         SCOPED_TRACE(name);

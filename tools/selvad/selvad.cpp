@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> missing;
     const std::vector<xpchost::PortConfig> ports = xpchost::ConfiguredPorts(&missing);
     for (const std::string& m : missing)
-        Log(m + " is listed in XPC_PORTS without its XPC_PORT_" + m + " parameters");
+        Log(std::string(m)
+                .append(" is listed in XPC_PORTS without its XPC_PORT_")
+                .append(m)
+                .append(" parameters"));
     std::vector<uint32_t> handles;
     size_t first = 0;
     for (const xpchost::PortConfig& p : ports) {

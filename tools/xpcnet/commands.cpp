@@ -90,6 +90,7 @@ int Params(Client& c, const std::vector<std::string>& args) {
     texts.insert(texts.begin(), c.port_name);
     if (texts.size() > 64) return 2;
     std::vector<const char*> pointers;
+    pointers.reserve(texts.size());
     for (const std::string& t : texts)
         pointers.push_back(t.c_str());
     const auto count = static_cast<uint16_t>(pointers.size());

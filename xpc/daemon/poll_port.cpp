@@ -19,7 +19,7 @@ constexpr uint32_t kOptTraceModem = 0x80, kOptTraceModem2 = 0x100, kOptStateChan
                    kOptConnectScript = 0x800;
 constexpr uint16_t kSiteAbort = 6;
 
-uint32_t polls_shown = 0;
+uint32_t g_polls_shown = 0;
 
 bool DisplayPoll(int level = 1) {
     return Settings().display_poll >= level;
@@ -77,7 +77,9 @@ bool IsDeviceNeeded(int release) {
                   port->requests[3] != 0 || line->io_mode == 5 ||
                   (port->line_state & kLsKeepDevice) != 0 ||
                   (port->modem_options & kOptConnectScript) != 0 || line->io_mode >= 4 ||
-                  (line->modem_lines & kModemHoldsDevice) != 0;
+                  (line->modem_lines & kModemHoldsDevice) != 0 ||
+                  // A site request queued by a client and not yet taken into its slot.
+                  port->site_requests.count != 0;
     if (needed &&
         ((port->state_flags & kPsTerminating) != 0 || CorePortInUse(port->core_port) != 0))
         needed = false;
@@ -114,7 +116,7 @@ void Poll_Port(uint32_t port_handle, uint32_t now) {
     }
     Port* port = Proc().port;
     Line* line = Proc().line;
-    if (DisplayPoll() && ++polls_shown % 21 == 0) {
+    if (DisplayPoll() && ++g_polls_shown % 21 == 0) {
         const ProcEntry* e = Find_ProcEntry();
         Trace("%x, %lx", e != nullptr ? e->device : kDeviceClosed,
               static_cast<unsigned long>(CurrentProcess()));
@@ -155,11 +157,13 @@ void Poll_Port(uint32_t port_handle, uint32_t now) {
                           line->open_count == 0;
         if (!idle) {
             if (DisplayPoll()) Trace("$");
-            const uint32_t started = CoreTicks();
+            uint32_t watch = 0;
+            if (sds->clock != 0) CoreStopwatchStart(&watch);
             MasterPoll();
-            if (sds->clock != 0 && (CoreTicks() - started) * 10 >= sds->clock)
-                Trace("XPC_Poll: %lu msec.",
-                      static_cast<unsigned long>((CoreTicks() - started) * 10));
+            if (sds->clock != 0) {
+                const uint32_t ms = CoreStopwatchStop(&watch);
+                if (ms >= sds->clock) Trace("XPC_Poll: %lu msec.", static_cast<unsigned long>(ms));
+            }
             if (DisplayPoll()) Trace("$");
         }
         // The settings file is looked at every 20 polls, and at once after another process

@@ -176,7 +176,8 @@ uint16_t SetupXPCProcEntry(uint32_t port_handle) {
     UnlockGlobal();
     if (owner) {
         const uint16_t status = Attach_PortDevice();
-        if (status != 0) Trace("SetupXPCProcEntry: Couldn't open comm device, err=0x%X", status);
+        if (status != 0 && Flag(kLogInitTerm))
+            Trace("SetupXPCProcEntry: Couldn't open comm device, err=0x%X", status);
     }
     // A daemon that was registered and has gone is replaced first.
     Check_Daemon();

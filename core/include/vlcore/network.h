@@ -192,6 +192,12 @@ VLCORE_API CoreStatus CoreLogReady(void);
 /* The end of a poll round that had log work. */
 VLCORE_API void CorePollDone(void);
 
+/* A stopwatch: Start keeps the machine's monotonic clock in *watch, Read gives the
+ * milliseconds since (wrapping after 49 days), Stop gives them and clears the watch. */
+VLCORE_API void CoreStopwatchStart(uint32_t* watch);
+VLCORE_API uint32_t CoreStopwatchRead(const uint32_t* watch);
+VLCORE_API uint32_t CoreStopwatchStop(uint32_t* watch);
+
 /* Logs a phone-call record of a port driver (708 bytes, little-endian): at 12 the u32 core
  * port handle, 16 u32 1 for an answered call, 24 u16 the cause of the end (0 none), 26 and 34
  * the start and end TIMEDATE, 42 and 44 u16 outgoing and incoming sessions, 46 and 50 u32
