@@ -313,4 +313,27 @@ TEST_F(Daemon, AKilledClientIsForgotten) {
     EXPECT_NE(Log().find("has ended without leaving the port"), std::string::npos) << Log();
 }
 
+// xpcnet's commands run in order in one client; a command line it cannot use starts nothing.
+TEST_F(Daemon, XpcnetRunsItsCommandsInOneClient) {
+    WriteIni("");
+    const std::vector<std::vector<std::string>> unusable = {
+        {"nosuch"}, {"status", "+"}, {"+", "status"}, {}};
+    for (const auto& words : unusable) {
+        const size_t n = clients_.size();
+        Client(words);
+        EXPECT_EQ(WaitClient(n), 2);
+    }
+    EXPECT_TRUE(Daemons().empty());
+    const size_t n = clients_.size();
+    Client({"params", "1,0,0,0,4096,9600", "+", "status", "+", "dial", "5552", "--product"});
+    EXPECT_EQ(WaitClient(n), 1);  // the dial fails: the site machine is not there
+    const std::vector<std::string> lines = Lines(Output(n));
+    ASSERT_EQ(lines.size(), 3u) << Output(n) << Errors(n);
+    EXPECT_EQ(lines[0], "status=0x0");
+    EXPECT_NE(lines[1].find("speed=9600"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].rfind("status=0xA01 callid=0 speed=0 seconds=", 0), 0u) << lines[2];
+    for (pid_t p : WaitForDaemons(1))
+        EXPECT_TRUE(WaitEnded(p, 5));
+}
+
 }  // namespace
