@@ -8,13 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "chario/chario.h"
 #include "daemon/daemon.h"
 #include "driver.h"
 #include "include/vlxpc.h"
 #include "line/line.h"
 #include "link/link.h"
+#include "names/name_table.h"
 #include "platform/object_namespace.h"
 #include "platform/shared_block.h"
+#include "session/session.h"
 #include "vlcore/status.h"
 #include "vlcore/task.h"
 #include "xpc_internal.h"
@@ -318,6 +321,11 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
         status = Set_PortParams(count, params, &flags, true);
         if (uint16_t* f = CoreFlags(core_port); f != nullptr) *f = flags;
     }
+    bool name_table = false;
+    if (status == 0) {
+        name_table = NameTable_Make() == 0;
+        if (!name_table) LogLine("XPC_Init: Error allocating NAME table");
+    }
     uint32_t listen = 0;
     if (status == 0) {
         status = IntAllocBuf(640, 253, 14, &listen, nullptr);
@@ -332,6 +340,7 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
         // Undo everything: the core port block is always unregistered, so that a retry does
         // not register it twice.
         if (listen != 0) CoreNetbfrFree(listen);
+        if (name_table) NameTable_Free();
         if (core_port != 0) UnregisterCorePort(core_port);
         Release_Script(0);
         Release_Script(1);
@@ -371,6 +380,7 @@ uint16_t Terminate(uint32_t handle) {
         }
     }
     Reset_XPC("XPC_Terminate", 1);
+    Close_AllSessions();
     for (int slot = 1; slot < 4; ++slot) {
         Complete_IO(&p.port->requests[slot], kErrBufferClosed);
     }
@@ -379,6 +389,8 @@ uint16_t Terminate(uint32_t handle) {
     // The port's own listen buffer goes with the port.
     if (p.port->requests[0] != 0) CoreNetbfrFree(p.port->requests[0]);
     p.port->requests[0] = 0;
+    NameTable_Free();
+    Free_SignalMsgs();
     Release_Script(0);
     Release_Script(1);
     if (p.port->script != 0) CoreScriptFree(p.port->script);
@@ -489,7 +501,9 @@ uint16_t Poll(uint32_t handle) {
     if (status == 0) {
         RefreshTick();
         if (++Proc().sds->polls_since_check >= 100) GetDebugVariables(true);
+        Post_SignalMsgs();
         FRM_Receive();
+        Session_MasterPoll();
     }
     Leave_Port();
     return status;

@@ -25,12 +25,12 @@ void IO_Done(uint32_t buffer);
 // exist: the request ends with it.
 constexpr uint16_t kErrNotYet = 0xA01;
 
-// Sessions (virtual circuits): creating one gives kErrNotYet until sessions exist.
+// Sessions (virtual circuits, session/): a circuit for the service, its session id in
+// *session (0xA01 when no channel number is free); a session function on the session of an id
+// (with a buffer, or 0; a buffer for a session that is gone ends with 0xA02).
 uint16_t VC_Create(uint16_t service, uint32_t* session);
-// Session function on a session (with a buffer, or 0): without sessions a buffer ends with
-// kErrNotYet.
 void Sess_Dispatch(uint16_t function, uint32_t session, uint32_t netbfr = 0);
-// Network-control command (function 21): ends with kErrNotYet.
+// Network-control command (function 21, names/ncc.cpp).
 void Net_Control(uint32_t netbfr);
 
 // Processes (daemon/): sets the calling process up on the selected port (in the daemon the
@@ -51,18 +51,9 @@ uint16_t Attach_PortDevice();
 // daemon); 0 or the line reset's failure.
 uint16_t Site_state_init();
 
-// What the master poll (daemon/master_poll.cpp) hands to the session and name parts. The name
-// machine with a function (3: the hang-up check, which answers 4 to hang up); a completed
-// name-message buffer; this server's service mask, which the name machine announces when it
-// changed; a completed listen buffer in request slot 0 that announces an incoming session
-// (the slot is emptied when the session is taken); and the poll of every pending session.
-uint16_t Name_st(uint16_t function);
-void Name_IODone(uint32_t netbfr);
-void Name_CheckServices(uint32_t service_mask);
-void Sess_Incoming(uint32_t* listen_slot);
-void Sess_PollPending();
-
-// Signal messages: queues a text for the product's console.
+// Signal messages (chario/signals.cpp): queues a text (at most 275 characters) on the
+// selected port for the client processes; call it only inside an entry point (under the port
+// lock), as it goes through the segment's shared text buffer.
 void Queue_SignalMsg(const char* text);
 
 // Modem: resets the line with a cause text (keep_flow: keep the flow-control setting).

@@ -21,4 +21,9 @@ CoreStatus SharedHandleRealloc(CoreHandle handle, uint32_t size);
 uint32_t SharedHandleSize(CoreHandle handle);
 uint16_t SharedHandleType(CoreHandle handle);
 
+// The network-buffer pool of this process's namespace (null when it cannot be had) and the
+// list of registered core port blocks in it (net_ports.cpp).
+CorePool* NetPool();
+CorePoolList* RegisteredPorts();
+
 }  // namespace vlcore

@@ -218,6 +218,16 @@ uint16_t SharedHandleType(CoreHandle handle) {
     return r != nullptr ? r->type : 0;
 }
 
+CorePool* NetPool() {
+    return Net();
+}
+
+CorePoolList* RegisteredPorts() {
+    CorePool* pool = Net();
+    Root* r = pool != nullptr ? RootOf(pool) : nullptr;
+    return r != nullptr ? &r->ports : nullptr;
+}
+
 }  // namespace vlcore
 
 using namespace vlcore;

@@ -389,3 +389,74 @@ TEST(CoreScripts, FailuresTimeOutsAndBadScripts) {
 }
 
 }  // namespace
+
+namespace {
+
+void Shown(const char*, uint16_t) {}
+
+TEST(CoreNetwork, SessionRecordsOfThePortsAndTheirHandOver) {
+    CoreEnv env;
+    uint32_t port = 0, other = 0;
+    ASSERT_EQ(CoreRegisterPort("vlxpc.so", "COM3", 0, 0, 3, 664, 182, 2000, 82, &port), 0);
+    ASSERT_EQ(CoreRegisterPort("vlxpc.so", "COM4", 0, 0, 4, 664, 182, 2000, 82, &other), 0);
+    uint32_t a = 0, b = 0, c = 0;
+    ASSERT_EQ(CoreSessionAlloc(port, 5, &a), 0);
+    ASSERT_EQ(CoreSessionAlloc(port, 0xFFFF, &b), 0);
+    ASSERT_EQ(CoreSessionAlloc(other, 5, &c), 0);
+    uint32_t id[3];
+    for (int i = 0; i < 3; ++i)
+        std::memcpy(&id[i], CoreSessionBlock(i == 0 ? a : i == 1 ? b : c) + CORE_SESSION_ID, 4);
+    EXPECT_EQ(id[0] >> 16, 3u);  // the port number, then a number of the port
+    EXPECT_EQ(id[2] >> 16, 4u);
+    EXPECT_NE(id[0], id[1]);
+    uint32_t found = 0;
+    ASSERT_EQ(CoreFindSession(id[2], &found), 0);
+    EXPECT_EQ(found, c);
+    EXPECT_EQ(CoreSessionNext(port, 0), a);
+    EXPECT_EQ(CoreSessionNext(port, a), b);
+    EXPECT_EQ(CoreSessionNext(port, b), 0u);
+    // The hand-over exchanges the ids: the user's id names the incoming record.
+    ASSERT_EQ(CoreAttachSession(a, b), 0);
+    ASSERT_EQ(CoreFindSession(id[0], &found), 0);
+    EXPECT_EQ(found, b);
+    EXPECT_EQ(CoreSessionFree(other, a), CORE_ERR_BAD_HANDLE);  // not that port's record
+    EXPECT_EQ(CoreSessionFree(port, a), 0);
+    EXPECT_EQ(CoreFindSession(id[1], &found), CORE_ERR_BAD_HANDLE);
+    EXPECT_EQ(CoreSessionBlock(a), nullptr);
+    EXPECT_EQ(CoreSessionSetType(id[0]), 0);
+    // The signal routine a host registers is what drivers get.
+    EXPECT_EQ(CoreProgramText(3), nullptr);
+    CoreSetSignalRoutine(Shown);
+    EXPECT_EQ(CoreProgramText(3), reinterpret_cast<void*>(&Shown));
+    EXPECT_EQ(CoreProgramText(2), nullptr);
+    CoreSetSignalRoutine(nullptr);
+    CoreUnregisterPort(port);
+    CoreUnregisterPort(other);
+}
+
+TEST(CoreNetwork, TheServerRecordOfAName) {
+    CoreEnv env;
+    uint8_t record[CORE_NAME_RECORD_SIZE];
+    EXPECT_EQ(CoreNameLookup(nullptr, nullptr, "SrvB", record, sizeof record),
+              CORE_ERR_NO_DIRECTORY);
+    const std::string vldb = coretest::Bin("vldb");
+    ASSERT_EQ(hosttest::RunProgram(vldb, {"server", "--name", "CN=SrvB/O=Acme"}).status, 0);
+    ASSERT_EQ(hosttest::RunProgram(vldb, {"server", "--name", "CN=Twin/O=One"}).status, 0);
+    ASSERT_EQ(hosttest::RunProgram(vldb, {"server", "--name", "CN=Twin/O=Two"}).status, 0);
+    ASSERT_EQ(CoreNameLookup(nullptr, nullptr, "SrvB", record, sizeof record), 0);
+    uint16_t flags = 0, length = 0;
+    std::memcpy(&flags, record, 2);
+    std::memcpy(&length, record + 2, 2);
+    EXPECT_EQ(flags, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(record) + CORE_NAME_RECORD_TEXT),
+              "CN=SrvB/O=Acme");
+    EXPECT_EQ(length, 14);
+    ASSERT_EQ(CoreNameLookup(nullptr, nullptr, "Twin", record, sizeof record), 0);
+    std::memcpy(&flags, record, 2);
+    EXPECT_EQ(flags, CORE_NAME_AMBIGUOUS);
+    EXPECT_EQ(CoreNameLookup(nullptr, nullptr, "Nobody", record, sizeof record),
+              CORE_ERR_NAME_NOT_FOUND);
+    EXPECT_EQ(CoreNameLookup(nullptr, nullptr, "SrvB", record, 10), CORE_ERR_BAD_ARGUMENT);
+}
+
+}  // namespace

@@ -104,17 +104,29 @@ TEST_F(RequestTest, ACallInProductModeNamesTheConnectedRemote) {
         uint16_t length;
         std::string name;
         uint16_t status;
-    } cases[] = {{4, "HUB", 0xA01},  // accepted: the session layer is not there yet
+    } cases[] = {{4, "HUB", 0},  // accepted: the call waits for the peer's answer
                  {4, "HUX", 0xA10},
                  // A length far beyond the payload is bounded by it: the name runs to its end.
                  {0xFFFF, std::string(196, 'H'), 0xA10},
-                 {0, "", 0xA01}};
+                 {0, "", 0}};
     for (const auto& c : cases) {
         Netbfr b = Buffer(3, 200);
         b.Put<uint16_t>(nb::kService, 1);
         std::memcpy(b.payload(), &c.length, 2);
         std::memcpy(b.payload() + 4, c.name.data(), c.name.size());
-        EXPECT_EQ(Run(b), c.status) << c.name;
+        if (c.status != 0) {
+            EXPECT_EQ(Run(b), c.status) << c.name;
+            continue;
+        }
+        XPC_QueueIO(port_, b.handle());
+        EXPECT_EQ(b.flags() & nb::kCompleted, 0) << c.name;
+        ASSERT_NE(b.session(), 0u) << c.name;
+        // Closing the session ends the call.
+        ASSERT_EQ(CoreNetEnter(), 0);
+        EXPECT_EQ(XPC_CloseSession(port_, b.session()), 0);
+        CoreNetLeave();
+        EXPECT_EQ(XPC_Wait(port_, b.handle(), 1), 0);
+        EXPECT_EQ(b.status(), 0xA02) << c.name;
     }
     ASSERT_EQ(Enter_Port(port_, false), 0);
     Proc().line->io_mode = 1;

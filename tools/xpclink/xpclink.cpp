@@ -216,6 +216,8 @@ int main(int argc, char** argv) {
     uint64_t bytes = 0;
     double first = 0, last = 0;
     if (status == 0 && Enter_Port(h.port, true) == 0) {
+        // User channel 1 is this host's own: the sessions the poll runs keep off it.
+        Proc().port->channel_map[kUser] = 1;
         Proc().port->calling_end = originate != 0 ? 1 : 0;
         status = Comm_Open();
         if (status == 0) {

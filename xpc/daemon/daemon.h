@@ -47,10 +47,10 @@ uint16_t XPCPulseEntryFct(int keep, int create, uint32_t* pulse, ProcEntry* entr
                           uint32_t port_handle);
 void PulseThread();
 
-// One poll of a port in the pulse owner, the device's release and the master poll.
+// One poll of a port in the pulse owner, the device's release and the master poll (whose
+// session part, XPC_MasterPoll, is Session_MasterPoll of session/session.h).
 void Poll_Port(uint32_t port_handle, uint32_t now);
 void MasterPoll();
-void XPC_MasterPoll();
 // Hands the port's queued phone-call records to the core's log.
 void Log_PhoneCalls();
 

@@ -1,13 +1,15 @@
 // The master poll of a port in the daemon: the packet layer's receive step, the carrier
-// check, the hang-up timer, the site machine's tick, and the hand-over of completed name and
-// listen buffers.
+// check, the sessions' part (session/dispatch.cpp: completed name and listen buffers, the
+// port's own listen, the poll of every session), the hang-up timer and the site machine's
+// tick.
 #include <cstring>
 
 #include "daemon/daemon.h"
 #include "driver.h"
 #include "line/line.h"
 #include "link/link.h"
-#include "requests/netbfr.h"
+#include "names/names.h"
+#include "session/session.h"
 #include "vlcore/network.h"
 #include "vlcore/task.h"
 #include "xpc_internal.h"
@@ -15,7 +17,6 @@
 namespace xpc {
 namespace {
 
-constexpr uint32_t kListenQueue = 640, kNameQueue = 652, kServiceMask = 118;
 constexpr uint16_t kModemCarrierUp = 0x01, kModemFixedAnswer = 0x200;
 constexpr uint16_t kSitePoll = 3, kSiteCarrierLost = 4, kSiteStop = 5;
 constexpr uint16_t kNameCheck = 3, kNameHangUp = 4;
@@ -67,7 +68,7 @@ void MasterPoll() {
         if (port->request.param1 == 0) CarrierDropped();
     }
     DeviceFunction(4);
-    XPC_MasterPoll();
+    Session_MasterPoll();
     if (PacketMode() || (port->modem_state & kModemCarrierUp) != 0) {
         if (TickReached(now, port->hangup_due)) {
             if (Settings().display_site != 0 || Flag(kDisplayHangup))
@@ -78,41 +79,6 @@ void MasterPoll() {
         }
     }
     Site_st(kSitePoll);
-}
-
-void XPC_MasterPoll() {
-    Port* port = Proc().port;
-    uint8_t* core = CorePortBlock(port->core_port);
-    if (core == nullptr) return;
-    if (PacketMode()) {
-        uint32_t mask = 0;
-        std::memcpy(&mask, core + kServiceMask, 4);
-        Name_CheckServices(mask);
-    }
-    for (int n = 0; n < 256; ++n) {
-        uint32_t done = 0;
-        if (CoreNetbfrDequeue(port->core_port, kNameQueue, &done) != 0 || done == 0) break;
-        Name_IODone(done);
-    }
-    if (port->requests[0] == 0) {
-        uint32_t listen = 0;
-        if (CoreNetbfrDequeue(port->core_port, kListenQueue, &listen) == 0 && listen != 0) {
-            port->requests[0] = listen;
-            if (Netbfr(listen).status() == 0) Sess_Incoming(&port->requests[0]);
-        }
-    }
-    if (PacketMode() && port->requests[0] != 0) {
-        Netbfr b(port->requests[0]);
-        if (b.Get<uint16_t>(nb::kFunction) == 14 && (b.flags() & nb::kMadeByDriver) != 0) {
-            uint32_t session = 0;
-            if (VC_Create(0xFFFF, &session) == 0) {
-                const uint32_t listen = port->requests[0];
-                port->requests[0] = 0;
-                Sess_Dispatch(2, session, listen);
-            }
-        }
-    }
-    Sess_PollPending();
 }
 
 }  // namespace xpc

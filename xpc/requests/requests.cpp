@@ -4,11 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "chario/chario.h"
 #include "daemon/daemon.h"
 #include "driver.h"
 #include "include/vlxpc.h"
 #include "line/line.h"
+#include "names/names.h"
 #include "requests/netbfr.h"
+#include "session/session.h"
+#include "vlcore/directory.h"
 #include "vlcore/network.h"
 #include "vlcore/shared.h"
 #include "xpc_internal.h"
@@ -68,16 +72,54 @@ void Listen(Netbfr& b) {
         Complete_Request(b.handle(), status);
         return;
     }
-    // Sessions come with the session layer: the circuit for the listen cannot be made yet.
+    // While the link is being set up for the name exchange, the listen waits in its slot
+    // (status 0xA02) for the master poll to give it an incoming session.
+    if (!PacketMode() && Names().state != 0) {
+        b.Put<uint16_t>(nb::kStatus, kErrAbandoned);
+        port->listens[svc] = b.handle();
+        ++port->pending_listens;
+        return;
+    }
+    // An incoming session that waits for a listen of the service.
+    for (uint32_t r = CoreSessionNext(port->core_port, 0); r != 0;
+         r = CoreSessionNext(port->core_port, r)) {
+        Session s(r);
+        if ((s.flags() & sr::kIncoming) != 0 && s.service() == svc) {
+            s.SetFlags(static_cast<uint16_t>(s.flags() & ~sr::kIncoming));
+            b.Put<uint32_t>(nb::kSession, s.id());
+            Sess_Dispatch(4, s.id(), b.handle());
+            return;
+        }
+    }
     uint32_t session = 0;
     status = VC_Create(svc, &session);
     if (status != 0) {
         Complete_Request(b.handle(), status);
         return;
     }
+    if (Session s(FindSession(session)); s.valid())
+        s.Put<uint32_t>(sr::kListen, b.Get<uint32_t>(nb::kListenValue));
     port->listens[svc] = b.handle();
     ++port->pending_listens;
     b.Put<uint32_t>(nb::kSession, session);
+}
+
+// A called name that is not the connected remote's own: accepted when the directory's server
+// record of the connected remote gives exactly that name.
+uint16_t Directory_Name(const std::string& asked, uint32_t asked_length,
+                        const std::string& connected) {
+    uint8_t record[CORE_NAME_RECORD_SIZE] = {};
+    if (connected.empty() ||
+        CoreNameLookup(nullptr, nullptr, connected.c_str(), record, sizeof record) != 0)
+        return kErrNotConnected;
+    uint16_t flags = 0, length = 0;
+    std::memcpy(&flags, record, 2);
+    std::memcpy(&length, record + 2, 2);
+    const auto* name = reinterpret_cast<const char*>(record + CORE_NAME_RECORD_TEXT);
+    if ((flags & CORE_NAME_AMBIGUOUS) != 0 || asked_length != length || asked.size() != length ||
+        asked.compare(0, length, name, length) != 0)
+        return kErrNotConnected;
+    return 0;
 }
 
 // Call (function 3).
@@ -109,7 +151,8 @@ void Call(Netbfr& b) {
             if (room < 4 || n > room - 4) n = room < 4 ? 0 : room - 4;
             const char* name = reinterpret_cast<const char*>(payload) + 4;
             const std::string asked(name, strnlen(name, n));
-            if (n == 0 || asked != connected) status = kErrNotConnected;
+            if (n == 0 || asked != connected)
+                status = Directory_Name(asked, length - 1u, connected);
         }
     }
     uint32_t session = 0;
@@ -119,7 +162,7 @@ void Call(Netbfr& b) {
         return;
     }
     b.Put<uint32_t>(nb::kSession, session);
-    Sess_Dispatch(3, session);
+    Sess_Dispatch(3, session, b.handle());
 }
 
 // Port parameters (function 12): a u16 count and up to 17 addresses of parameter texts, which
@@ -261,6 +304,7 @@ void XPC_QueueIO(uint32_t portHandle, uint32_t netbfr) {
         Trace("Queue IO: n,f,s,fl = 0x%04x,%d,0x%08lx,0x%4x, to=0x%08lx", netbfr, b.function(),
               static_cast<unsigned long>(b.session()), b.flags(),
               static_cast<unsigned long>(b.Get<uint32_t>(nb::kTimeout)));
+    if (!IsDeviceOwner()) Post_SignalMsgs();
     b.Put<uint16_t>(nb::kStatus, 0);
     Port* port = Proc().port;
     port->state_flags |= kPsWorkPending;
@@ -361,20 +405,7 @@ uint16_t XPC_Wait(uint32_t portHandle, uint32_t netbfr, uint16_t wait) {
 uint16_t XPC_CloseSession(uint32_t portHandle, uint32_t session) {
     CoreNetLeave();
     const uint16_t entered = Enter_Port(portHandle, false);
-    if (entered == 0) {
-        Port* port = Proc().port;
-        for (int slot = 1; slot < 4; ++slot) {
-            Netbfr b(port->requests[slot]);
-            if (b.valid() && b.session() == session)
-                Complete_IO(&port->requests[slot], kErrAbandoned);
-        }
-        if (port->session_id == session && session != 0) {
-            port->session_id = 0;
-            Site_st(6, 0);
-        }
-        Sess_Dispatch(1, session, 0);
-        port->state_flags |= kPsWorkPending;
-    }
+    if (entered == 0) Close_Session(session, false);
     Leave_Port();
     CoreNetEnter();
     return entered;

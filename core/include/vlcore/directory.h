@@ -43,6 +43,18 @@ VLCORE_API const void* CoreLookupItemValue(const void* match, uint16_t item, uin
 VLCORE_API CoreStatus CoreLookupListText(const void* match, uint16_t item, uint16_t entry,
                                          char* buffer, uint16_t size);
 
+/* The server record of a name: the servers of the directory that go by it (in any form of
+ * their "ServerName" list). record (size bytes, at least CORE_NAME_RECORD_SIZE) gets the flags
+ * (u16 at 0: CORE_NAME_AMBIGUOUS when more than one server goes by the name), the length of the
+ * record's name (u16 at 2) and the name (the first "ServerName" of the first server found,
+ * NUL-terminated at 8, at most 79 characters). CORE_ERR_NAME_NOT_FOUND when no server does;
+ * CORE_ERR_NO_DIRECTORY without a directory. */
+#define CORE_NAME_RECORD_SIZE 88
+#define CORE_NAME_AMBIGUOUS 0x0002
+#define CORE_NAME_RECORD_TEXT 8
+VLCORE_API CoreStatus CoreNameLookup(void* reserved1, void* reserved2, const char* name,
+                                     void* record, uint16_t size);
+
 /* Names. */
 /* Nonzero when the names are the same person or server in any of their forms. */
 VLCORE_API int CoreNamesEqual(const char* a, const char* b);

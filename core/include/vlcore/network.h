@@ -212,4 +212,42 @@ VLCORE_API CoreStatus CoreLogPhoneCall(const void* record);
  * Realloc, Free, Size and Type take these handles too. */
 VLCORE_API CoreStatus CoreHandleAllocShared(uint16_t type, uint32_t size, CoreHandle* handle);
 
+/* Sessions of a port: records of the network-buffer pool (at least CORE_SESSION_SIZE bytes,
+ * the session size the port was registered with), kept on the port's session list (a list head
+ * in the core port block). A record is named by its pool handle; the buffers of a session carry
+ * its session id (u32 at CORE_SESSION_ID: the port number in the high half, a number of the
+ * port in the low half, never 0). Bytes of the record not named here belong to the driver;
+ * CoreSessionAlloc zero-fills them. */
+#define CORE_PORT_SERVICES 118      /* u32: this server's service mask */
+#define CORE_PORT_SESSIONS 556      /* list head of the port's session records */
+#define CORE_PORT_NAME_TABLE 568    /* u32: the driver's NAME table (a memory handle) */
+#define CORE_PORT_SESSION_SEQ 572   /* u16: the last session number given on the port */
+#define CORE_SESSION_SIZE 182
+#define CORE_SESSION_ID 0x0C        /* u32 */
+#define CORE_SESSION_TYPE 0x10      /* u16: 1 once CoreSessionSetType marked it */
+#define CORE_SESSION_PORT 0x18      /* u32: the core port handle */
+#define CORE_SESSION_LISTEN 0x28    /* u32: the value a listen carried (buffer field 0x38) */
+#define CORE_SESSION_SERVICE 0x38   /* u16: the service number */
+/* A zero-filled record for the service on the port's list; its handle in *session. */
+VLCORE_API CoreStatus CoreSessionAlloc(uint32_t port, uint16_t service, uint32_t* session);
+/* Unlinks and frees a record (a handle that names no record of the port is ignored). */
+VLCORE_API CoreStatus CoreSessionFree(uint32_t port, uint32_t session);
+/* The record's address (null for a handle that names no session record). */
+VLCORE_API uint8_t* CoreSessionBlock(uint32_t session);
+/* The record of a session id, of any port (CORE_ERR_BAD_HANDLE when there is none). */
+VLCORE_API CoreStatus CoreFindSession(uint32_t session_id, uint32_t* session);
+/* The record after session on the port's list (the first for 0; 0 past the last). */
+VLCORE_API uint32_t CoreSessionNext(uint32_t port, uint32_t session);
+/* Marks the session of the id as handed over to another use (CORE_SESSION_TYPE 1). */
+VLCORE_API CoreStatus CoreSessionSetType(uint32_t session_id);
+/* Gives an incoming session to a user's listen: the two records exchange their session ids
+ * and listen values, so that the id the user holds names the incoming session from now on. */
+VLCORE_API CoreStatus CoreAttachSession(uint32_t user_session, uint32_t incoming_session);
+
+/* The NAME table a driver keeps for the port (a memory handle; 0 for none), and this
+ * server's service mask that the driver announces to its peers. */
+VLCORE_API CoreStatus CoreSetNameTable(uint32_t port, CoreHandle table);
+VLCORE_API CoreHandle CoreNameTable(uint32_t port);
+VLCORE_API CoreStatus CoreSetServiceMask(uint32_t port, uint32_t mask);
+
 #endif

@@ -60,6 +60,12 @@ VLCORE_API void CoreThreadSetup(void);
 /* Programs: base names are the product's ("_skdr": a leading "_" is dropped); the program is
  * the file of that name beside the running program. */
 VLCORE_API CoreStatus CoreProgramName(const char* base_name, uint16_t mode, char* buffer);
+/* The process's routines that the core hands to drivers by number: 3 gives the routine that
+ * shows a signal message (a CoreSignalRoutine; null while the process registered none). */
+typedef void (*CoreSignalRoutine)(const char* text, uint16_t kind);
+VLCORE_API void* CoreProgramText(uint16_t which);
+/* Registers (or with null removes) the process's signal-message routine. */
+VLCORE_API void CoreSetSignalRoutine(CoreSignalRoutine routine);
 /* Starts program with the blank-separated argument text, in this process's environment and
  * directory; its process id is kept (CoreLastStartedProcess). */
 VLCORE_API CoreStatus CoreStartProgram(const char* program, uint16_t reserved,
