@@ -23,8 +23,12 @@
 #   spell_verify/ token sequences for every language: short and empty tokens, tokens over 64
 #                bytes, ligature and ß runs, apostrophes, hyphens, periods, soft hyphens.
 #   w6_reader/   "WordDocument" streams: of the documents tests/word6/make_doc.py generates
-#                (gsf needed) and of the corpus's Word documents up to 64 KB;
+#                (gsf needed), of the corpus's Word documents up to 64 KB and of those PVX49T
+#                writes of the streams in records/;
 #   w6_sprm/     groups of property modifiers, each behind the target's leading byte.
+#   w6_readback/ intermediate streams of the Word documents (generated, the corpus's, and
+#                those PVX49T writes of the streams in records/) and of records/, each behind
+#                the target's option byte and a program of reads.
 #   skdr/        run requests and results of the agent scheduler, framed as the target reads
 #                them.
 #   skdr_events/ console lines, agent-document messages, new-mail and document-update events
@@ -66,6 +70,7 @@
 #   bin/spell_verify_fuzz -max_len=2048 -timeout=10 OUT_DIR/spell_verify
 #   bin/w6_reader_fuzz -max_len=65536 -timeout=10 OUT_DIR/w6_reader
 #   bin/w6_sprm_fuzz -max_len=1024 -timeout=10 OUT_DIR/w6_sprm
+#   bin/w6_readback_fuzz -dict=fuzz/w6_readback.dict -max_len=8192 -timeout=10 OUT_DIR/w6_readback
 #   bin/skdr_fuzz -max_len=4096 -timeout=10 OUT_DIR/skdr
 #   bin/skdr_events_fuzz -max_len=4096 -timeout=10 OUT_DIR/skdr_events
 #   bin/excel_fuzz -max_len=65536 -timeout=10 OUT_DIR/excel
@@ -565,6 +570,43 @@ if [ -x "$build/bin/cfbcat" ]; then
         done
     fi
 fi
+# Read-back: intermediate streams, each cut to 4 KB behind the target's option byte, program
+# length and program (three programs: text reads among the rest, only what the model knows,
+# texts and byte texts), as PVX49F makes them of the generated Word documents and of the
+# corpus's Word files (read in place), as PVX49F reads back what PVX49T wrote of the RTF
+# streams, and those RTF streams themselves.
+mkdir -p "$out/w6_readback"
+readback_seed() {  # NAME STREAM
+    local i=0 program
+    for program in '\x00\x07\xfb\x04\x09\x01\x00\x05\x0e\x07' '\x2b\x04\x00\x01\x02\x05\x07' \
+        '\x5c\x02\xfb\x7c\x85'; do
+        { printf "$program"; head -c 4096 "$2"; } >"$out/w6_readback/$1.$i"
+        i=$((i + 1))
+    done
+}
+for f in "$scratch"/w6/*.doc; do
+    [ -f "$f" ] || continue
+    "$pvxhost" from PVX49F "$f" "$scratch/r.int" >/dev/null 2>&1 && [ -s "$scratch/r.int" ] &&
+        readback_seed "$(basename "$f")" "$scratch/r.int" || true
+done
+if [ -d "$corpus" ]; then
+    while read -r f; do
+        "$pvxhost" from PVX49F "$f" "$scratch/r.int" >/dev/null 2>&1 && [ -s "$scratch/r.int" ] &&
+            readback_seed "corpus-$(basename "$f")" "$scratch/r.int" || true
+    done < <(find "$corpus" -type f -iname '*.doc')
+fi
+for f in "$out"/records/*; do
+    [ -f "$f" ] || continue
+    readback_seed "rtf-$(basename "$f")" "$f"
+    "$pvxhost" to PVX49T "$f" "$scratch/r.doc" -o /DT >/dev/null 2>&1 &&
+        "$pvxhost" from PVX49F "$scratch/r.doc" "$scratch/r.int" >/dev/null 2>&1 &&
+        [ -s "$scratch/r.int" ] && readback_seed "ours-$(basename "$f")" "$scratch/r.int" || true
+    # The writer's document streams feed the reader's target too.
+    [ -f "$scratch/r.doc" ] && [ -x "$build/bin/cfbcat" ] &&
+        "$build/bin/cfbcat" "$scratch/r.doc" WordDocument >"$out/w6_reader/ours-$(basename "$f")" ||
+        rm -f "$out/w6_reader/ours-$(basename "$f")"
+    rm -f "$scratch/r.doc"
+done
 python3 - "$out/w6_sprm" <<'PY'
 import os, sys
 out = sys.argv[1]
@@ -826,6 +868,6 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer vlirtf mapi_rtf mapi_submit; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer vlirtf mapi_rtf mapi_submit w6_readback; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

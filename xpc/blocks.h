@@ -286,6 +286,33 @@ struct DeviceRequest {
     uint32_t data;  // the data address stays in the calling process (Request::data)
 };
 
+// The running modem machine's fields of the port block (besides the modem fields above).
+struct ModemRun {
+    uint16_t state;        // I R E P Q D C B
+    uint16_t phase;        // of the command sequence
+    uint16_t index;        // of the command within the current slot
+    uint16_t max_index;    // highest speed index (9 when 0)
+    uint16_t speed_index;  // current speed index
+    uint16_t ident_index;  // the matched identification entry
+    uint16_t answer_mode;  // attribute 4
+    uint16_t backoff;      // 0 to 60
+    uint32_t settle;       // response settle time (ticks)
+    uint32_t timeout;      // time-out tick (relative while armed)
+    uint32_t suspend;      // suspended-until tick
+    uint32_t decision;     // response decision tick
+    uint32_t last_send;    // tick of the last command sent
+    uint32_t fixed_speed;  // attribute 3
+    uint32_t limit;        // the line speed limit
+    uint16_t last_code;    // last response code
+    uint16_t resp_length;  // of the response line being collected
+    uint32_t resp_buffer;  // pool handle of the 41-byte response line
+    uint8_t timer_armed;   // the time-out still counts from the end of the suspension
+    uint8_t carrier_usable;
+    uint8_t carrier_detect;
+    uint8_t reserved;
+    uint16_t call_word;  // 0x1 a call was up, 0x200 its hang-up is not logged
+};
+
 // Port block (XPC_PORT).
 struct Port {
     uint32_t core_port;
@@ -341,6 +368,7 @@ struct Port {
     uint32_t idle_hangup, last_hangup, dial_wait;
     uint32_t dtr_guard;
     uint16_t data_bits, parity, stop_bits;
+    ModemRun modem;
     // Line status, entries, rings and device.
     uint16_t line_status[5];
     uint32_t phone_record;
@@ -361,7 +389,8 @@ struct Port {
 constexpr uint16_t kPsNewPort = 0x02, kPsReleasePending = 0x04, kPsWorkPending = 0x08,
                    kPsStart = 0x10, kPsTerminating = 0x20, kPsWriteThread = 0x40;
 // Line state word.
-constexpr uint16_t kLsConnected = 0x02, kLsRunning = 0x08, kLsKeepDevice = 0x80,
+constexpr uint16_t kLsConnected = 0x02, kLsRunning = 0x08, kLsHandedOver = 0x10,
+                   kLsNetDialAnswered = 0x20, kLsSiteActive = 0x40, kLsKeepDevice = 0x80,
                    kLsPortError = 0x100, kLsDeferredLineCall = 0x200, kLsOpenReported = 0x400;
 
 // Per-process entry (XPCProcEntry), 20 bytes.

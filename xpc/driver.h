@@ -92,6 +92,9 @@ void CountBlock(PoolKind kind, int32_t blocks, int64_t bytes);
 // Port lock and selection.
 uint16_t Enter_Port(uint32_t core_port, bool need_entry);
 void Leave_Port();
+// Sleeps with the port lock given up (every level this thread holds), then takes it again
+// and selects the same port: a long wait under the one lock would stop every port.
+void Pause_OutsidePort(uint32_t milliseconds);
 // Selects the port in its slot (no lock); false when the slot is free.
 bool Select_Port(uint16_t number);
 // The port block of a port number (no lock, no selection); null when there is none.

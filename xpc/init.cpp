@@ -205,10 +205,13 @@ uint16_t Set_PortParams(uint16_t count, const char* const* params, uint16_t* fla
     if (v > 999) v = 999;
     if (v < 4) v = 4;
     port->dial_wait_cfg = static_cast<uint32_t>(v) * 100u;
+    // Hang-up minutes count in 32 bits: a long idle time must not wrap to a short one.
     Number(params, count, 10, &v);
-    auto secs = static_cast<uint16_t>(v * 60);
+    if (v < 0) v = 0;
+    if (v > 715827) v = 715827;  // the most ticks 32 bits hold
+    uint32_t secs = static_cast<uint32_t>(v) * 60u;
     if (secs == 0) secs = 900;
-    port->idle_hangup_cfg = port->last_hangup_cfg = uint32_t{secs} * 100u;
+    port->idle_hangup_cfg = port->last_hangup_cfg = secs * 100u;
     if (port->script != 0) CoreScriptFree(port->script);
     port->script = 0;
     // The connect script (parameter 11): a plain file name of the data directory (its modems
@@ -386,9 +389,20 @@ uint16_t Terminate(uint32_t handle) {
     }
     Site_st(5);
     Term_Line();
-    // The port's own listen buffer goes with the port.
+    // The port's own listen buffer and its unused phone-call record go with the port.
     if (p.port->requests[0] != 0) CoreNetbfrFree(p.port->requests[0]);
     p.port->requests[0] = 0;
+    if (p.port->phone_record != 0) {
+        CorePool* net = nullptr;
+        CoreNetbfrPool(&net);
+        CorePoolFree(net, p.port->phone_record);
+        p.port->phone_record = 0;
+    }
+    if (p.port->modem.resp_buffer != 0) {
+        p.pool->Free(p.port->modem.resp_buffer);
+        CountBlock(kPoolResponse, -1, -41);
+        p.port->modem.resp_buffer = 0;
+    }
     NameTable_Free();
     Free_SignalMsgs();
     Release_Script(0);

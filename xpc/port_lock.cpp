@@ -167,4 +167,14 @@ void Leave_Port() {
     Give(Proc().sds->port_lock);
 }
 
+void Pause_OutsidePort(uint32_t milliseconds) {
+    const int depth = t_port_depth;
+    const uint32_t core_port = Proc().port != nullptr ? Proc().port->core_port : 0;
+    for (int i = 0; i < depth; ++i)
+        Leave_Port();
+    ::usleep(milliseconds * 1000);
+    for (int i = 0; i < depth; ++i)
+        Enter_Port(core_port, false);
+}
+
 }  // namespace xpc

@@ -1,7 +1,5 @@
 // The calls the line and link layers make into the request, process, session, site, signal
-// and modem parts of the driver. The parts not built yet stand in here with the least the
-// link needs; each keeps the name and arguments its callers use, so that the later parts
-// replace the bodies without touching the callers.
+// and modem parts of the driver.
 #pragma once
 
 #include <cstdint>
@@ -42,14 +40,12 @@ ProcEntry* Find_ProcEntry();
 // device unneeded for 500 ticks is let go ("Device no longer needed").
 bool IsDeviceNeeded(int release);
 
-// Site machine function (with the buffer that asks for it, or 0): until the site machine
-// exists a buffer ends with kErrNotYet.
-void Site_st(uint16_t function, uint32_t netbfr = 0);
+// Site machine function (with the buffer that asks for it, or 0): queues it for the daemon,
+// and in the daemon runs every queued one; 1, or 4 for an unknown function.
+uint16_t Site_st(uint16_t function, uint32_t netbfr = 0);
+
 // Attaches the calling process to the selected port's device (opens it in the owner).
 uint16_t Attach_PortDevice();
-// Starts the site machine of the selected port afresh (once its device is first opened in the
-// daemon); 0 or the line reset's failure.
-uint16_t Site_state_init();
 
 // Signal messages (chario/signals.cpp): queues a text (at most 275 characters) on the
 // selected port for the client processes; call it only inside an entry point (under the port

@@ -42,8 +42,6 @@ constexpr uint32_t kPortPacket = 96;
 constexpr uint32_t kPortMagic = 108;               // u32: marks a registered port block
 constexpr uint32_t kPortBreak = 112;               // u16: a break is pending
 constexpr uint32_t kPortWanted = 114;              // u16: another user wants the device
-constexpr uint32_t kPortLastEvent = 116;           // u16: the last CorePortEvent
-constexpr uint32_t kPortEventCount = 122;          // u32: events so far
 constexpr uint32_t kPortMagicValue = 0x504F5254u;  // "PORT"
 
 // Network buffer fields beyond the driver's.
@@ -439,20 +437,6 @@ CoreStatus CoreFindPort(const char* port_name, uint32_t* port) {
         h = Get<uint32_t>(p, 8);  // the previous block's link
     }
     return CORE_ERR_NO_SUCH_PORT;
-}
-
-CoreStatus CorePortEvent(uint32_t port, uint16_t event) {
-    uint8_t* p = CorePortBlock(port);
-    if (p == nullptr) return CORE_ERR_NO_SUCH_PORT;
-    Put<uint16_t>(p, kPortLastEvent, event);
-    Put<uint32_t>(p, kPortEventCount, Get<uint32_t>(p, kPortEventCount) + 1);
-    return CORE_NOERROR;
-}
-
-uint16_t CorePortLastEvent(uint32_t port, uint32_t* count) {
-    const uint8_t* p = CorePortBlock(port);
-    if (count != nullptr) *count = p != nullptr ? Get<uint32_t>(p, kPortEventCount) : 0;
-    return p != nullptr ? Get<uint16_t>(p, kPortLastEvent) : 0;
 }
 
 CoreStatus CorePortWant(uint32_t port, uint16_t on) {

@@ -73,7 +73,16 @@ const StringEntry kStrings[] = {
     {1349, "Function not handled here"},
     {1368, "Function not allowed in a background agent"},
     {2328, "The web database cannot be opened"},
+    {2562, "The session was closed before its request was done."},                     // 0xA02
+    {2564, "The modem command could not be sent."},                                    // 0xA04
     {2568, "The request was ended because the port is closing."},                      // 0xA08
+    {2576, "The request is not allowed in the port's present state."},                 // 0xA10
+    {2581, "The modem answered ERROR."},                                         // 0xA15
+    {2582, "The modem reports no dial tone."},                                           // 0xA16
+    {2583, "The modem reports no carrier."},                                        // 0xA17
+    {2584, "The number is busy."},                                                     // 0xA18
+    {2586, "The modem reported an error."},                                            // 0xA1A
+    {2587, "The modem does not answer."},                                              // 0xA1B
     {2588, "The number to dial holds what a modem does not dial."},                    // 0xA1C
     {2590, "The communications port does not exist."},                                 // 0xA1E
     {2591, "The communications port is already in use."},                              // 0xA1F
@@ -82,9 +91,17 @@ const StringEntry kStrings[] = {
     {2598, "The port driver's shared segment could not be made or mapped."},           // 0xA26
     {2599, "The port driver's shared pool could not be made or mapped."},              // 0xA27
     {2603, "Too few port parameters."},                                                // 0xA2B
+    {2627, "The carrier was lost."},                                                   // 0xA43
+    {2628, "bit/s: connected"},                                                        // 0xA44
     {2629, "The port number or packet size of a port that is set up cannot change."},  // 0xA45
+    {2635, "The remote modem did not answer."},                                                // 0xA4B
+    {2637, "The line was hung up."},                                                   // 0xA4D
+    {2638, "An incoming call could not be answered:"},                                 // 0xA4E
+    {2640, "The remote modem answered but did not connect."},                          // 0xA50
     {2650, "This process is not set up on the port."},                                 // 0xA5A
+    {2659, "Unknown line mode command."},                                              // 0xA63
     {2786, "Cannot open the modem command file"},                                      // 0xAE2
+    {2789, "The call was not connected within the dial wait time."},                   // 0xAE5
     {3589, "Unable to send mail: unresolved names or no recipients"},
     {3590, "Unable to send mail: no SendTo field"},
     {3591, "Unable to send mail: no names to look up"},
@@ -144,6 +161,11 @@ const StringEntry kStrings[] = {
     {5135, "Current call"},                                               // 0x140F
     {5136, "Last call"},                                                  // 0x1410
     {5137, "Carrier speed"},                                              // 0x1411
+    {5145, "Modem said"},                                                 // 0x1419
+    {5146, "Sent to modem"},                                              // 0x141A
+    {5147, "bit/s"},                                                      // 0x141B
+    {5148, "The line was hung up on request."},                           // 0x141C
+    {5149, "Answering failed:"},                                          // 0x141D
     {5156, "%04x %04x %04x %04x %04x %04x %04x %04x  %06x  %s"},          // 0x1424
     {5157, "        ... %d zero bytes left out"},                         // 0x1425
     {5158, "modems"},                                                     // 0x1426
@@ -151,8 +173,12 @@ const StringEntry kStrings[] = {
     {5161, "Too many entries for the key in the modem command file"},     // 0x1429
     {5162, "The modem command file cannot be opened"},                    // 0x142A
     {5163, "on line"},                                                    // 0x142B
+    {5164, "The port refuses the line speed"},                            // 0x142C
     {5165, "Bad escape in a value of the modem command file"},            // 0x142D
     {5171, "The port is closing, or this process is not set up on it."},  // 0x1433
+    {5176, "The connect or call script failed."},                         // 0x1438
+    {5180, "The line has many port or CRC errors; it may be noisy."},     // 0x143C
+    {5181, "The line needed many retransmissions; it may be noisy."},     // 0x143D
     {5182, "The port driver's memory pool is full."},                     // 0x143E
     {5188, "The port number is out of range."},                           // 0x1444
     {5190, "No status record was given."},                                // 0x1446

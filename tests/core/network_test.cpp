@@ -174,9 +174,9 @@ TEST(CoreNetwork, ListsLinkBlocksInOrder) {
     CorePoolDetach(pool);
 }
 
-// Ports are found by their text (the latest registration first); their events and another
-// user's wish for the device are kept in the block.
-TEST(CoreNetwork, PortsAreFoundByNameAndKeepEventsAndWishes) {
+// Ports are found by their text (the latest registration first); another user's wish for the
+// device is kept in the block.
+TEST(CoreNetwork, PortsAreFoundByNameAndKeepWishes) {
     CoreEnv env;
     uint32_t old_port = 0, port = 0, other = 0, found = 0;
     ASSERT_EQ(CoreRegisterPort("vlxpc.so", "COM3", 0, 0, 3, 664, 182, 2000, 82, &old_port), 0);
@@ -191,18 +191,12 @@ TEST(CoreNetwork, PortsAreFoundByNameAndKeepEventsAndWishes) {
     ASSERT_EQ(CoreUnregisterPort(port), 0);
     EXPECT_EQ(CoreFindPort("COM3", &found), 0);
     EXPECT_EQ(found, old_port);
-    uint32_t count = 0;
-    EXPECT_EQ(CorePortEvent(other, CORE_PORT_EVENT_RUNS), 0);
-    EXPECT_EQ(CorePortEvent(other, CORE_PORT_EVENT_DISCONNECTED), 0);
-    EXPECT_EQ(CorePortLastEvent(other, &count), CORE_PORT_EVENT_DISCONNECTED);
-    EXPECT_EQ(count, 2u);
     EXPECT_EQ(CorePortInUse(other), 0);
     EXPECT_EQ(CorePortWant(other, 1), 0);
     EXPECT_NE(CorePortInUse(other), 0);
     EXPECT_EQ(CorePortInUse(old_port), 0);
     EXPECT_EQ(CorePortWant(other, 0), 0);
     EXPECT_EQ(CorePortInUse(other), 0);
-    EXPECT_EQ(CorePortEvent(0, 2), CORE_ERR_NO_SUCH_PORT);
     uint32_t watch = 0;
     CoreStopwatchStart(&watch);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -9,6 +9,9 @@ shuffled in the stream) wrapped into a compound file by `gsf createole`.
 
     make_doc.py OUTDIR NAME...      writes OUTDIR/NAME.doc for each fixture
     make_doc.py OUTDIR big:MB       a document of about MB megabytes of text
+    make_doc.py OUTDIR dense:MB     the same with a run change every ~20 characters, a
+                                    paragraph every ~300 and a table every ~2 pages
+    make_doc.py OUTDIR pieces:N     a fast-saved document of N pieces
     make_doc.py --list              the fixtures' names
 """
 
@@ -180,6 +183,8 @@ class Document:
         self.ident = 0xA5DC
         self.dop_length = 84
         self.ccp_text = None  # the text's length as the header gives it
+        # Table lengths the header gives instead of the true ones: table name -> length.
+        self.table_lengths = {}
         self.chse = 0  # 256: the text is in the Macintosh character set
         self.title = 'Generated document'
         self.author = 'make_doc'
@@ -629,7 +634,8 @@ def build_stream(doc, blob_base=0):
 
     def pair(offset, name):
         if name in tables:
-            struct.pack_into('<II', fib, offset, *tables[name])
+            fc, lcb = tables[name]
+            struct.pack_into('<II', fib, offset, fc, doc.table_lengths.get(name, lcb))
 
     pair(88, 'stsh')
     pair(96, 'stsh')
@@ -823,6 +829,42 @@ def big(megabytes):
     return Document(paragraphs)
 
 
+def dense(megabytes):
+    """Runs of about 20 characters that change between bold, italic, a size and plain,
+    paragraphs of about 300 characters, and a table of two rows of three cells after every
+    20 paragraphs."""
+    words = ('lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod '
+             'tempor incididunt ut labore et dolore magna aliqua').split()
+    looks = [b'', BOLD, ITALIC, SIZE(28), BOLD + ITALIC]
+    paragraphs = []
+    size = 0
+    n = 0
+    target = int(megabytes * 1024 * 1024)
+    while size < target:
+        body = ' '.join(words[(n + i) % len(words)] for i in range(48))[:300]
+        runs = ['%d. ' % n] + [Run(body[i:i + 20], looks[(n + i // 20) % len(looks)])
+                               for i in range(0, len(body), 20)]
+        paragraphs.append(Para(runs, istd=1 if n % 50 == 0 else 0))
+        size += len(body) + 8
+        n += 1
+        if n % 20 == 0:
+            for r in range(2):
+                paragraphs += table_row(['cell %d.%d.%d' % (n, r, c) for c in range(3)],
+                                        [0, 2000, 4000, 6000])
+                size += 40
+    return Document(paragraphs)
+
+
+def pieces(count):
+    """A fast-saved document of count pieces: one paragraph each, every other one with an
+    italic run, laid into the stream out of their order."""
+    doc = Document([Para(['Piece %d of the text, ' % k, Run('some italics', ITALIC)
+                          if k % 2 else 'plain words', ' and its end.'])
+                    for k in range(count)])
+    doc.fast_saved = True
+    return doc
+
+
 def two_pieces():
     """Text positions 0-99 at stream offset 2048, 100-149 at 1000."""
     doc = Document([Para(['a' * 99]), Para(['b' * 49])])
@@ -835,6 +877,13 @@ def bad_modifier():
     """A paragraph modifier no Word 6 applier takes (opcode 1), in the third paragraph."""
     doc = three_paragraphs()
     doc.paragraphs[2].sprms = bytes([1, 0])
+    return doc
+
+
+def section_table_huge():
+    """The header gives the section table a length of almost 4 GB."""
+    doc = three_paragraphs()
+    doc.table_lengths = {'sed': 0xFFFFFFF0}
     return doc
 
 
@@ -906,6 +955,11 @@ def hidden_paragraph():
         Para([Run('A hidden paragraph.', sprm_byte(92, 1))], mark=sprm_byte(92, 1)),
         Para(['Visible after.']),
     ])
+
+
+def hidden_last_mark():
+    """The main text ends with an empty paragraph whose mark alone is hidden."""
+    return Document([Para(['Visible before.']), Para([], mark=sprm_byte(92, 1))])
 
 
 # --- Tables, frames, notes, headers, fields, bookmarks, numbering, pictures -----------------
@@ -1197,6 +1251,8 @@ FIXTURES = {
     'specials': specials,
     'mac_text': mac_text,
     'hidden_paragraph': hidden_paragraph,
+    'hidden_last_mark': hidden_last_mark,
+    'section_table_huge': section_table_huge,
     'two_pieces': two_pieces,
     'bad_modifier': bad_modifier,
     'page_beyond': page_beyond,
@@ -1232,6 +1288,12 @@ def main(argv):
         if name.startswith('big:'):
             doc = big(float(name[4:]))
             name = 'big'
+        elif name.startswith('dense:'):
+            doc = dense(float(name[6:]))
+            name = 'dense'
+        elif name.startswith('pieces:'):
+            doc = pieces(int(name[7:]))
+            name = 'pieces'
         elif name in FIXTURES:
             doc = FIXTURES[name]()
         else:

@@ -165,6 +165,23 @@ TEST_F(Generated, FastSavedPiecesComeInTextOrder) {
     EXPECT_TRUE(c.left_behind.empty());
 }
 
+TEST_F(Generated, AThousandPiecesComeInTextOrderWithTheirRuns) {
+    // The pieces lie in the stream out of text order, so the character and paragraph runs
+    // are looked up far from the last one found, across a run cache of many pages.
+    ASSERT_TRUE(MakeDocs(dir_, {"pieces:1000"}));
+    Converted c = Convert(dir_.File("pieces.doc"), dir_);
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.problems.front();
+    std::vector<std::string> p = Paragraphs(PlainText(c));
+    ASSERT_EQ(p.size(), 1000u);
+    for (int k : {0, 1, 2, 499, 998, 999})
+        EXPECT_EQ(p[static_cast<size_t>(k)], "Piece " + std::to_string(k) + " of the text, " +
+                                                 (k % 2 ? "some italics" : "plain words") +
+                                                 " and its end.");
+    EXPECT_EQ(CountRecords(c, "ItalicOn"), 500);
+    EXPECT_TRUE(c.left_behind.empty());
+}
+
 TEST_F(Generated, IndentsInTheTabStopModel) {
     // Left indent 720 and first line -360 under a left margin of 1800: stops at 1800, 2160
     // and 2520, stepped up twice and back once.
@@ -335,6 +352,16 @@ TEST_F(Generated, AWhollyHiddenParagraphIsWrappedWithItsEnd) {
         << c.listing;
 }
 
+TEST_F(Generated, HiddenTextOpenedForTheLastMarkEndsWithTheText) {
+    // The wrapper opens ahead of the hidden last paragraph, whose mark the walk never writes
+    // (a fuzzer's find: the record was left without its end).
+    Converted c = Run("hidden_last_mark");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    EXPECT_EQ(CountRecords(c, "HiddenText"), 1);
+    EXPECT_EQ(Paragraphs(PlainText(c)).front(), "Visible before.");
+}
+
 TEST_F(Generated, ALongDocumentBreaksItsLinesAndPages) {
     // Many property pages, soft returns and soft page breaks from the compiled-in widths.
     ASSERT_TRUE(MakeDocs(dir_, {"big:0.1"}));
@@ -404,6 +431,16 @@ TEST_F(Generated, APropertyPageBeyondTheStreamIsSkippedWithAWarning) {
     EXPECT_EQ(c.result, 5);
     EXPECT_EQ(Paragraphs(PlainText(c)).size(), 3u);
     EXPECT_EQ(BodyCount(c, "BoldOn"), 0);
+}
+
+TEST_F(Generated, ASectionTableLongerThanTheStreamIsCutToWhatItHolds) {
+    // A length of almost 4 GB: the entries the stream holds are counted at once, not one by
+    // one down from 268 million (a fuzzer's find: a unit that ran for seconds). Those entries
+    // run on into the tables behind, whose bytes are no modifiers: the document is refused.
+    Converted c = Run("section_table_huge");
+    EXPECT_EQ(c.result, 9);
+    EXPECT_TRUE(c.left_behind.empty()) << c.left_behind.front();
+    EXPECT_TRUE(c.bytes.empty());
 }
 
 TEST_F(Generated, VlconvertTurnsAWordDocumentIntoRtf) {

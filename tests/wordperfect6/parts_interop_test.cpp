@@ -8,6 +8,7 @@
 
 #include "host_process.h"
 #include "libreoffice.h"
+#include "sample_documents.h"
 #include "test_filter.h"
 #include "wp6_oracle.h"
 #include "wp6_test_support.h"
@@ -16,39 +17,6 @@ namespace {
 
 using namespace wp6test;
 using namespace std::string_literals;
-
-// A row, cell or end function whose non-deletable part is its (empty) cell format.
-std::string TableFunction(int subgroup) {
-    return FunctionKept(0xD0, subgroup, 2, U16(0));
-}
-
-// Packets: 1 the header's text, 2 the footnote's, 3 a box, 4 the box's text. The box's own
-// data gives its content as text (1), as WordPerfect writes it for a text box.
-Document FourParts() {
-    Document doc;
-    doc.packets.push_back(Packet{0x08, TextPacket("Header"s + kSoftSpace + "text"), 2});
-    doc.packets.push_back(Packet{0x08, TextPacket("Note"s + kSoftSpace + "text"), 2});
-    doc.packets.push_back(Packet{0x41, BoxPacket(4, {0, 0, 0, 0, 2400, 0}), 9});
-    doc.packets.push_back(Packet{0x08, TextPacket("Box"s + kSoftSpace + "text"), 2});
-    const std::string content = U16(0x4000) + U8(1);
-    const std::string box_data =
-        std::string(18, '\0') + U16(0x2000) + U16(static_cast<int>(content.size())) + content;
-    std::string column = Function(0xD4, 0x2C, "\x00"s + U16(2400) + std::string(9, '\0'));
-    const std::string row = TableFunction(0x0B);
-    const std::string cell = TableFunction(0x0A);
-    doc.text = Function(0xD6, 0, "\x03", {1}) + "Body" +
-               Function(0xD7, 0, std::string(6, '\0'), {2}) + Function(0xD7, 1, "") + kSoftSpace +
-               "text" + kHardReturn + Function(0xD4, 0x2A, std::string(4, '\0')) + column + column +
-               column + Function(0xD4, 0x2B, "") + row + "a1" + cell + "b1" +
-               Function(0xD5, 0x04, WideText("fig")) + "7" + Function(0xD5, 0x05, "") + cell +
-               "c1" + row + "a2" + cell + "b2" + cell + "c2" + TableFunction(0x11) + kHardReturn +
-               Function(0xDF, 1, box_data, {3, 4}) + "After" + kHardReturn;
-    return doc;
-}
-
-int CallCount(const std::string& report, const std::string& call) {
-    return Count(report, call + "(");
-}
 
 TEST(Wp6Parts, RecordsAgreeWithLibwpd) {
     const std::string wpd2raw = FindProgram("wpd2raw");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sample_documents.h"
 #include "wp6_test_support.h"
 
 namespace {
@@ -37,6 +38,16 @@ struct BodyCase {
 void ExpectBodies(std::initializer_list<BodyCase> cases) {
     for (const BodyCase& c : cases)
         EXPECT_EQ(Clean(c.doc).body, c.body) << c.what;
+}
+
+// As WordPerfect saves a header it replaced (abiword-testsuite-M2-R.END has six): the old
+// function inside an undo region (types 0 and 1), its packet counted as hidden, then the new
+// one inside types 2 and 3. Only the new one is the document's; libwpd reads it alone too.
+TEST(Wp6Subdocuments, AReplacedHeaderInsideAnUndoRegionIsLeftOut) {
+    const Converted out = Clean(ReplacedHeader());
+    EXPECT_EQ(Count(out.body, "<HeaderBegin"), 1);
+    EXPECT_NE(out.body.find(">New header<HeaderFooterEnd"), std::string::npos) << out.body;
+    EXPECT_EQ(out.body.find("Old"), std::string::npos) << out.body;
 }
 
 TEST(Wp6Subdocuments, HeadersAndFooters) {

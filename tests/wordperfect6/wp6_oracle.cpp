@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -161,8 +162,21 @@ AttributedText OracleText(const std::string& report) {
 
 namespace {
 
-AttributedText StreamTextOf(const pvxdump::Parsed& parsed, bool with_parts) {
-    AttributedText out;
+// The kind of part a record opens or closes, 0 for any other record.
+int PartOf(const std::string& name, bool* opens) {
+    *opens = name == "HeaderBegin" || name == "FooterBegin" || name == "FootnoteBegin" ||
+             name == "FrameBegin";
+    if (name == "HeaderBegin" || name == "FooterBegin" || name == "HeaderFooterEnd")
+        return kHeaderParts;
+    if (name == "FootnoteBegin" || name == "FootnoteEnd") return kNoteParts;
+    if (name == "FrameBegin" || name == "FrameEnd") return kFrameParts;
+    return 0;
+}
+
+AttributedText StreamTextOf(const pvxdump::Parsed& parsed, int kept,
+                            std::vector<AttributedText>* notes) {
+    AttributedText text;
+    AttributedText* target = &text;
     Attributes current;
     int pair_set = -1;
     int pair_number = -1;
@@ -170,32 +184,57 @@ AttributedText StreamTextOf(const pvxdump::Parsed& parsed, bool with_parts) {
     auto put = [&](char32_t c) {
         if (pair_set == 4 && pair_number == 0) c = 0x25CF;
         pair_set = pair_number = -1;
-        out.push_back({c, true, current});
+        target->push_back({c, true, current});
     };
     bool in_table = false;
-    int parts = 0;  // open headers, footers, notes and frames, whose text libwpd reports apart
+    // The parts open where the entry stands; those of a kind not kept hide their text, whose
+    // libwpd reports apart.
+    std::vector<int> open_parts;
+    int hidden = 0;
+    size_t note_depth = 0;  // the depth of the note being collected, 0 none
+    bool in_label = false;
     for (const pvxdump::Entry& e : parsed.entries) {
         if (e.depth != 0) continue;
-        if (e.is_record && !with_parts) {
+        if (e.is_record) {
             const std::string name = streamtext::RecordName(e);
-            if (name == "HeaderBegin" || name == "FooterBegin" || name == "FootnoteBegin" ||
-                name == "FrameBegin") {
-                ++parts;
-                continue;
-            }
-            if (name == "HeaderFooterEnd" || name == "FootnoteEnd" || name == "FrameEnd") {
-                if (parts > 0) --parts;
+            bool opens = false;
+            if (const int part = PartOf(name, &opens); part != 0) {
+                if (opens) {
+                    open_parts.push_back(part);
+                    if ((kept & part) == 0) ++hidden;
+                    if (part == kNoteParts && notes != nullptr && note_depth == 0) {
+                        notes->emplace_back();
+                        note_depth = open_parts.size();
+                    }
+                } else if (!open_parts.empty()) {
+                    if (note_depth == open_parts.size()) note_depth = 0;
+                    if ((kept & open_parts.back()) == 0) --hidden;
+                    open_parts.pop_back();
+                }
+                target = note_depth != 0 ? &notes->back() : &text;
                 continue;
             }
         }
-        if (parts > 0) continue;
+        if (hidden > 0 && note_depth == 0) continue;
+        if (e.is_record && (kept & kNoNumberLabels) != 0) {
+            const std::string name = streamtext::RecordName(e);
+            if (name == "ParagraphNumberBegin" || name == "ParagraphNumberEnd") {
+                in_label = name == "ParagraphNumberBegin";
+                continue;
+            }
+        }
+        if (in_label) continue;
+        AttributedText& out = *target;
         if (e.is_record) {
             // libwpd ends no line at a cell's end: the cells of a table run on.
             const std::string name = streamtext::RecordName(e);
             if (name == "ColumnDefinition" && !e.params.empty() && e.params[0].bytes == "08")
                 in_table = true;
             if (name == "ColumnsEnd") in_table = false;
-            if (in_table && name == "ColumnBreak") continue;
+            if (in_table && name == "ColumnBreak") {
+                if ((kept & kCellLines) != 0) out.push_back({U'\n', false, {}});
+                continue;
+            }
         }
         if (!e.is_record) {
             for (size_t i = 0; i < e.text.size(); ++i) {
@@ -255,17 +294,101 @@ AttributedText StreamTextOf(const pvxdump::Parsed& parsed, bool with_parts) {
             if (e.params.size() > 5) current.font = e.params[5].bytes;
         }
     }
-    return out;
+    return text;
 }
 
 }  // namespace
 
 AttributedText StreamText(const pvxdump::Parsed& parsed) {
-    return StreamTextOf(parsed, false);
+    return StreamTextOf(parsed, 0, nullptr);
 }
 
 AttributedText StreamTextWithParts(const pvxdump::Parsed& parsed) {
-    return StreamTextOf(parsed, true);
+    return StreamTextOf(parsed, kHeaderParts | kNoteParts | kFrameParts, nullptr);
+}
+
+AttributedText StreamTextSelected(const pvxdump::Parsed& parsed, int parts,
+                                  std::vector<AttributedText>* notes) {
+    return StreamTextOf(parsed, parts, notes);
+}
+
+std::set<std::string> StreamPartTexts(const pvxdump::Parsed& parsed, PartKind kind, bool footer) {
+    std::set<std::string> texts;
+    std::vector<int> open_parts;
+    std::string current;
+    size_t depth = 0;            // the depth of the part being collected, 0 none
+    bool skip_fallback = false;  // the character behind a CodePageCharacter stands in for it
+    for (size_t i = 0; i < parsed.entries.size(); ++i) {
+        const pvxdump::Entry& e = parsed.entries[i];
+        if (e.depth != 0) continue;
+        if (e.is_record) {
+            const std::string name = streamtext::RecordName(e);
+            skip_fallback = name == "CodePageCharacter";
+            bool opens = false;
+            if (const int part = PartOf(name, &opens); part != 0) {
+                if (opens) {
+                    open_parts.push_back(part);
+                    const bool wanted =
+                        part == kind && (kind != kHeaderParts || (name == "FooterBegin") == footer);
+                    if (wanted && depth == 0) {
+                        depth = open_parts.size();
+                        current.clear();
+                    }
+                } else if (!open_parts.empty()) {
+                    if (depth == open_parts.size()) {
+                        if (!current.empty()) texts.insert(current);
+                        depth = 0;
+                    }
+                    open_parts.pop_back();
+                }
+            }
+            continue;
+        }
+        if (depth != 0) current += Letters(skip_fallback ? e.text.substr(1) : e.text);
+        skip_fallback = false;
+    }
+    return texts;
+}
+
+size_t CallCount(const std::string& report, const std::string& call) {
+    size_t n = 0;
+    for (size_t at = report.find(call + "("); at != std::string::npos;
+         at = report.find(call + "(", at + 1))
+        ++n;
+    return n;
+}
+
+std::set<std::string> ReportPartTexts(const std::string& report, const std::string& open,
+                                      const std::string& close) {
+    std::set<std::string> parts;
+    std::istringstream in(report);
+    std::string line;
+    std::string text;
+    int depth = 0;
+    while (std::getline(in, line)) {
+        if (line.find(open + "(") != std::string::npos) {
+            if (depth++ == 0) text.clear();
+            continue;
+        }
+        if (line.find(close + "(") != std::string::npos && depth > 0) {
+            if (--depth == 0 && !text.empty()) parts.insert(text);
+            continue;
+        }
+        const size_t at = line.find("insertText(text: ");
+        if (depth > 0 && at != std::string::npos) {
+            std::string t = line.substr(at + 17);
+            if (!t.empty() && t.back() == ')') t.pop_back();
+            text += Letters(t);
+        }
+    }
+    return parts;
+}
+
+std::string Letters(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text)
+        if (std::isalnum(c) != 0 && c < 0x80) out += static_cast<char>(c);
+    return out;
 }
 
 std::u32string CharsOf(const AttributedText& text) {

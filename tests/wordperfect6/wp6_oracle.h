@@ -2,6 +2,7 @@
 // reports, beside the same read from an intermediate stream.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,34 @@ AttributedText OracleText(const std::string& wpd2raw_report);
 AttributedText StreamText(const pvxdump::Parsed& parsed);
 // The same with the text of headers, footers, notes and frames where they stand.
 AttributedText StreamTextWithParts(const pvxdump::Parsed& parsed);
+
+// The parts of a document that live apart from its running text.
+enum PartKind { kHeaderParts = 1, kNoteParts = 2, kFrameParts = 4 };
+// With StreamTextSelected's parts: each table cell ends its line, as wpd2text prints cells.
+inline constexpr int kCellLines = 8;
+// With StreamTextSelected's parts: a paragraph number's text (its label) is left out, as
+// libwpd makes the paragraphs a list whose labels are no text.
+inline constexpr int kNoNumberLabels = 16;
+// The stream's text with the parts of the kinds in `parts` where they stand; when `notes` is
+// given, each note's text (a note inside a kept part too) goes there, one entry per note,
+// instead of into the text.
+AttributedText StreamTextSelected(const pvxdump::Parsed& parsed, int parts,
+                                  std::vector<AttributedText>* notes = nullptr);
+// The texts of the stream's parts of one kind (kHeaderParts, kNoteParts or kFrameParts) as
+// Letters gives them, one entry per distinct text; headers and footers apart by `footer`.
+std::set<std::string> StreamPartTexts(const pvxdump::Parsed& parsed, PartKind kind,
+                                      bool footer = false);
+
+// How often a call stands in a wpd2raw report.
+size_t CallCount(const std::string& report, const std::string& call);
+// The texts of a wpd2raw report between each open call and its close, as Letters gives
+// them, one entry per distinct text (libwpd repeats a header on every page span); a part
+// without text (a page number libwpd makes up) is left out.
+std::set<std::string> ReportPartTexts(const std::string& report, const std::string& open,
+                                      const std::string& close);
+// The ASCII letters and digits of a text (what every code page of the intermediate format
+// holds).
+std::string Letters(const std::string& text);
 
 std::u32string CharsOf(const AttributedText& text);
 std::u32string FromUtf8(const std::string& text);

@@ -119,13 +119,9 @@ TEST(Wp6WriterDeliverable, LibreOfficeAndTheReaderReadTheWrittenFile) {
     EXPECT_NE(again.find("\\b"), std::string::npos);
 }
 
-// The letters and digits of a text (what every code page of the intermediate format holds).
-std::string Letters(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text)
-        if (std::isalnum(c) != 0 && c < 0x80) out += static_cast<char>(c);
-    return out;
-}
+using wp6test::CallCount;
+using wp6test::Letters;
+using wp6test::ReportPartTexts;
 
 // Every paragraph LibreOffice reads from a corpus RTF file, libwpd reads from the file PVX48T
 // wrote from it: its letters and digits, in order (characters outside the intermediate
@@ -199,44 +195,6 @@ TEST(Wp6WriterDeliverable, RepeatedRunsInOneProcessWriteTheSameFile) {
     EXPECT_EQ(boxes, 150u);
 }
 
-// How often a call stands in a wpd2raw report.
-size_t Count(const std::string& raw, const std::string& call) {
-    size_t n = 0;
-    for (size_t at = raw.find(call + "("); at != std::string::npos;
-         at = raw.find(call + "(", at + 1))
-        ++n;
-    return n;
-}
-
-// The texts of a wpd2raw report between each open call and its close, one entry per distinct
-// text (libwpd repeats a header on every page span).
-std::set<std::string> Parts(const std::string& raw, const std::string& open,
-                            const std::string& close) {
-    std::set<std::string> parts;
-    std::istringstream in(raw);
-    std::string line;
-    std::string text;
-    int depth = 0;
-    while (std::getline(in, line)) {
-        if (line.find(open + "(") != std::string::npos) {
-            if (depth++ == 0) text.clear();
-            continue;
-        }
-        if (line.find(close + "(") != std::string::npos && depth > 0) {
-            // A part without text (a page number libwpd makes up) is left out.
-            if (--depth == 0 && !text.empty()) parts.insert(text);
-            continue;
-        }
-        const size_t at = line.find("insertText(text: ");
-        if (depth > 0 && at != std::string::npos) {
-            std::string t = line.substr(at + 17);
-            if (!t.empty() && t.back() == ')') t.pop_back();
-            text += Letters(t);
-        }
-    }
-    return parts;
-}
-
 // A flat ODF text document with a title, two heading levels, a footnote and a table of four
 // rows and three columns, which LibreOffice saves as RTF.
 constexpr char kReport[] =
@@ -269,14 +227,15 @@ TEST(Wp6WriterDeliverable, LibreOfficeReportKeepsItsTableNoteAndHeadings) {
     ASSERT_EQ(ToWpd(rtf, wpd), 0);
 
     const std::string raw = wp6wtest::RunTool("wpd2raw", wpd);
-    EXPECT_EQ(Count(raw, "openTableRow"), 4u);
-    EXPECT_EQ(Count(raw, "openTableCell"), 12u);
+    EXPECT_EQ(CallCount(raw, "openTableRow"), 4u);
+    EXPECT_EQ(CallCount(raw, "openTableCell"), 12u);
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 3; ++c) {
             const std::string cell = "r" + std::to_string(r) + "c" + std::to_string(c);
             EXPECT_NE(raw.find("insertText(text: " + cell + ")"), std::string::npos) << cell;
         }
-    EXPECT_EQ(Parts(raw, "openFootnote", "closeFootnote"), std::set<std::string>{"Thenotetext"});
+    EXPECT_EQ(ReportPartTexts(raw, "openFootnote", "closeFootnote"),
+              std::set<std::string>{"Thenotetext"});
 
     // LibreOffice reads the same paragraphs from the WordPerfect file as from the RTF.
     testfilter::WriteFile(dir.File("same.rtf"), testfilter::ReadFile(rtf));
@@ -346,7 +305,8 @@ TEST(Wp6WriterDeliverable, RtfHeaderAndLeftMarginReachThePageSpan) {
     ASSERT_EQ(ToWpd(rtf, wpd), 0);
     const std::string raw = wp6wtest::RunTool("wpd2raw", wpd);
     EXPECT_NE(raw.find("fo:margin-left: 2.0000in"), std::string::npos) << raw;
-    EXPECT_EQ(Parts(raw, "openHeader", "closeHeader"), std::set<std::string>{"Runninghead"});
+    EXPECT_EQ(ReportPartTexts(raw, "openHeader", "closeHeader"),
+              std::set<std::string>{"Runninghead"});
     EXPECT_NE(wp6wtest::RunTool("wpd2text", wpd).find("Body of the page."), std::string::npos);
     if (lotest::Soffice().empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     lotest::ConvertAll({wpd}, "fodt", dir.File("lo"), dir.File("profile"));
@@ -359,7 +319,8 @@ TEST(Wp6WriterDeliverable, RtfHeaderAndLeftMarginReachThePageSpan) {
 
 // WordPerfect files through PVX48F and PVX48T: libwpd reads the same table rows and cells,
 // notes, headers and footers from the copy as from the original. (abiword-testsuite-M2-R.END
-// is not among them: PVX48F passes on only some of its header functions that share a packet.)
+// is not among them: libwpd keeps one header per page it counts, and the copy has no soft
+// page ends; the conformance suite lists the difference.)
 TEST(Wp6WriterDeliverable, WordPerfectFilesComeBackWithTheirTablesNotesAndHeaders) {
     if (wp6test::FindProgram("wpd2raw").empty()) GTEST_SKIP() << "wpd2raw is not installed";
     const std::filesystem::path corpus = CorpusDir();
@@ -384,13 +345,15 @@ TEST(Wp6WriterDeliverable, WordPerfectFilesComeBackWithTheirTablesNotesAndHeader
         const std::string a = wp6wtest::RunTool("wpd2raw", file);
         const std::string b = wp6wtest::RunTool("wpd2raw", copy);
         for (const char* call : {"openTableRow", "openTableCell", "openFootnote", "openEndnote"})
-            EXPECT_EQ(Count(b, call), Count(a, call)) << file << ": " << call;
-        EXPECT_EQ(Parts(b, "openHeader", "closeHeader"), Parts(a, "openHeader", "closeHeader"))
+            EXPECT_EQ(CallCount(b, call), CallCount(a, call)) << file << ": " << call;
+        EXPECT_EQ(ReportPartTexts(b, "openHeader", "closeHeader"),
+                  ReportPartTexts(a, "openHeader", "closeHeader"))
             << file;
-        EXPECT_EQ(Parts(b, "openFooter", "closeFooter"), Parts(a, "openFooter", "closeFooter"))
+        EXPECT_EQ(ReportPartTexts(b, "openFooter", "closeFooter"),
+                  ReportPartTexts(a, "openFooter", "closeFooter"))
             << file;
-        EXPECT_EQ(Parts(b, "openFootnote", "closeFootnote"),
-                  Parts(a, "openFootnote", "closeFootnote"))
+        EXPECT_EQ(ReportPartTexts(b, "openFootnote", "closeFootnote"),
+                  ReportPartTexts(a, "openFootnote", "closeFootnote"))
             << file;
     }
 }

@@ -2,10 +2,13 @@
 // deleted text; styles and generated lists; the outline definition and paragraph numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "intermediate.h"
 #include "shared/wp6_file.h"
+#include "test_filter.h"
+#include "wp6_oracle.h"
 #include "writer_harness.h"
 
 namespace {
@@ -16,6 +19,7 @@ using wp6wtest::B;
 using wp6wtest::Content;
 using wp6wtest::Convert;
 using wp6wtest::Function;
+using wp6wtest::RunTool;
 using wp6wtest::W16;
 using wp6wtest::Written;
 namespace packet = pvx::wp6::packet;
@@ -103,7 +107,8 @@ TEST(Wp6WriterMarks, ReferencesIncludesAndComments) {
                             .Rec(CrossReference, {"00", "9", "target"})
                             .bytes());
     ASSERT_EQ(w.result, 0);
-    const std::string pair = W16(6) + Chars16("12") + W16(0);
+    // The functions name the target.
+    const std::string pair = W16(6) + Chars16("bm") + W16(0);
     const auto lead = w.OfType(packet::kLeadText);
     ASSERT_EQ(lead.size(), 1u);
     EXPECT_EQ(lead[0]->data, W16(0xFFFF) + B({0x18, 0x50}) + Chars16("target") + W16(0));
@@ -207,6 +212,82 @@ TEST(Wp6WriterStyles, DefinitionsRangesAndCodesEnd) {
         Function(0xDD, 8, 0x83, B({1}) + W16(index) + W16(2) + W16(0xFFFF)) +
         Function(0xDD, 9, 3, B({0, 0})) + B({0xCC}) + "next" + "e";
     EXPECT_EQ(Content(w), want);
+}
+
+// The subgroups of the style group's functions (0xDD) in a document area, in order.
+std::string StyleGroupSubgroups(const std::string& content) {
+    std::string subgroups;
+    for (size_t at = 0; at + 4 <= content.size();) {
+        const auto code = static_cast<uint8_t>(content[at]);
+        if (code < 0xD0 || code > 0xEF) {
+            ++at;
+            continue;
+        }
+        if (code == 0xDD) subgroups += std::to_string(content[at + 1]) + " ";
+        const size_t size =
+            static_cast<uint8_t>(content[at + 2]) | static_cast<uint8_t>(content[at + 3]) << 8;
+        at += size > 0 ? size : 1;
+    }
+    return subgroups;
+}
+
+// A writer that repeats the paragraph's style in every group (AbiWord's RTF) ends the range
+// and begins it again inside the paragraph, also around a note's text: the style stays on,
+// since WordPerfect would end the paragraph at the style's end.
+TEST(Wp6WriterStyles, RangeOfTheSameStyleBegunAgainKeepsTheParagraphWhole) {
+    const std::string def = Stream::Record(NamedFormatOffCodes);
+    Stream s;
+    s.Raw(NamedFormatDefinition,
+          "Body\x1F"
+          "1\x1F" +
+              Stream::Record(ItalicOn) + def + Stream::Record(ItalicOff));
+    auto end = [&] {
+        s.Rec(NamedFormatEnd, {"Body", "1", "0"}).Rec(ItalicOff).Rec(NamedFormatCodesEnd);
+    };
+    auto begin = [&] {
+        s.Rec(NamedFormatBegin, {"Body", "1", "0"}).Rec(ItalicOn).Rec(NamedFormatCodesEnd);
+    };
+    begin();
+    s.Text("one ");
+    end();
+    begin();
+    s.Rec(BoldOn).Text("two").Rec(BoldOff);
+    s.Rec(FootnoteBegin, {"00", "00", "01", "00", "02", "00", "02", "01", "FF", "10", "72", "8D"});
+    end();
+    begin();
+    s.Text("note");
+    end();
+    s.Rec(FootnoteEnd);
+    begin();
+    s.Text(" three");
+    end();
+    s.Par();
+    Written w = Convert(s.bytes());
+    ASSERT_EQ(w.result, 0);
+    // One range from the first begin to the last end.
+    const std::string content = Content(w);
+    EXPECT_EQ(StyleGroupSubgroups(content), "4 5 6 7 8 9 ");
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\xCC'), 1);
+
+    // Behind a paragraph's end the next paragraph's range is its own.
+    Stream two;
+    two.Raw(NamedFormatDefinition,
+            "Body\x1F"
+            "1\x1F" +
+                Stream::Record(ItalicOn) + def + Stream::Record(ItalicOff));
+    for (const char* text : {"first", "second"}) {
+        two.Rec(NamedFormatBegin, {"Body", "1", "0"}).Rec(ItalicOn).Rec(NamedFormatCodesEnd);
+        two.Text(text).Par();
+        two.Rec(NamedFormatEnd, {"Body", "1", "0"}).Rec(ItalicOff).Rec(NamedFormatCodesEnd);
+    }
+    const Written both = Convert(two.bytes());
+    ASSERT_EQ(both.result, 0);
+    EXPECT_EQ(StyleGroupSubgroups(Content(both)), "4 5 6 7 8 9 4 5 6 7 8 9 ");
+    if (wp6test::FindProgram("wpd2raw").empty()) GTEST_SKIP() << "wpd2raw is not installed";
+    testfilter::TempDir dir;
+    testfilter::WriteFile(dir.File("styled.wpd"), w.file);
+    const std::string raw = RunTool("wpd2raw", dir.File("styled.wpd"));
+    EXPECT_EQ(wp6test::CallCount(raw, "openParagraph"), 2u) << raw;  // the body and the note
 }
 
 TEST(Wp6WriterStyles, DefinitionWithoutEndCodesEndsAtItsRecordEnd) {

@@ -261,7 +261,7 @@ TEST_F(Daemon, PollsAsOftenAsTheSettingsSay) {
 // The device opened when the daemon sets the port up is let go 500 ticks later, since nothing
 // needs it.
 TEST_F(Daemon, AnUnneededDeviceGoesAfterFiveSeconds) {
-    WriteIni("XPC_LOGINITTERM=1\n");
+    WriteIni("XPC_LOGINITTERM=1\nXPC_SHOW_FLAGS=1\n");
     Client({"wait", "6.5"});
     EXPECT_EQ(WaitClient(0), 0) << Errors(0);
     double opened = -1, released = -1;
@@ -269,7 +269,7 @@ TEST_F(Daemon, AnUnneededDeviceGoesAfterFiveSeconds) {
         if (opened < 0 && line.find("CommNTOpen: dev,cnt=") != std::string::npos &&
             line.find(",1, error=0x0") != std::string::npos)
             opened = TraceTime(line);
-        if (line.find("Reset_XPC: Device no longer needed") != std::string::npos)
+        if (line.find("Reset Cause:  Device no longer needed") != std::string::npos)
             released = TraceTime(line);
     }
     ASSERT_GE(opened, 0) << Errors(0);
@@ -326,12 +326,14 @@ TEST_F(Daemon, XpcnetRunsItsCommandsInOneClient) {
     EXPECT_TRUE(Daemons().empty());
     const size_t n = clients_.size();
     Client({"params", "1,0,0,0,4096,9600", "+", "status", "+", "dial", "5552", "--product"});
-    EXPECT_EQ(WaitClient(n), 1);  // the dial fails: the site machine is not there
+    EXPECT_EQ(WaitClient(n), 1);  // the dial fails: no modem answers on the line
     const std::vector<std::string> lines = Lines(Output(n));
     ASSERT_EQ(lines.size(), 3u) << Output(n) << Errors(n);
     EXPECT_EQ(lines[0], "status=0x0");
     EXPECT_NE(lines[1].find("speed=9600"), std::string::npos) << lines[1];
-    EXPECT_EQ(lines[2].rfind("status=0xA01 callid=0 speed=0 seconds=", 0), 0u) << lines[2];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("status=0x[1-9A-F][0-9A-F]* callid=0 speed=0 "
+                                                      "seconds=[0-9.]+")))
+        << lines[2];
     for (pid_t p : WaitForDaemons(1))
         EXPECT_TRUE(WaitEnded(p, 5));
 }

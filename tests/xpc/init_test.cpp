@@ -86,6 +86,8 @@ TEST(XpcInit, DialWaitHangupAndSpeed) {
         {1, "4096", "115200", "2", "0", 400, 90000, 115200},
         {2, "4096", "0", "5000", "3", 99900, 18000, 19200},
         {3, "4096", "9600", "0", "0", 6000, 90000, 9600},
+        // Twenty hours of idle time: more seconds than 16 bits hold.
+        {5, "4096", "9600", "0", "1200", 6000, 7200000, 9600},
         // Without flag 0x1000 only the first six parameters count.
         {4, "0", "9600", "5000", "3", 6000, 90000, 19200},
     };

@@ -195,7 +195,9 @@ TEST_F(NameMessages, IdentitiesOfEveryVersionAndLength) {
     // nothing to run down, back to state I.
     Receive(std::string("\x01\x00\x00", 3), 3);
     EXPECT_EQ(Val(Names().state), 0);
-    EXPECT_NE(Proc().port->modem_options & 0x02, 0u);
+    // The immediate hang-up reset the line: the DTR guard time runs (the reset has used and
+    // cleared the hang-up request bit).
+    EXPECT_NE(Val(Proc().port->dtr_guard), 0u);
     Names().state = 3;
     Names().flags = nf::kCircuitUp;
     Receive("", 0);

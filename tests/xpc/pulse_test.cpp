@@ -26,7 +26,8 @@ using xpctest::XpcEnv;
 class PulseTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        env_ = std::make_unique<XpcEnv>(std::map<std::string, int32_t>{{"XPC_LOGINITTERM", 1}});
+        env_ = std::make_unique<XpcEnv>(
+            std::map<std::string, int32_t>{{"XPC_LOGINITTERM", 1}, {"XPC_SHOW_FLAGS", 1}});
         char name[128];
         ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
         ::fcntl(master_, F_SETFL, O_NONBLOCK);
@@ -122,7 +123,7 @@ TEST_F(PulseTest, TheDeviceIsKeptWhileNeededAndGoesFiveSecondsAfter) {
     EXPECT_EQ(Val(p->device), kDeviceClosed);
     EXPECT_NE(Val(p->state_flags) & kPsReleasePending, 0);
     const auto lines = env_->TraceLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Reset_XPC: Device no longer needed"),
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Reset Cause:  Device no longer needed"),
               lines.end());
     Leave_Port();
 }
@@ -150,10 +151,11 @@ TEST_F(PulseTest, ThePollLogsPhoneCalls) {
     CorePoolListAppend(pool, head, record);
     Poll_Port(port_, CoreTicks());
     const std::string log = Log();
-    EXPECT_NE(log.find("Phone call: port COM1, dialled, number 5552, remote HUB?ATH, cause none"),
+    EXPECT_NE(log.find("Phone call: port COM1, called, number \"5552\", remote \"HUB?ATH\", "
+                       "cause 0x0"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("sent 1234 bytes, received 567 bytes, speed 19200"), std::string::npos);
+    EXPECT_NE(log.find("bytes 1234 sent 567 received, speed 19200"), std::string::npos);
     EXPECT_EQ(head->first, 0u);
     EXPECT_EQ(CorePoolBlockPtr(pool, record), nullptr);
 }

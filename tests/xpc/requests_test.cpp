@@ -96,6 +96,8 @@ TEST_F(RequestTest, ListensAreCheckedBeforeACircuitIsMade) {
 
 TEST_F(RequestTest, ACallInProductModeNamesTheConnectedRemote) {
     ASSERT_EQ(Enter_Port(port_, false), 0);
+    // The device's first open resets the line (the site machine starts): open it first.
+    Attach_PortDevice();
     Proc().line->io_mode = 5;  // packet mode
     Proc().port->product_mode = 1;
     std::strcpy(reinterpret_cast<char*>(CorePortBlock(port_)) + CORE_PORT_REMOTE, "HUB");

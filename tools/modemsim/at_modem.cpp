@@ -113,6 +113,15 @@ void Exchange::Command(int i, int64_t now) {
     Modem& m = m_[i];
     std::string line = m.line;
     m.line.clear();
+    // As a Hayes modem does, what comes before the "AT" (an escape sent in command mode, line
+    // noise) is not part of the command.
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        if (std::toupper(static_cast<unsigned char>(line[k])) == 'A' &&
+            std::toupper(static_cast<unsigned char>(line[k + 1])) == 'T') {
+            line.erase(0, k);
+            break;
+        }
+    }
     if (line.size() < 2 || std::toupper(static_cast<unsigned char>(line[0])) != 'A' ||
         std::toupper(static_cast<unsigned char>(line[1])) != 'T')
         return;  // not a command: ignored

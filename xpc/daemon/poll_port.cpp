@@ -56,12 +56,10 @@ void Log_PhoneCalls() {
         std::memcpy(&first, core + kPhoneCallList, 4);
         if (first == 0) break;
         CorePoolListRemove(pool, PhoneCalls(core), first);
-        const void* record = CorePoolBlockPtr(pool, first);
-        if (record != nullptr && CorePoolBlockSize(pool, first) >= CORE_PHONE_CALL_SIZE) {
-            const uint16_t status = CoreLogPhoneCall(record);
-            if (Settings().show_flags > 1) Trace("Logging phone call (0x%X)\n", status);
-        }
-        CorePoolFree(pool, first);
+        // The core logs the record and frees it (a block too small for one only goes).
+        const uint16_t status = CoreLogPhoneCall(first);
+        if (status != 0) CorePoolFree(pool, first);
+        if (Settings().show_flags > 1) Trace("Logging phone call (0x%X)\n", status);
     }
     Proc().sds->flags |= kLogWorkPending;
 }

@@ -6,6 +6,7 @@
 #include "daemon/daemon.h"
 #include "driver.h"
 #include "line/line.h"
+#include "site/site.h"
 #include "vlcore/network.h"
 #include "vlcore/task.h"
 #include "xpc_internal.h"

@@ -131,6 +131,22 @@ VLCORE_API CoreStatus CoreWaitDone(uint32_t netbfr);
 VLCORE_API CoreStatus CorePortBreak(uint32_t port, uint16_t on);
 VLCORE_API int CoreBreakPending(uint32_t port);
 
+/* Port events a driver reports on a registered port: 2 the port runs (a call is up and can
+ * carry sessions), 4 its line changed state. CORE_ERR_NO_SUCH_PORT for no registered port. */
+#define CORE_PORT_EVENT_RUNNING 2
+#define CORE_PORT_EVENT_CHANGED 4
+VLCORE_API CoreStatus CorePortEvent(uint32_t port, uint16_t event);
+
+/* Phone-call records: a block of at least 708 bytes of the network-buffer pool that a driver
+ * fills at the end of a call (12 bytes of list links, then at 12 the core port handle (u32),
+ * 16 1 for an answered incoming call, 24 the cause (u16, 0 = none), 26 and 34 the start and
+ * end (TIMEDATE), 42 and 44 outgoing and incoming sessions (u16), 46 and 50 bytes sent and
+ * received (u32), 54 and 58 the connect and carrier speeds (u32), 62 port errors, CRC errors
+ * and retransmissions (u16 each), 68 the called remote (256), 324 the remote (256), 580 the
+ * number dialled (128)). Writes one log line "Phone call: ..." and frees the block. */
+#define CORE_PHONE_CALL_SIZE 708
+VLCORE_API CoreStatus CoreLogPhoneCall(uint32_t record);
+
 /* Connect scripts: small programs that talk to a modem or a remote through a driver's three
  * callbacks, one line each:
  *   send TEXT           writes TEXT (\r \n \t \\ escapes; $ARGS and $PORT are replaced)
@@ -168,12 +184,6 @@ VLCORE_API CoreStatus CoreScriptRun(CoreHandle script, uint16_t abort, uint16_t 
  * several); CORE_ERR_NO_SUCH_PORT, *port 0, when none is. */
 VLCORE_API CoreStatus CoreFindPort(const char* port_name, uint32_t* port);
 
-/* The port's events for the core: 2 the port runs (a call came up), 4 it was disconnected.
- * The last event and a count of events are kept in the core port block. */
-#define CORE_PORT_EVENT_RUNS 2
-#define CORE_PORT_EVENT_DISCONNECTED 4
-VLCORE_API CoreStatus CorePortEvent(uint32_t port, uint16_t event);
-VLCORE_API uint16_t CorePortLastEvent(uint32_t port, uint32_t* count);
 /* Another user of the machine wants the port's device (a program other than the driver that
  * opens the COM port): CorePortWant sets or clears the wish, CorePortInUse answers nonzero
  * while it is set, and the driver then lets the device go. */
@@ -197,15 +207,6 @@ VLCORE_API void CorePollDone(void);
 VLCORE_API void CoreStopwatchStart(uint32_t* watch);
 VLCORE_API uint32_t CoreStopwatchRead(const uint32_t* watch);
 VLCORE_API uint32_t CoreStopwatchStop(uint32_t* watch);
-
-/* Logs a phone-call record of a port driver (708 bytes, little-endian): at 12 the u32 core
- * port handle, 16 u32 1 for an answered call, 24 u16 the cause of the end (0 none), 26 and 34
- * the start and end TIMEDATE, 42 and 44 u16 outgoing and incoming sessions, 46 and 50 u32
- * bytes sent and received, 54 and 58 u32 connect and carrier speed, 62 three u16 error
- * counts (port, CRC, retransmissions), 68 the called remote (text of 256), 324 the remote's
- * name (256), 580 the number dialled (128). One log line beginning "Phone call:". */
-#define CORE_PHONE_CALL_SIZE 708
-VLCORE_API CoreStatus CoreLogPhoneCall(const void* record);
 
 /* Machine-wide memory handles: like CoreHandleAlloc, but the block lies in the network-buffer
  * pool, so that the handle names the same block in every process; CoreHandleLock, Unlock,

@@ -17,6 +17,7 @@ constexpr int kMaxRuns = 101;
 
 struct CharacterPages {
     TableCache runs, bytes;
+    RunOrder order;
     bool kept = false;
     int64_t first = 0, limit = 0;
     int index = 0;
@@ -29,6 +30,8 @@ void TakePage(CharacterPages& t, const uint8_t* page) {
     for (int i = 0; i < crun; ++i) {
         t.runs.Append32(U32(page + 4 * i));
         t.runs.Append32(U32(page + 4 * (i + 1)));
+        t.order.Add(static_cast<int32_t>(U32(page + 4 * i)),
+                    static_cast<int32_t>(U32(page + 4 * (i + 1))));
         t.runs.Append32(static_cast<uint32_t>(t.bytes.Size()));
         int b = page[4 * (crun + 1) + i];
         int at = 2 * b;
@@ -46,6 +49,7 @@ void TakePage(CharacterPages& t, const uint8_t* page) {
 void LoadCharacterPropertyPages(uint32_t offset, uint32_t length) {
     CharacterPages& t = g_pages.Get();
     t.runs.Open(12000);
+    t.order = {};
     t.bytes.Open(24000);
     ForEachPropertyPage(offset, length, [&](const uint8_t* page) { TakePage(t, page); });
 }
@@ -69,7 +73,7 @@ int GetChpAt(int32_t p, CharacterProperties& c, const CharacterProperties& para_
         return 0;
     }
     InitChp(c);
-    RunHit hit = FindRun(t.runs, f, t.kept && f < t.first, t.index);
+    RunHit hit = FindRun(t.runs, t.order, f, t.kept && f < t.first, t.index);
     if (hit.index < 0) {
         ApplyPiecePrmToChp(p, c, &para_style);
         return -1;

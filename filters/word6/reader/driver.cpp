@@ -88,7 +88,10 @@ int ConvertWord6Document(int argc, char** argv) {
     WriteDocumentPrologue(r.sep[1], r.pap[1], r.chp[1], source);
     ResetLineTracker();
     WalkMainText(r);
-    if (r.chp[1].fVanish.v && r.chp[1].fVanish.set && CharState().hidden_open) {
+    // A hidden-text wrapper still open ends with the main text, whatever the last character
+    // record says: one opened ahead for a hidden paragraph the walk never reached would
+    // otherwise leave its record without an end.
+    if (CharState().hidden_open) {
         pvx::OutByte(pvx::kUs);
         pvx::CodeEnd();
         CharState().hidden_open = false;

@@ -18,6 +18,7 @@ constexpr int kMaxRuns = 46;
 
 struct ParagraphPages {
     TableCache runs, bytes;
+    RunOrder order;
     bool kept = false;
     int64_t first = 0, limit = 0;
     int index = 0;
@@ -30,6 +31,8 @@ void TakePage(ParagraphPages& t, const uint8_t* page) {
     for (int i = 0; i < crun; ++i) {
         t.runs.Append32(U32(page + 4 * i));
         t.runs.Append32(U32(page + 4 * (i + 1)));
+        t.order.Add(static_cast<int32_t>(U32(page + 4 * i)),
+                    static_cast<int32_t>(U32(page + 4 * (i + 1))));
         t.runs.Append32(static_cast<uint32_t>(t.bytes.Size()));
         int b = page[4 * (crun + 1) + 7 * i];
         int at = 2 * b;
@@ -48,6 +51,7 @@ void TakePage(ParagraphPages& t, const uint8_t* page) {
 void LoadParagraphPropertyPages(uint32_t offset, uint32_t length) {
     ParagraphPages& t = g_pages.Get();
     t.runs.Open(12000);
+    t.order = {};
     t.bytes.Open(24000);
     ForEachPropertyPage(offset, length, [&](const uint8_t* page) { TakePage(t, page); });
 }
@@ -72,7 +76,7 @@ int GetPapAt(int32_t p, ParagraphProperties& pap) {
         return 0;
     }
     InitPap(pap);
-    RunHit hit = FindRun(t.runs, f, t.kept && f < t.first, t.index);
+    RunHit hit = FindRun(t.runs, t.order, f, t.kept && f < t.first, t.index);
     if (hit.index < 0) {
         ApplyPiecePrmToPap(p, pap);
         return -1;

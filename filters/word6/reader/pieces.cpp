@@ -164,8 +164,8 @@ void LoadPieceTable() {
             int64_t held = std::min<int64_t>(length, std::max<int64_t>(0, size - at - 5));
             if (held < length) pvx::Warn(pvx::kExitWarningDamaged, kPiecesCut);
             int64_t n = (length - 4) / 12;
-            while (n > 0 && 4 * (n + 1) + 8 * n > held)
-                --n;
+            // As many pieces as the stream holds: 4 (n + 1) + 8 n bytes at most `held`.
+            n = std::min<int64_t>(n, held >= 4 ? (held - 4) / 12 : 0);
             if (n <= 0) return;
             std::vector<uint8_t> list(static_cast<size_t>(4 * (n + 1) + 8 * n));
             ReadStreamAt(at + 5, list.data(), static_cast<int64_t>(list.size()));

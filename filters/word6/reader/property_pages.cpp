@@ -12,6 +12,8 @@ namespace {
 
 constexpr char kPageMissing[] = "a property page lies beyond the end of the document";
 constexpr char kBinTableCut[] = "a property table runs past the end of the document";
+// Entries tried one by one from the kept one before an ordered cache is searched by halves.
+constexpr int kNearRuns = 8;
 
 }  // namespace
 
@@ -37,7 +39,7 @@ void ForEachPropertyPage(uint32_t offset, uint32_t length,
     }
 }
 
-RunHit FindRun(const TableCache& runs, int64_t f, bool backwards, int kept) {
+RunHit FindRun(const TableCache& runs, const RunOrder& order, int64_t f, bool backwards, int kept) {
     int n = runs.Size() / kRunEntry;
     RunHit hit;
     auto covers = [&](int i) {
@@ -50,6 +52,28 @@ RunHit FindRun(const TableCache& runs, int64_t f, bool backwards, int kept) {
         return false;
     };
     bool inside = kept >= 0 && kept < n;
+    if (order.ordered) {
+        // Text is mostly read in order: the next few entries from the kept one first, on the
+        // page the cache holds. Past them, the last entry beginning at or before f is the
+        // only one that can cover it.
+        if (inside) {
+            for (int step = 0; step < kNearRuns; ++step) {
+                int i = backwards ? kept - step : kept + step;
+                if (i < 0 || i >= n) break;
+                if (covers(i)) return hit;
+            }
+        }
+        int low = 0, high = n;  // entries below low begin at or before f, from high on after
+        while (low < high) {
+            int mid = low + (high - low) / 2;
+            if (static_cast<int32_t>(runs.Read32At(kRunEntry * mid)) <= f)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        if (low > 0 && covers(low - 1)) return hit;
+        return {};
+    }
     if (backwards) {
         for (int i = inside ? kept : n - 1; i >= 0; --i)
             if (covers(i)) return hit;

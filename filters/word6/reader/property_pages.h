@@ -17,13 +17,28 @@ inline constexpr int kRunEntry = 12;
 void ForEachPropertyPage(uint32_t offset, uint32_t length,
                          const std::function<void(const uint8_t* page)>& take);
 
+// Whether a run cache's entries, as they are appended, stand in the order of their stream
+// offsets without overlapping (each first at or after the limit before it, none ending before
+// it begins): then at most one entry covers an offset, and a binary search finds it.
+struct RunOrder {
+    bool ordered = true;
+    int64_t last_limit = INT32_MIN;
+    void Add(int32_t first, int32_t limit) {
+        if (first < last_limit || limit < first) ordered = false;
+        last_limit = limit;
+    }
+};
+
 // The run cache entry covering the stream offset f, searched from the kept index in the
-// direction of f; -1 when none covers it.
+// direction of f; -1 when none covers it. An ordered cache is searched by halves instead,
+// which finds the same entry: a walk from entry to entry moves the cache's page to and fro
+// across a large table, each move a file read.
 struct RunHit {
     int index = -1;
     int64_t first = 0, limit = 0;
     uint32_t bytes_at = 0;
 };
-RunHit FindRun(const TableCache& runs, int64_t f, bool backwards, int kept_index);
+RunHit FindRun(const TableCache& runs, const RunOrder& order, int64_t f, bool backwards,
+               int kept_index);
 
 }  // namespace word6::reader

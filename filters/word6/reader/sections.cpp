@@ -44,9 +44,8 @@ void LoadSectionTable(uint32_t offset, uint32_t length) {
     int64_t got = ReadStreamAt(offset, table.data(), wanted);
     if (got < static_cast<int64_t>(length)) pvx::Warn(pvx::kExitWarningDamaged, kSectionsCut);
     int64_t n = (static_cast<int64_t>(length) - 4) / 16;
-    // Only the sections whose entries were read.
-    while (n > 0 && 4 * (n + 1) + 12 * n > got)
-        --n;
+    // Only the sections whose entries were read: 4 (n + 1) + 12 n bytes at most `got`.
+    n = std::min<int64_t>(n, got >= 4 ? (got - 4) / 16 : 0);
     const int32_t fcMin = Doc().fcMin;
     t.starts.reserve(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {

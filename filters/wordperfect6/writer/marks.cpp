@@ -310,8 +310,10 @@ void HandleCrossReference(int /*code*/) {
         if (what == 2) s = 0x0E;
         if (what == 3) s = 0x10;
         if (what == 4) s = 2;
+        // The functions name the reference's target, as WordPerfect reads them (the number
+        // it shows is the stream's text, where a reader gives it as text).
         Bytes b;
-        b.U16(2 * static_cast<int>(result.size()) + 2).Chars(result).U16(0);
+        b.U16(2 * static_cast<int>(name.size()) + 2).Chars(name).U16(0);
         WriteFunction(0xD5, s, 3, b);
         WriteFunction(0xD5, s + 1, 3, b);
         if (k == 1) w.pending_reference = true;

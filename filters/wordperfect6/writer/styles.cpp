@@ -11,6 +11,7 @@
 #include "pvx/stream.h"
 #include "shared/wp6_file.h"
 #include "writer/handlers.h"
+#include "writer/lookahead.h"
 #include "writer/output.h"
 #include "writer/prefix.h"
 #include "writer/subdocuments.h"
@@ -25,6 +26,8 @@ namespace c = codes;
 constexpr size_t kNameMax = 255;
 constexpr size_t kShortName = 8;
 constexpr char kStrayStyleEnd[] = "a style definition ended that was never begun";
+// How far a range's end looks for the start of the next range.
+constexpr size_t kResumeLookahead = 512;
 
 StyleEntry* FindStyleByNumber(int32_t number) {
     for (StyleEntry& s : W().styles)
@@ -153,6 +156,38 @@ void HandleStyleDefinition(int code) {
     EndStyleDefinition();
 }
 
+// Whether the range that ends here is followed at once (its end codes and NamedFormatCodesEnd
+// between, and the end of a note, but no text) by a range of the same style that is not a character
+// style. WordPerfect ends a paragraph where a paragraph style ends, so ending and starting it again
+// would split the paragraph.
+bool SameStyleResumes(int32_t number) {
+    // At a paragraph's end each paragraph keeps a range of its own.
+    const int last = OutUnbyte();
+    if (last == -1) return false;
+    OutByte(last);
+    if (last == 0xCC) return false;
+    ReadAhead ahead(kResumeLookahead);
+    for (;;) {
+        if (ahead.Get() != kEsc) return false;
+        const int code = ahead.Code();
+        if (code == -1) return false;
+        ahead.SkipRecord();
+        if (code == c::NamedFormatCodesEnd) break;
+    }
+    // A range that ends with a note's text begins again behind the note.
+    int following = ahead.Get() == kEsc ? ahead.Code() : -1;
+    if (following == c::FootnoteEnd) {
+        ahead.SkipRecord();
+        following = ahead.Get() == kEsc ? ahead.Code() : -1;
+    }
+    if (following != c::NamedFormatBegin) return false;
+    ahead.Text(kNameMax);
+    const std::vector<uint8_t> next = ahead.Text(kShortName);
+    const std::vector<uint8_t> kind = ahead.Text(kShortName);
+    return std::string(next.begin(), next.end()) == std::to_string(number) &&
+           std::string(kind.begin(), kind.end()) != "1";
+}
+
 void HandleStyleRange(int code) {
     Run& w = W();
     ReadTextParam(kNameMax);
@@ -166,6 +201,7 @@ void HandleStyleRange(int code) {
         w.range_kind = kind;
         if (kind == 1) return;
         if (++w.style_nesting > 1) return;
+        if (w.style_resumes) return;
         if (StyleEntry* s = FindStyleByNumber(number)) {
             ++s->uses;
             StyleFunction(4, 0x82, *s, 3);
@@ -179,12 +215,21 @@ void HandleStyleRange(int code) {
         if (kind == 1) return;
         if (w.style_nesting > 0) --w.style_nesting;
         if (w.style_nesting > 0 || !w.style_open) return;
+        if (SameStyleResumes(number)) {
+            w.style_resumes = true;
+            return;
+        }
         if (const StyleEntry* s = FindStyleByNumber(number)) StyleFunction(8, 0x83, *s, 2);
         return;
     }
     // NamedFormatCodesEnd carries no name, number or kind of its own.
     if (w.range_kind == 1 || w.style_nesting > 1) return;
     if (w.style_nesting == 1 && last == c::NamedFormatEnd) return;
+    if (w.style_resumes) {
+        // The end's codes end changes nothing; the next range's start ends the resumption.
+        if (last == c::NamedFormatBegin) w.style_resumes = false;
+        return;
+    }
     const StyleEntry* s = FindStyleByNumber(w.range_number);
     if (s == nullptr) return;
     if (last == c::NamedFormatBegin) {

@@ -237,6 +237,10 @@ struct Run {
     int32_t range_kind = 0;
     int32_t style_nesting = 0;
     bool style_open = false;
+    // A styled range ended only for the next to begin again with the same style (a writer
+    // that repeats the style in every group): the style stays on, and neither range's end or
+    // start functions are written.
+    bool style_resumes = false;
     int last_range_code = 0;
 
     // Outline numbering.
