@@ -15,8 +15,9 @@
 #                here by cfbwrite and (when it is installed) gsf.
 #   tarnly_reader/ the generated Tarnly Pro documents of bin/tnyfixtures, and their streams
 #                through PVX33F added to records/.
-#   wp6_reader/  WordPerfect 6 documents made here and the corpus's, each as the target takes
-#                it: the document-area offset, then the file from its index area on.
+#   wp6_reader/  WordPerfect 6 documents made here, the corpus's and those PVX48T writes of the
+#                streams of records/, each as the target takes it: the document-area offset,
+#                then the file from its index area on.
 #   spell_dict/  main dictionaries compiled by vlspell-mkdict from small word lists (when the
 #                build has it), in the general, Czech and Russian codes;
 #   spell_userdict/ a few command sequences.
@@ -43,6 +44,8 @@
 #   sap_request/ request blocks: advertise, withdraw, debug on and off, a 48-character name.
 #   tarnly_writer/ the streams of rtf_writer/ and those of the Tarnly Pro documents, each
 #                behind the target's leading option byte.
+#   wp6_packets/ the packets of every document of wp6_reader/, and the first 4 KB of its document
+#                area, as the target takes them (16 packets a seed).
 #   wp6_writer/  the same streams as records/, behind the same option byte, and the streams
 #                PVX48F makes of the WordPerfect documents (headers, notes, tables, styles,
 #                outlines, marks, merge codes) with a few that end parts twice or never.
@@ -65,6 +68,7 @@
 #   bin/tarnly_reader_fuzz -dict=fuzz/tarnly_reader.dict -max_len=16384 -timeout=10 \
 #       OUT_DIR/tarnly_reader
 #   bin/wp6_reader_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_reader
+#   bin/wp6_packets_fuzz -dict=fuzz/wp6_reader.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_packets
 #   bin/spell_dict_fuzz -max_len=32768 -timeout=10 OUT_DIR/spell_dict
 #   bin/spell_userdict_fuzz -max_len=4096 -timeout=10 OUT_DIR/spell_userdict
 #   bin/spell_verify_fuzz -max_len=2048 -timeout=10 OUT_DIR/spell_verify
@@ -93,7 +97,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 pvxhost="$build/bin/pvxhost"
 [ -x "$pvxhost" ] || { echo "no $pvxhost: build first" >&2; exit 1; }
 mkdir -p "$out/rtf_reader" "$out/rtf_writer" "$out/records" "$out/ole" "$out/cfb" "$out/tarnly_reader" "$out/wp6_reader" "$out/w6_reader" "$out/w6_sprm" "$out/excel" "$out/sap_datagram" "$out/sap_request" "$out/tarnly_writer" "$out/excel_formula" "$out/excel_format" \
-    "$out/w6_writer" "$out/wp6_writer" "$out/vlirtf"
+    "$out/w6_writer" "$out/wp6_writer" "$out/wp6_packets" "$out/vlirtf"
 
 python3 - "$out" "$here/.." <<'PY'
 import ast, glob, hashlib, os, re, struct, sys, zlib
@@ -540,9 +544,10 @@ for language in $(seq 0 28); do
         "$long" "$ligatures" "$sharps" > "$out/spell_verify/language-$language"
 done
 # Elided and clitic forms (French 3, Italian 5, Spanish 6, Portuguese 12, Catalan 21) and
-# compounds (German 7, Dutch 8), their suggestion calls on the kept word (options bit 0x80).
-for language in 03 05 06 0c 15 07 08; do
-    printf "\x$language\x80l'homme\x00lhomme\x00l'chat\x00L'HOMME\x00l'HOMME\x00a-t-il\x00a-il\x00vas-y\x00-moi\x00l'\x00c'\xe8\x00gl'italiani\x00po'\x00mangiarelo\x00d\xe1melo\x00damelo\x00v\xe1monos\x00faz\xea-lo\x00fazer-lo\x00d\xe3o-o\x00col\x03lecci\xf3\x00l'hommme\x00donnne-moi\x00Hausamt\x00haust\xfcr\x00Arbeitamt\x00Schiffahrt\x00HausNATO\x00STRASSE\x00Haus-\x00zeeegel\x00dataanalyse\x00data-analyse\x00%s\x00%s\x00" \
+# compounds (German 7, Dutch 8, Norwegian 9, Swedish 10, Danish 11), their suggestion calls on
+# the kept word (options bit 0x80).
+for language in 03 05 06 0c 15 07 08 09 0a 0b; do
+    printf "\x$language\x80l'homme\x00lhomme\x00l'chat\x00L'HOMME\x00l'HOMME\x00a-t-il\x00a-il\x00vas-y\x00-moi\x00l'\x00c'\xe8\x00gl'italiani\x00po'\x00mangiarelo\x00d\xe1melo\x00damelo\x00v\xe1monos\x00faz\xea-lo\x00fazer-lo\x00d\xe3o-o\x00col\x03lecci\xf3\x00l'hommme\x00donnne-moi\x00Hausamt\x00haust\xfcr\x00Arbeitamt\x00Schiffahrt\x00HausNATO\x00STRASSE\x00Haus-\x00zeeegel\x00dataanalyse\x00data-analyse\x00zee\xebegel\x00zee-\xebgel\x00radio\xf6proep\x00h\xfaisdeur\x00na\xe4pen\x00na\x03apen\x00Zucker\x00Zuk\x03ker\x00Zukker\x00Zuk\x03kerdose\x00Schiff\x03fahrt\x00Haus-t\xfcr\x00NATO-t\xfcr\x00NATO-Haust\xfcr\x00Hans'\x00Haust\xfcr'\x00k\xe4rlekbrev\x00bussstasjon\x00buss-stasjon\x00barnvogn\x00radio-apparat\x00%s\x00%s\x00" \
         "$long" "$sharps" > "$out/spell_verify/affixes-$language"
 done
 # Misspelt English for the suggestion rounds, over the dictionary itself and (option bit 0x40)
@@ -785,6 +790,55 @@ PY
 
 # RTF mail bodies: the reader's documents, and bodies as mail programs write them.
 cp "$out"/rtf_reader/* "$out/vlirtf/"
+# Documents PVX48T writes of the streams of records/, for both WordPerfect reader targets (a
+# writer's run removes the stream it reads: it reads a copy).
+for stream in "$out"/records/*; do
+    cp "$stream" "$scratch/w.int"
+    if "$pvxhost" to PVX48T "$scratch/w.int" "$scratch/w.wpd" >/dev/null 2>&1 && [ -s "$scratch/w.wpd" ] &&
+        [ "$(stat -c %s "$scratch/w.wpd")" -lt 65536 ]; then
+        { dd if="$scratch/w.wpd" bs=1 skip=4 count=4 status=none; tail -c +17 "$scratch/w.wpd"; } \
+            >"$out/wp6_reader/written-$(basename "$stream")"
+    fi
+done
+# The packets of every WordPerfect document above, as wp6_packets_fuzz takes them: a count
+# byte, then per packet its type (as the target maps it), flags, length and bytes; then the
+# first 4 KB of the document area.
+python3 - "$out/wp6_reader" "$out/wp6_packets" <<'PY'
+import os, struct, sys
+src, dst = sys.argv[1], sys.argv[2]
+types = [0x08, 0x09, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x11, 0x12, 0x17, 0x18, 0x1B, 0x20, 0x22, 0x25,
+         0x30, 0x31, 0x40, 0x41, 0x42, 0x43, 0x44, 0x55, 0x61, 0x66, 0x6F, 0x70]
+for name in sorted(os.listdir(src)):
+    seed = open(os.path.join(src, name), 'rb').read()
+    if len(seed) < 4:
+        continue
+    doc = b'\xffWPC' + seed[:4] + b'\x01\x0a\x02\x01\x00\x00\x10\x00' + seed[4:]
+    body_at = struct.unpack_from('<I', doc, 4)[0]
+    if len(doc) < 30 or doc[16] != 2:
+        continue
+    count = struct.unpack_from('<H', doc, 18)[0]
+    packets = []
+    for i in range(1, count):
+        at = 16 + 14 * i
+        if at + 14 > len(doc):
+            break
+        flags, kind = doc[at], doc[at + 1]
+        size, offset = struct.unpack_from('<II', doc, at + 6)
+        data = doc[offset:offset + min(size, 65535)]
+        packets.append((kind, flags, data))
+    if not packets:
+        continue
+    for first in range(0, len(packets), 16):
+        part = packets[first:first + 16]
+        out = bytes([len(part) - 1])
+        for kind, flags, data in part:
+            code = types.index(kind) if kind in types else 0x80 | kind
+            out += bytes([code, flags]) + struct.pack('<H', len(data)) + data
+        out += doc[body_at:body_at + 4096]
+        with open(os.path.join(dst, '%s-%d' % (name, first // 16)), 'wb') as f:
+            f.write(out)
+PY
+
 python3 - "$out/vlirtf" <<'PY'
 import os, sys
 out = sys.argv[1]
@@ -868,6 +922,6 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer vlirtf mapi_rtf mapi_submit w6_readback; do
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer wp6_packets vlirtf mapi_rtf mapi_submit w6_readback; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

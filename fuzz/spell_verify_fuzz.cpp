@@ -2,8 +2,9 @@
 // for every language of the language table, over dictionaries compiled once per process with
 // the dictionary compiler: English with its short words and repeatable words, Czech with "ne",
 // Russian with ё, Dutch with ij, Finnish through the morphology stand-in, French, Italian,
-// Spanish, Portuguese and Catalan with their elision and clitic tables, German and Dutch with
-// their compound tables, the rest plain.
+// Spanish, Portuguese and Catalan with their elision and clitic tables, German, Dutch, Swedish,
+// Norwegian and Danish with their compound tables (German and Dutch with hyphenated forms),
+// the rest plain.
 //
 // Input: byte 0 the language index, byte 1 the options (bits 0-2 OurInit's options, bit 3 soft
 // hyphens reported, bit 4 no punctuation stripping, bit 5 user entries with optional parts,
@@ -45,21 +46,25 @@ const Language kLanguages[] = {
     {"me", "the short\ncenter\n"},
     {"cz", "být ne\nje\nnebe\nkůň\nŠkoda\n"},
     {"ru", "ёлка\nдом\nЁж\n"},
-    {"du", "ijs\nIJsland\nhé\n's\nzee begin=0\negel end\ndata begin=0\nanalyse end\n"},
+    {"du",
+     "ijs\nIJsland\nhé\n's\nzee begin=0\negel end\ndata begin=0\nanalyse end\nnaäpen respelt\n"
+     "naapen split=2\nradio begin=0\noproep end\nhuis begin=0\ndeur end\n"},
     {"ge",
      "Straße\nHaus begin=0\n'tis\nTür end\nArbeit begin=1\nAmt end\nArbeitsamt\nSchiff "
-     "begin=0,kind=1\nFahrt end\nNATO end\nStall begin=0,kind=1\nLaterne end\n"},
+     "begin=0,kind=1\nFahrt end\nNATO end\nStall begin=0,kind=1\nLaterne end\nHans\n"
+     "Zucker begin=0,respelt\nZukker begin=0,split=3\nDose end\nSchiffahrt respelt\n"
+     "Schifffahrt split=6\n"},
     {"fr",
      "homme\nl'homme\nd'homme\nécole\nÉcole\nl'école\na\na-t-il\nvas\nvas-y\ndonne\n"
      "donne-moi\nchat\nlors\nyeux\n"},
-    {"sp", "niño\nÉl\nda clitic=1\nvamos clitic=4\ncome clitic=3\n"},
+    {"sp", "niño\nÉl\nda clitic=1\nvamos clitic=4\ncome clitic=3\ncomer\ncómelo\n"},
     {"it", "casa\npo'\nè clitic=0x10\nitaliani clitic=0x10\nmangiare clitic=0x01\n"},
-    {"po", "casa\nfazer clitic=2\ndão clitic=4\namas clitic=1\n"},
+    {"po", "casa\nfazer clitic=2\ndão clitic=4\namas clitic=1\nvejo\nvejo-o\nama-lo\n"},
     {"ct", "col·lecció\nhome clitic=0x10\n"},
     {"fi", "koira\n"},
-    {"sw", "hus\n"},
-    {"no", "hus\n"},
-    {"da", "hus\n"},
+    {"sw", "hus begin=0\nvagn end\nkärlek begin=1\nbrev end\nradio begin=0\napparat end\n"},
+    {"no", "hus begin=0\ndør end\nbuss begin=0,kind=2\nstasjon end\n"},
+    {"da", "barn begin=2\nvogn end\nbarnevogn\nhus\n"},
     {"gr", "logos\n"},
     {"pl", "dom\n"},
 };
@@ -134,7 +139,7 @@ const std::string& Dictionaries() {
                     options.affixes = data + "/affixes.txt";
                     options.derive_affixes = true;
                 }
-            for (const char* germanic : {"ge", "du"})
+            for (const char* germanic : {"ge", "du", "sw", "no", "da"})
                 if (std::string(l.code) == germanic) {
                     options.compounds = data + "/compounds.txt";
                     options.derive_compounds = true;

@@ -63,6 +63,87 @@ TEST(GermanCompounds, JointsLinksAndConsonants) {
                   });
 }
 
+TEST(GermanCompounds, WrittenWithAHyphen) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", kGerman, {"--compounds", Source("ge")}), 0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"Haus-tür", 2, "Haustür"},  // a compound is written together
+                      {"Haus-Tür", 2, "Haustür"},
+                      {"HAUS-TÜR", 2, "HAUSTÜR"},
+                      {"Schiff-fahrt", 2, "Schifffahrt"},
+                      {"Arbeit-amt", 2, "Arbeitsamt"},
+                      {"NATO-tür", 2, "NATO-Tür"},   // the merged capitals
+                      {"NATO-Haustür", 4, nullptr},  // a compound after the abbreviation
+                      {"NATO-Arbeitamt", 4, "NATO-Arbeitsamt"},
+                      {"Haus-NATO", 4, nullptr},  // the hyphen before a part in capitals
+                      {"haus-NATO", 2, "Haus-NATO"},
+                      {"Haus-Nato", 2, "Haus-NATO"},
+                      {"Haus-türx", 2, ""},
+                  });
+}
+
+// An apostrophe after the word (the genitive of names in s, x, z): the word is looked up with
+// it, then without it (a compound too); the apostrophe is then the text's, not the word's.
+TEST(GermanCompounds, TrailingApostrophe) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", std::string(kGerman) + "Hans\nMax\nd'\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    struct Apostrophe {
+        const char* token;
+        int result;
+        int count;
+    };
+    for (const Apostrophe& a : std::vector<Apostrophe>{{"Hans'", 4, 4},
+                                                       {"Max'", 4, 3},
+                                                       {"Haustür'", 4, 7},
+                                                       {"d'", 4, 2},  // the entry has it
+                                                       {"Hansx'", 2, 6}}) {
+        const Verdict v = k.VerifyAfter({a.token});
+        EXPECT_EQ(v.result, a.result) << a.token;
+        EXPECT_EQ(v.count, a.count) << a.token;
+    }
+}
+
+// Words that stand only inside words (the mark "part"): after a number they are right, alone
+// they are flagged, with a hyphen they are offered joined to the number.
+TEST(GermanCompounds, NumberBeforeAWordPart) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", std::string(kGerman) + "jährig part\nfach part\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"10jährig", 4, nullptr},
+                      {"3fach", 4, nullptr},
+                      {"10JÄHRIG", 4, nullptr},
+                      {"jährig", 2, ""},
+                      {"10-jährig", 2, "10jährig"},
+                      {"10haus", 2, nullptr},  // a word of its own is no such part
+                  });
+}
+
+// Words now written as two (the mark "apart" with the blank's place): both words are offered.
+TEST(GermanCompounds, WordsWrittenApart) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", std::string(kGerman) + "soviel apart,split=2\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"soviel", 2, "so viel"},
+                      {"Soviel", 2, "So viel"},
+                      {"SOVIEL", 2, "SO VIEL"},
+                      {"so", 2, nullptr},  // the parts are no entries here
+                  });
+}
+
 TEST(GermanCompounds, SharpSInCapitals) {
     testfiles::TempDir dir;
     ASSERT_EQ(Compile(dir, 6, "ge", "Straße begin=0\nBahn end\nHaus begin=0\nSpaß end\n",
@@ -141,6 +222,31 @@ TEST(DutchCompounds, VowelsAtTheJoint) {
                   });
 }
 
+TEST(DutchCompounds, DiaeresisWrittenAtTheJoint) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 11, "du",
+                      "zee begin=0\negel end\nradio begin=0\noproep end\nhuis begin=0\n"
+                      "deur end\n",
+                      {"--compounds", Source("du")}),
+              0);
+    Checker k(dir.path(), kDutch);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"zee-ëgel", 2, "zee-egel"},         // no diaeresis after a hyphen
+                      {"radioöproep", 2, "radio-oproep"},  // o and o meet across a hyphen
+                      {"huisëgel", 2, ""},                 // no vowel before the joint
+                      {"zeeëdeur", 2, ""},                 // the rest is no word without it
+                      {"húisdeur", 2, "huisdeur"},         // no accent in a compound's part
+                  });
+    // e and e: right as written; hyphenated at the joint the word loses its diaeresis.
+    const Verdict v = k.VerifyAfter({"zeeëgel"});
+    EXPECT_EQ(v.result, 4);
+    EXPECT_TRUE(v.word_flags & 0x40);
+    EXPECT_EQ(std::string(k.c->alternative_word), "zeeegel");
+    EXPECT_EQ(k.c->slots[0], 0x80000000u >> 2);
+    EXPECT_EQ(k.c->slots[1], 0u);
+}
+
 }  // namespace
 }  // namespace spelltest
 
@@ -191,6 +297,171 @@ TEST(CompoundTables, FormsPastSixtyFourCharactersAreNotTried) {
     const Verdict hyphen = k.VerifyAfter({first + "fNATO"});
     EXPECT_EQ(hyphen.result, 2);
     EXPECT_EQ(hyphen.pending, "");
+}
+
+}  // namespace
+}  // namespace spelltest
+
+namespace spelltest {
+namespace {
+
+constexpr int kNorwegianLanguage = 9;
+constexpr int kSwedishLanguage = 10;
+constexpr int kDanishLanguage = 11;
+
+struct Nordic {
+    int engine;
+    const char* code;
+    int language;
+    const char* words;
+    std::vector<Case> cases;
+};
+
+// Real compounds of the three languages with their linking elements (Swedish -s-, Danish and
+// Norwegian -e- and -s-), the hyphen that only stands between two vowels, and three equal
+// consonants written with a hyphen.
+TEST(NordicCompounds, LinkingElementsHyphensAndConsonants) {
+    const std::vector<Nordic> languages = {
+        {7,
+         "sw",
+         kSwedishLanguage,
+         "hus begin=0\nvagn end\nkärlek begin=1\nbrev end\nkärleksbrev\ntid begin=1\n"
+         "punkt end\nradio begin=0\napparat end\nbuss begin=0,kind=2\n"
+         "station end\n",
+         {
+             {"husvagn", 4, nullptr},
+             {"kärleksbrev", 4, nullptr},
+             {"tidspunkt", 4, nullptr},
+             {"kärlekbrev", 2, "kärleksbrev"},  // the joint's element put in
+             {"radioapparat", 4, nullptr},
+             {"radio-apparat", 4, nullptr},  // a hyphen between two vowels
+             {"vagnhus", 2, nullptr},        // vagn begins no compound
+             {"bussstation", 2, "buss-station"},
+             {"buss-station", 4, nullptr},
+         }},
+        {10,
+         "da",
+         kDanishLanguage,
+         "barn begin=2\nvogn end\nbarnevogn\nungdom begin=1\nhus begin=0,end\nungdomshus\n"
+         "dør end\nradio begin=0\navis end\n",
+         {
+             {"barnevogn", 4, nullptr},
+             {"ungdomshus", 4, nullptr},
+             {"husdør", 4, nullptr},
+             {"ungdomhus", 2, "ungdomshus"},
+             {"barnvogn", 2, "barnevogn"},
+             {"radio-avis", 4, nullptr},
+             {"dørhus", 2, nullptr},
+         }},
+        {13,
+         "no",
+         kNorwegianLanguage,
+         "barn begin=2\nhage end\nbarnehage\narbeid begin=1\nplass end\narbeidsplass\n"
+         "hus begin=0\ndør end\nbuss begin=0,kind=2\nstasjon end\n",
+         {
+             {"barnehage", 4, nullptr},
+             {"arbeidsplass", 4, nullptr},
+             {"husdør", 4, nullptr},
+             {"arbeidplass", 2, "arbeidsplass"},
+             {"barnhage", 2, "barnehage"},
+             {"bussstasjon", 2, "buss-stasjon"},
+             {"buss-stasjon", 4, nullptr},
+             {"dørhus", 2, nullptr},
+         }},
+    };
+    for (const Nordic& l : languages) {
+        SCOPED_TRACE(l.code);
+        testfiles::TempDir dir;
+        ASSERT_EQ(Compile(dir, l.engine, l.code, l.words, {"--compounds", Source(l.code)}), 0);
+        Checker k(dir.path(), l.language);
+        ASSERT_TRUE(k.open());
+        CheckCases(k, l.cases);
+    }
+}
+
+}  // namespace
+}  // namespace spelltest
+
+namespace spelltest {
+namespace {
+
+// What a verify leaves for the caller's hyphenation.
+struct Hyphenated {
+    const char* token;
+    int result;
+    const char* pending;
+    const char* alternative;  // null: none (WordFlags without 0x40)
+    uint32_t split;           // the alternative's split positions (first word)
+    bool misplaced;           // ResultFlags 0x8: a soft hyphen missing or misplaced
+};
+
+void CheckHyphenated(Checker& k, const std::vector<Hyphenated>& cases) {
+    for (const Hyphenated& h : cases) {
+        const Verdict v = k.VerifyAfter({h.token});
+        EXPECT_EQ(v.result, h.result) << h.token;
+        EXPECT_EQ(v.pending, h.pending) << h.token;
+        if (h.alternative == nullptr) {
+            EXPECT_EQ(v.word_flags & 0x40, 0) << h.token;
+        } else {
+            EXPECT_NE(v.word_flags & 0x40, 0) << h.token;
+            EXPECT_EQ(std::string(k.c->alternative_word), k.Page(h.alternative)) << h.token;
+            EXPECT_EQ(k.c->slots[0], h.split) << h.token;
+        }
+        EXPECT_EQ((v.result_flags & 0x8) != 0, h.misplaced) << h.token;
+    }
+}
+
+// The old German spelling changes at a line end: Zucker as Zuk-ker, Schiffahrt as
+// Schiff-fahrt, in words and in compounds; the hyphenated forms (soft hyphen code 3) lead back
+// to the word written whole.
+TEST(Hyphenation, GermanSpellingChangesAtALineEnd) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge",
+                      "Zucker begin=0,respelt\nZukker begin=0,split=3\nDose end\n"
+                      "Schiffahrt respelt\nSchifffahrt split=6\nHaus begin=0\nTür end\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    const uint32_t at2 = 0x80000000u >> 2;
+    const uint32_t at5 = 0x80000000u >> 5;
+    CheckHyphenated(k, {
+                           {"Zucker", 4, "", "Zukker", at2, false},
+                           {"Zuk\x03ker", 2, "Zucker", "Zucker", 0, false},
+                           {"Zukker", 2, "Zucker", "Zucker", 0, true},  // no soft hyphen
+                           {"Zu\x03kker", 2, "Zucker", "Zucker", 0, true},
+                           {"Schiffahrt", 4, "", "Schifffahrt", at5, false},
+                           {"Schiff\x03"
+                            "fahrt",
+                            2, "Schiffahrt", "Schiffahrt", 0, false},
+                           {"Zuk\x03kerdose", 2, "Zuckerdose", nullptr, 0, false},
+                           {"Zukkerdose", 2, "Zuckerdose", nullptr, 0, true},
+                           {"Zuckerdose", 4, "", nullptr, 0, false},
+                           {"Haustür", 4, "", nullptr, 0, false},
+                       });
+    // The caller that checks soft hyphens itself keeps the hyphenated form.
+    k.c->soft_hyphen_check = 1;
+    CheckHyphenated(k, {
+                           {"Zuk\x03kerdose", 4, "", nullptr, 0, false},
+                           {"Zu\x03kkerdose", 4, "", nullptr, 0, true},
+                       });
+}
+
+TEST(Hyphenation, DutchDiaeresisAtALineEnd) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 11, "du", "naäpen respelt\nnaapen split=2\nhuis begin=0\ndeur end\n",
+                      {"--compounds", Source("du")}),
+              0);
+    Checker k(dir.path(), kDutch);
+    ASSERT_TRUE(k.open());
+    CheckHyphenated(k, {
+                           {"naäpen", 4, "", "naapen", 0x80000000u >> 1, false},
+                           {"na\x03"
+                            "apen",
+                            2, "naäpen", "naäpen", 0, false},
+                           {"naapen", 2, "naäpen", "naäpen", 0, true},
+                           {"huisdeur", 4, "", nullptr, 0, false},
+                       });
 }
 
 }  // namespace

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
+#include "charset/classes.h"
+#include "charset/tables.h"
 #include "host_process.h"
 #include "spell_fixture.h"
 
@@ -203,6 +207,108 @@ TEST(SpellOracle, AgreesWithHunspellOnTheSameVocabulary) {
             }
             Report(name, "aspell with the same words", Compare(tokens, ours, flagged));
         }
+    }
+}
+
+const char kFrDic[] = "/usr/share/hunspell/fr.dic";
+
+// French elisions against hunspell's fr: its plain lower-case stems and the elided forms its
+// flags L', D' and Q' give them (l'homme, d'homme, qu'homme) are our list, compiled with
+// --derive-affixes. Forms of the list must verify, prefix + stem pairs absent from it must not
+// (any stem, and stems in a vowel or h, where the prefix could stand): at least 98% of each.
+// hunspell made the list; its own -l verdicts on the same tokens are printed (it takes most
+// absent pairs, so it is no strict oracle there).
+TEST(SpellOracle, FrenchElisionsAsHunspellsFlagsGiveThem) {
+    if (!testfiles::Exists(kFrDic) || !Installed("hunspell"))
+        GTEST_SKIP() << "hunspell or hunspell-fr is not installed";
+    const uint32_t* classes = spell::charset::ClassTableFor(5);
+    const std::vector<std::pair<std::string, std::string>> prefixes = {
+        {"L'", "l'"}, {"D'", "d'"}, {"Q'", "qu'"}};
+    std::set<std::string> stems;
+    std::set<std::string> forms;
+    std::ifstream in(kFrDic);
+    for (std::string line; std::getline(in, line);) {
+        const std::string field = line.substr(0, line.find_first_of(" \t"));
+        const size_t slash = field.find('/');
+        const std::string word = field.substr(0, slash);
+        const std::string flags = slash == std::string::npos ? "" : field.substr(slash + 1);
+        std::string bytes;
+        if (!spell::charset::Utf8ToPage(word, spell::charset::CodeSet::General, &bytes) ||
+            bytes.size() < 2 || bytes.size() > 30)
+            continue;
+        bool lower = true;
+        for (unsigned char b : bytes)
+            lower = lower && (classes[b] & spell::kClassLower) != 0;
+        if (!lower) continue;
+        stems.insert(word);
+        for (size_t i = 0; i + 1 < flags.size(); i += 2)
+            for (const auto& [flag, text] : prefixes)
+                if (flags.compare(i, 2, flag) == 0) forms.insert(text + word);
+    }
+    ASSERT_GT(forms.size(), 5000u);
+
+    std::mt19937 rng(37);
+    const std::vector<std::string> stem_list(stems.begin(), stems.end());
+    std::vector<std::string> vowel_stems;
+    for (const std::string& w : stem_list)
+        if (std::string("aeiouyh").find(w[0]) != std::string::npos ||
+            static_cast<unsigned char>(w[0]) == 0xC3)  // à â é è ê î ô û in UTF-8
+            vowel_stems.push_back(w);
+    std::vector<std::string> present(forms.begin(), forms.end());
+    std::shuffle(present.begin(), present.end(), rng);
+    present.resize(3000);
+    auto absent_from = [&](const std::vector<std::string>& from) {
+        std::set<std::string> out;
+        while (out.size() < 3000) {
+            const std::string t =
+                prefixes[rng() % prefixes.size()].second + from[rng() % from.size()];
+            if (forms.count(t) == 0) out.insert(t);
+        }
+        return std::vector<std::string>(out.begin(), out.end());
+    };
+    const std::vector<std::string> absent = absent_from(stem_list);
+    const std::vector<std::string> before_vowel = absent_from(vowel_stems);
+
+    testfiles::TempDir dir;
+    std::string list;
+    for (const std::string& w : stems)
+        list += w + "\n";
+    for (const std::string& w : forms)
+        list += w + "\n";
+    testfiles::WriteFile(dir.File("words"), list);
+    ASSERT_EQ(hosttest::RunProgram(
+                  BinDir() + "/vlspell-mkdict",
+                  {"--engine", "5", "--code", "fr", "-o", dir.File("corvanefr1.dic"), "--affixes",
+                   std::string(VORLIN_SOURCE_DIR) + "/spell/data/fr/affixes.txt",
+                   "--derive-affixes", dir.File("words")})
+                  .status,
+              0);
+    struct Kind {
+        const char* name;
+        const std::vector<std::string>& tokens;
+        bool listed;
+    };
+    for (const Kind& k :
+         {Kind{"listed elisions", present, true}, Kind{"absent pairs", absent, false},
+          Kind{"absent pairs before a vowel", before_vowel, false}}) {
+        std::string text;
+        for (const std::string& t : k.tokens)
+            text += t + "\n";
+        const std::string file = dir.File("tokens");
+        testfiles::WriteFile(file, text);
+        auto agreement = [&](const std::set<std::string>& flagged) {
+            size_t right = 0;
+            for (const std::string& t : k.tokens)
+                right += (flagged.count(t) == 0) == k.listed ? 1 : 0;
+            return static_cast<double>(right) / static_cast<double>(k.tokens.size());
+        };
+        const double ours =
+            agreement(Flagged(Shell(BinDir() + "/vlspell-check --dir " + Quote(dir.path()) +
+                                    " --lang 3 -l < " + Quote(file))));
+        const double theirs = agreement(Flagged(Shell("hunspell -d fr -l < " + Quote(file))));
+        std::cout << k.name << ": vlspell " << ours * 100 << "% agree with the list, hunspell "
+                  << theirs * 100 << "%" << std::endl;
+        EXPECT_GE(ours, 0.98) << k.name;
     }
 }
 

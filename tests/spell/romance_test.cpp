@@ -3,12 +3,15 @@
 // or derived from the list's elided forms), verified and corrected through the exports.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "charset/tables.h"
 #include "engine/handles.h"
 #include "exports/user_dictionaries.h"
+#include "host_process.h"
 #include "userdict/user_dict.h"
 #include "verify/run.h"
 #include "verify_fixture.h"
@@ -35,6 +38,16 @@ int CompileRomance(const testfiles::TempDir& dir, int engine, const std::string&
                                      Data(code, "")};
     if (derive) args.push_back("--derive-affixes");
     return Compile(dir, engine, code, words, args);
+}
+
+// The words a compiled dictionary holds (vlspell-mkdict --list).
+std::set<std::string> ListedWords(const std::string& path) {
+    std::istringstream lines(
+        hosttest::RunProgram(BinDir() + "/vlspell-mkdict", {"--list", path}).out);
+    std::set<std::string> words;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) words.insert(line);
+    return words;
 }
 
 struct Case {
@@ -228,6 +241,51 @@ TEST(PortugueseClitics, VerbAndPronounForms) {
                       {"amas-nos", 2, 0, "ama-nos"},
                       {"fazer-me", 4, 0, nullptr},
                   });
+}
+
+// The verbs' classes derived from the list's own clitic forms, where the verb is written
+// otherwise before its pronouns: the forms leave the list and verify through their stems.
+TEST(IberianClitics, ClassesDerivedFromChangedStems) {
+    {
+        testfiles::TempDir dir;
+        ASSERT_EQ(CompileRomance(dir, 8, "sp", "da\ndámelo\nvamos\nvámonos\ncome\ncómelo\ndámeló\n",
+                                 true),
+                  0);
+        EXPECT_EQ(ListedWords(dir.File("corvanesp1.dic")),
+                  (std::set<std::string>{"da", "vamos", "come", "dámeló"}));
+        Checker k(dir.path(), kSpain);
+        ASSERT_TRUE(k.open());
+        CheckCases(k, {
+                          {"dámelo", 4, 0, nullptr},
+                          {"damelo", 2, rf::kYoForm, "dámelo"},
+                          {"vámonos", 4, 0, nullptr},
+                          {"cómelo", 4, 0, nullptr},
+                          {"cómela", 4, 0, nullptr},  // the class takes every pronoun
+                          {"comelo", 2, rf::kYoForm, "cómelo"},
+                      });
+    }
+    {
+        testfiles::TempDir dir;
+        ASSERT_EQ(CompileRomance(dir, 12, "po",
+                                 "fazer\nfazê-lo\ndão\ndão-no\namas\nama-lo\nvejo\nvejo-o\n"
+                                 "partir\nparti-lo\nmesa\n",
+                                 true),
+                  0);
+        EXPECT_EQ(ListedWords(dir.File("corvanepo1.dic")),
+                  (std::set<std::string>{"fazer", "dão", "amas", "vejo", "partir", "mesa"}));
+        Checker k(dir.path(), kPortugal);
+        ASSERT_TRUE(k.open());
+        CheckCases(k, {
+                          {"fazê-lo", 4, 0, nullptr},
+                          {"fazer-lo", 2, rf::kLettersDropped | rf::kYoForm, "fazê-lo"},
+                          {"dão-no", 4, 0, nullptr},
+                          {"dão-o", 2, rf::kSuffixReplaced, "dão-no"},
+                          {"ama-lo", 4, 0, nullptr},  // amas without its s
+                          {"vejo-o", 4, 0, nullptr},
+                          {"parti-lo", 4, 0, nullptr},
+                          {"mesa-o", 2, 0, nullptr},  // no verb
+                      });
+    }
 }
 
 }  // namespace

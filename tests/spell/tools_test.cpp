@@ -126,12 +126,15 @@ TEST(SpellTools, VerifyingThroughTheLibrary) {
     EXPECT_EQ(RunProgram(Check(), {"--dir", dir.path(), "--lang", "26", "--verify", "елка"}).out,
               "елка result 2 start 0 count 4\npending ёлка\n");
 
-    testfiles::WriteFile(dir.File("marked"), "word shrot\n");
-    auto bad =
-        RunProgram(Mkdict(), {"--engine", "16", "-o", dir.File("x.dic"), dir.File("marked")});
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.err.find(":1: unknown mark"), std::string::npos) << bad.err;
-    EXPECT_FALSE(testfiles::Exists(dir.File("x.dic")));
+    // Marks out of their range are refused like unknown ones (a split position is 1 to 30).
+    for (const char* line : {"word shrot\n", "word split=0\n", "word split=31\n"}) {
+        testfiles::WriteFile(dir.File("marked"), line);
+        auto bad =
+            RunProgram(Mkdict(), {"--engine", "16", "-o", dir.File("x.dic"), dir.File("marked")});
+        EXPECT_EQ(bad.status, 1) << line;
+        EXPECT_NE(bad.err.find(":1: unknown mark"), std::string::npos) << bad.err;
+        EXPECT_FALSE(testfiles::Exists(dir.File("x.dic")));
+    }
 }
 
 TEST(SpellTools, RefusedListsAndCommandLines) {

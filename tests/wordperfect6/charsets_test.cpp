@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "pvx/runtime.h"
@@ -199,6 +200,138 @@ TEST(Wp6Charsets, DefaultCharactersAreAllInSetOne) {
     EXPECT_FALSE(CodeCharOf(0x00, &none));
     EXPECT_FALSE(CodeCharOf(0x80, &none));
     EXPECT_FALSE(CodeCharOf(0x21, &none));
+}
+
+// Every pair a document can hold (the two bytes of an 0xF0 function) through the reader, and
+// every byte of every page of the tables through the writer and back: no pair writes a broken
+// stream, a pair's result says whether a character came out, and a page's byte and the pair it
+// becomes stand for the same character.
+TEST(Wp6Charsets, EveryPairAndEveryPageByteBothWays) {
+    struct Out {
+        int result;
+        std::string bytes;
+    };
+    std::vector<Out> outs(256 * 256);
+    testfilter::RunInside([&](int, char**) {
+        ResetOutputBlocks();
+        for (int set = 0; set < 256; ++set) {
+            for (int number = 0; number < 256; ++number) {
+                const int q = pvx::QueueNew(256);
+                ASSERT_EQ(PushOutputBlock(q), 0);
+                Out& o = outs[static_cast<size_t>(set * 256 + number)];
+                o.result = Wp6CharToText(set, number);
+                ASSERT_EQ(PopOutputBlock(q, nullptr), 0);
+                for (int c; (c = pvx::QueueGet(q)) != -1;)
+                    o.bytes += static_cast<char>(c);
+                pvx::QueueFree(q);
+            }
+        }
+    });
+    const std::set<int> no_characters = {2, 9, 11, 13, 14};
+    // Page bytes that stand for two characters of the tables: the writer takes the first pair
+    // in its search order. The bullet of set 4 (number 0) keeps the middle dot, the Windows
+    // bullet, the Macintosh degree sign and the Symbol font's bullet that callers have always
+    // relied on; the overlay stroke of set 1 is the Windows hyphen; the Symbol font's mu
+    // serves the micro sign (set 6) as well as the Greek letter (set 8).
+    const std::set<std::pair<int, int>> shared_bytes = {{437, 250},  {850, 250}, {8591, 183},
+                                                        {9999, 161}, {819, 149}, {9998, 183},
+                                                        {819, 45},   {9998, 109}};
+    for (int set = 0; set < 256; ++set) {
+        for (int number = 0; number < 256; ++number) {
+            const Out& o = outs[static_cast<size_t>(set * 256 + number)];
+            pvxdump::Parsed parsed = pvxdump::ParseStream(o.bytes);
+            pvxdump::CheckRecords(parsed);
+            ASSERT_TRUE(parsed.problems.empty()) << set << "/" << number;
+            std::string rendered;
+            for (size_t i = 0; i < parsed.entries.size(); ++i)
+                if (parsed.entries[i].depth == 0) streamtext::RenderEntry(parsed, i, rendered);
+            const std::string pair =
+                "<WpCharacter " + std::to_string(set) + "," + std::to_string(number) + ">";
+            ASSERT_EQ(rendered.substr(0, pair.size()), pair);
+            const CharsetRow* row = FindCharsetRow(set, number);
+            int expected = -1;
+            if (set == 0) expected = number >= 32 && number <= 127 ? 0 : -1;
+            if (set == 12 || set >= 15) expected = 0;
+            if (row != nullptr) expected = 0;
+            if (no_characters.count(set) != 0) expected = -1;
+            ASSERT_EQ(o.result, expected) << set << "/" << number;
+            // A character follows the pair exactly when the result says so (sets from 15 on
+            // are passed over with result 0 and nothing behind the pair).
+            const bool follows = rendered.size() > pair.size();
+            ASSERT_EQ(follows, o.result == 0 && set < 15) << set << "/" << number << rendered;
+            if (row == nullptr) continue;
+            // The first page holding the pair's character; a byte below a blank is a control
+            // character.
+            int column = 0;
+            while (row->codes[column] == -1)
+                ++column;
+            if (row->codes[column] < 32) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%02X", row->codes[column]);
+                EXPECT_EQ(rendered, pair + "<ControlCharacter " + hex + ">");
+            }
+            // Each page's byte of the pair goes back to a pair of the same character.
+            for (int k = 0; k < kCodePageColumns; ++k) {
+                const int value = row->codes[k];
+                if (value == -1) continue;
+                int s = -1;
+                int n = -1;
+                ASSERT_EQ(TextCharToWp6(kCodePageList[k], value, &s, &n), 0);
+                if (s == 0) {
+                    EXPECT_EQ(n, value);
+                    continue;
+                }
+                const CharsetRow* back = FindCharsetRow(s, n);
+                ASSERT_NE(back, nullptr);
+                EXPECT_EQ(back->codes[k], value);
+                if (shared_bytes.count({kCodePageList[k], value}) != 0) continue;
+                EXPECT_EQ(back->unicode, row->unicode)
+                    << set << "/" << number << " page " << kCodePageList[k] << " byte " << value
+                    << " comes back as " << s << "/" << n;
+            }
+        }
+    }
+    // Every byte of every page: the pair found holds the byte in the page's column, comes
+    // first in the search order (sets 1, 3, 4, ... 10, rows in order), and reads as a
+    // character; no pair is found only where no row holds the byte.
+    const int order[] = {1, 3, 4, 5, 6, 7, 8, 10};
+    for (int k = 0; k < kCodePageColumns; ++k) {
+        const int page = kCodePageList[k];
+        for (int c = 0; c < 256; ++c) {
+            const CharsetRow* first = nullptr;
+            int first_set = 0;
+            for (int s : order) {
+                for (const CharsetTable& t : CharsetTables()) {
+                    if (t.set != s) continue;
+                    for (int i = 0; i < t.count && first == nullptr; ++i) {
+                        if (t.rows[i].codes[k] == c) {
+                            first = &t.rows[i];
+                            first_set = s;
+                        }
+                    }
+                }
+                if (first != nullptr) break;
+            }
+            int set = -7;
+            int number = -7;
+            const int result = TextCharToWp6(page, c, &set, &number);
+            if (page == 437 && c >= 32 && c <= 126) {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(set, 0);
+                EXPECT_EQ(number, c);
+                continue;
+            }
+            if (first == nullptr) {
+                EXPECT_EQ(result, -1) << page << "/" << c;
+                EXPECT_EQ(set, -7);
+                continue;
+            }
+            ASSERT_EQ(result, 0) << page << "/" << c;
+            EXPECT_EQ(set, first_set) << page << "/" << c;
+            EXPECT_EQ(number, first->number) << page << "/" << c;
+            EXPECT_EQ(outs[static_cast<size_t>(set * 256 + number)].result, 0);
+        }
+    }
 }
 
 }  // namespace

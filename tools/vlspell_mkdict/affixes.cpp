@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -83,6 +84,168 @@ int ChooseField(const std::vector<std::pair<int, uint16_t>>& fields,
     for (const size_t i : seen)
         if (affixes[i].flags & bit) covered->insert(i);
     return best;
+}
+
+// Spanish and Portuguese: the stems of clitic forms whose verb is written otherwise before the
+// pronoun, as the library's rules rebuild it.
+constexpr uint8_t kSpanish = 8;
+constexpr uint8_t kPortuguese = 12;
+
+// The plain vowel of an accented one in the engine code (cp1252), or 0.
+uint8_t Plain(uint8_t b) {
+    switch (b) {
+        case 0xE1:  // á
+        case 0xE0:  // à
+        case 0xE2:  // â
+            return 'a';
+        case 0xE9:  // é
+        case 0xEA:  // ê
+            return 'e';
+        case 0xED:  // í
+            return 'i';
+        case 0xF3:  // ó
+        case 0xF4:  // ô
+            return 'o';
+        case 0xFA:  // ú
+            return 'u';
+        default:
+            return 0;
+    }
+}
+
+bool IsAcute(uint8_t b) {
+    return b == 0xE1 || b == 0xE9 || b == 0xED || b == 0xF3 || b == 0xFA;
+}
+
+// A Portuguese verb's class (its clitic byte) by its ending: 1 s, 2 r or z, 3 a vowel, 4 a nasal
+// (ão, õe, ãe, m); 0 none of these.
+int PortugueseClass(const std::string& stem) {
+    if (stem.empty()) return 0;
+    const auto last = static_cast<uint8_t>(stem.back());
+    const auto before = stem.size() >= 2 ? static_cast<uint8_t>(stem[stem.size() - 2]) : 0;
+    if (last == 's') return 1;
+    if (last == 'r' || last == 'z') return 2;
+    if (last == 'm' || ((last == 'o' || last == 'e') && (before == 0xE3 || before == 0xF5)))
+        return 4;
+    if (std::strchr("aeiou", last) != nullptr || Plain(last) != 0) return 3;
+    return 0;
+}
+
+// What one form shows: its stem and the class (Spanish: the stressed vowel's place) it needs.
+struct Shown {
+    size_t stem;
+    int cls;
+    bool any_class;  // a Portuguese pronoun that follows any verb
+};
+
+bool SpanishStem(const std::string& x, const Affix& a, const std::map<std::string, size_t>& index,
+                 Shown* out) {
+    int acute = -1;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (!IsAcute(static_cast<uint8_t>(x[i]))) continue;
+        if (acute >= 0) return false;  // two acutes: no clitic form
+        acute = static_cast<int>(i);
+    }
+    if (acute < 0) return false;
+    std::string stem = x;
+    stem[static_cast<size_t>(acute)] = static_cast<char>(Plain(static_cast<uint8_t>(x[acute])));
+    auto it = index.find(stem);
+    if (it == index.end() && (a.flags & 0x1)) it = index.find(stem + "s");  // vámonos: vamos
+    if (it == index.end()) return false;
+    const int place = static_cast<int>(it->first.size()) - acute;
+    if (place < 1 || place > 15) return false;
+    *out = Shown{it->second, place, false};
+    return true;
+}
+
+bool PortugueseStem(const std::string& x, const Affix& a,
+                    const std::map<std::string, size_t>& index, Shown* out) {
+    const int group = a.flags & 0x7F;
+    auto take = [&](const std::string& stem, int cls, bool any) {
+        const auto it = index.find(stem);
+        if (it == index.end() || cls == 0) return false;
+        *out = Shown{it->second, cls, any};
+        return true;
+    };
+    if (group == 1) return take(x, PortugueseClass(x), true);
+    if (group == 8) return PortugueseClass(x) == 3 && take(x, 3, false);
+    if (group == 16) return PortugueseClass(x) == 4 && take(x, 4, false);
+    if (group != 4) return false;
+    // The verb lost its s, r or z before -lo (ama-lo, fazê-lo, parti-lo).
+    std::string plain = x;
+    const uint8_t last = static_cast<uint8_t>(x.back());
+    if (Plain(last) != 0) plain.back() = static_cast<char>(Plain(last));
+    return take(x + "s", 1, false) || take(plain + "r", 2, false) || take(plain + "z", 2, false);
+}
+
+DeriveResult DeriveIberian(const std::vector<Affix>& affixes, int engine_code,
+                           std::vector<Word>* words) {
+    DeriveResult result;
+    std::map<std::string, size_t> index;
+    for (size_t i = 0; i < words->size(); ++i)
+        index.emplace((*words)[i].lower, i);
+    std::map<size_t, std::map<int, size_t>> classes_of;  // stem -> class -> forms
+    std::vector<std::pair<size_t, Shown>> forms;         // form -> what it shows
+    for (size_t w = 0; w < words->size(); ++w) {
+        const Word& word = (*words)[w];
+        if (word.caps.type != spell::kCapsLower) continue;
+        const std::string& t = word.lower;
+        // The suffixes the form ends in, the longest first, as the library splits.
+        std::vector<const Affix*> ends;
+        for (const Affix& a : affixes) {
+            if (a.text.empty() || a.text.back() == '\'' || a.text.size() + 2 > t.size()) continue;
+            if (engine_code == kPortuguese && a.text[0] != '-') continue;
+            if (t.compare(t.size() - a.text.size(), a.text.size(), a.text) == 0) ends.push_back(&a);
+        }
+        std::stable_sort(ends.begin(), ends.end(), [](const Affix* a, const Affix* b) {
+            return a->text.size() > b->text.size();
+        });
+        Shown shown{};
+        bool found = false;
+        for (const Affix* a : ends) {
+            const std::string x = t.substr(0, t.size() - a->text.size());
+            found = engine_code == kSpanish ? SpanishStem(x, *a, index, &shown)
+                                            : PortugueseStem(x, *a, index, &shown);
+            if (found) break;
+        }
+        if (!found || shown.stem == w) continue;
+        forms.emplace_back(w, shown);
+        if (!shown.any_class) ++classes_of[shown.stem][shown.cls];
+    }
+    // Each stem takes the class most of its forms show; a stem seen only with pronouns that
+    // follow any verb takes the class of its ending.
+    std::map<size_t, int> chosen;
+    for (const auto& [stem, counts] : classes_of) {
+        int best = 0;
+        size_t most = 0;
+        for (const auto& [cls, n] : counts)
+            if (n > most) {
+                best = cls;
+                most = n;
+            }
+        chosen[stem] = best;
+    }
+    for (const auto& [form, shown] : forms)
+        if (shown.any_class && chosen.count(shown.stem) == 0) chosen[shown.stem] = shown.cls;
+    std::set<size_t> drop;
+    for (const auto& [form, shown] : forms) {
+        const int cls = chosen[shown.stem];
+        if (cls != 0 && (shown.any_class || shown.cls == cls)) drop.insert(form);
+    }
+    for (const auto& [stem, cls] : chosen) {
+        Word& s = (*words)[stem];
+        s.clitic = engine_code == kSpanish ? static_cast<uint8_t>((s.clitic & 0xF0) | cls)
+                                           : static_cast<uint8_t>(cls);
+    }
+    std::vector<Word> kept;
+    kept.reserve(words->size());
+    for (size_t i = 0; i < words->size(); ++i)
+        if (drop.count(i) == 0) kept.push_back(std::move((*words)[i]));
+    *words = std::move(kept);
+    result.forms = drop.size();
+    result.stems = chosen.size();
+    result.kept = forms.size() - drop.size();
+    return result;
 }
 
 }  // namespace
@@ -171,6 +334,8 @@ bool BuildAffixTable(const std::vector<Affix>& affixes, std::string* table, std:
 
 DeriveResult DeriveAffixes(const std::vector<Affix>& affixes, int engine_code,
                            std::vector<Word>* words) {
+    if (engine_code == kSpanish || engine_code == kPortuguese)
+        return DeriveIberian(affixes, engine_code, words);
     DeriveResult result;
     std::map<std::string, size_t> index;  // lower-case word -> its first entry
     for (size_t i = 0; i < words->size(); ++i)

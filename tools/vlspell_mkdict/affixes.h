@@ -37,7 +37,10 @@ struct DeriveResult {
 
 // Words of the list that are a prefix of the table and a list word, or a list word and a suffix,
 // give that word the class that takes every such text seen with it (the fewest other texts
-// besides) and leave the list; a form no class covers stays in the list.
+// besides) and leave the list; a form no class covers stays in the list. Spanish and Portuguese
+// verbs are written otherwise before their pronouns: a Spanish form with one acute (dámelo,
+// vámonos) gives its stem without it (da, vamos) the place of the stressed vowel; a Portuguese
+// form gives its verb (ama-lo: amas, fazê-lo: fazer, dão-no: dão) the class of its ending.
 DeriveResult DeriveAffixes(const std::vector<Affix>& affixes, int engine_code,
                            std::vector<Word>* words);
 

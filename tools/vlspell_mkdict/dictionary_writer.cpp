@@ -82,7 +82,14 @@ std::string MakeRecord(const Word& w, const Word* previous, uint8_t variant, int
     } else {
         r.push_back('\x01');
     }
-    r.push_back(static_cast<char>(variant));
+    // With the entry flag table the variant byte's low six bits also mark hyphenation forms:
+    // 0x3F a word spelt otherwise when hyphenated, 0x20 + N the form hyphenated after N.
+    uint8_t last = variant;
+    if (compounds && w.respelt)
+        last = static_cast<uint8_t>((variant & 0xC0) | 0x3F);
+    else if (compounds && w.split != 0)
+        last = static_cast<uint8_t>((variant & 0xC0) | 0x20 | w.split);
+    r.push_back(static_cast<char>(last));
     *kept_out = kept;
     return r;
 }

@@ -64,6 +64,18 @@ bool ParseMarks(const std::string& column, Word* word) {
             word->short_word = true;
         } else if (mark == "end") {
             word->compound_first |= 0x20;
+        } else if (mark == "apart") {
+            word->compound_first |= 0x80;
+        } else if (mark == "part") {
+            word->compound_first |= 0x40;
+        } else if (mark == "respelt") {
+            word->respelt = true;
+        } else if (mark.rfind("split=", 0) == 0) {
+            char* end = nullptr;
+            const std::string v = mark.substr(6);
+            const long n = std::strtol(v.c_str(), &end, 0);
+            if (v.empty() || *end != 0 || n < 1 || n > 30) return false;
+            word->split = static_cast<uint8_t>(n);
         } else if (mark == "nolink") {
             word->compound_attr |= 0x80;
         } else if (mark.rfind("begin=", 0) == 0 || mark.rfind("group=", 0) == 0 ||
@@ -128,7 +140,7 @@ bool ReadWordList(const std::string& path, int engine_code, WordInput* input, st
                 *error = path + ":" + std::to_string(number) + ": unknown mark in \"" +
                          line.substr(marks) +
                          "\" (marks: a number, an, ne, repeat, short, clitic=N, begin=C, group=G, "
-                         "kind=K, nolink, end)";
+                         "kind=K, nolink, end, part, apart, split=N, respelt)";
                 return false;
             }
             line.resize(blank);

@@ -10,7 +10,13 @@
 //   "short"   the word joins the short-word table, looked up before any block is read;
 //   "clitic=N" the entry's clitic byte (Romance languages: the prefix and suffix classes its
 //             stem takes; --derive-affixes sets it from the list's elided and clitic forms);
-//   "begin=C", "group=G", "kind=K", "nolink", "end"  compounds (see compounds.h).
+//   "begin=C", "group=G", "kind=K", "nolink", "end"  compounds (see compounds.h);
+//   "part"    compounds: the word stands only inside words (jährig in 10jährig, 10-jährig);
+//   "apart"   German compounds: the word is now written as two, its blank after split=N
+//             (soviel: so viel);
+//   "split=N" compounds: the entry is the form a word takes when hyphenated after its N-th
+//             character (1-30: Zuk-ker, Schiff-fahrt), known to verification only;
+//   "respelt" compounds: the word is spelt otherwise when hyphenated (Zucker, Schiffahrt).
 // A Russian word written with ё is stored with е, its option byte giving the place of the ё
 // counted from the end (1: the last letter), unless a number says otherwise.
 #pragma once
@@ -38,6 +44,8 @@ struct Word {
     uint8_t compound_first = 0;
     uint8_t compound_attr = 31 << 2;
     uint32_t compound_uses = 0xFFFFFFFF;  // compounds of the list it begins (marked: all)
+    uint8_t split = 0;                    // the hyphenated form's split position (1-30), 0 none
+    bool respelt = false;                 // spelt otherwise when hyphenated
 };
 
 struct WordInput {

@@ -21,8 +21,10 @@ namespace pvx::wp6 {
 namespace {
 
 constexpr uint8_t kTextBoxText = 0x02;
-constexpr int32_t kContentQueueSize = 1024;
-constexpr int32_t kConvertedQueueSize = 2048;
+// A picture's data passes through two queues, its own and its converted form; both spill
+// by turns, and every turn reopens a spill file: blocks of 64 KB keep those turns few.
+constexpr int32_t kContentQueueSize = 64 << 10;
+constexpr int32_t kConvertedQueueSize = 64 << 10;
 constexpr int kKeepObject = 1;
 constexpr int kConvertNative = 2;
 constexpr int kConvertPresentation = 4;

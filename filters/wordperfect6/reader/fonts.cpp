@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
+#include <vector>
 
 namespace pvx::wp6 {
 namespace {
@@ -19,18 +21,54 @@ std::string::size_type FindRegular(const std::string& name) {
     return std::string::npos;
 }
 
+// The first font whose packet ID is id, all 32 bits compared (the initial-font packet's
+// descriptor; -1 finds a font that came from no descriptor).
+int FindFontOfPacket(const Wp6Reader& r, int32_t id) {
+    if (id < -1 || id > 0xFFFF) return -1;
+    if (id == -1) {
+        for (size_t i = 0; i < r.fonts.size(); ++i)
+            if (r.fonts[i].packet_id == -1) return static_cast<int>(i);
+        return -1;
+    }
+    return FindWp6Font(r, id, kFindByPacketId);
+}
+
 }  // namespace
 
+namespace {
+
+int32_t KeyOf(const Wp6FontEntry& f, int mode) {
+    if (mode == kFindByNumber) return f.number;
+    if (mode == kFindByPacketId) return f.packet_id;
+    return f.alternate_key;
+}
+
+FontMap* MapOf(const Wp6Reader& r, int mode) {
+    FontLookup& l = r.font_lookup;
+    if (mode == kFindByNumber) return &l.by_number;
+    if (mode == kFindByPacketId) return &l.by_packet;
+    if (mode == kFindByAlternateKey) return &l.by_key;
+    return nullptr;
+}
+
+}  // namespace
+
+void FontsChanged(Wp6Reader& r, int mode) {
+    if (FontMap* map = MapOf(r, mode)) map->current = false;
+}
+
 int FindWp6Font(const Wp6Reader& r, int32_t key, int mode) {
-    for (size_t i = 0; i < r.fonts.size(); ++i) {
-        const Wp6FontEntry& f = r.fonts[i];
-        bool match = false;
-        if (mode == kFindByNumber) match = f.number == key;
-        if (mode == kFindByPacketId) match = f.packet_id == (key & 0xFFFF);
-        if (mode == kFindByAlternateKey) match = f.alternate_key == (key & 0xFFFF);
-        if (match) return static_cast<int>(i);
+    FontMap* map = MapOf(r, mode);
+    if (map == nullptr) return -1;
+    if (!map->current) {
+        map->at.clear();
+        for (size_t i = 0; i < r.fonts.size(); ++i)
+            map->at.emplace(KeyOf(r.fonts[i], mode), static_cast<int>(i));
+        map->current = true;
     }
-    return -1;
+    if (mode != kFindByNumber) key &= 0xFFFF;
+    auto it = map->at.find(key);
+    return it == map->at.end() ? -1 : it->second;
 }
 
 int FindWp6FontByName(const Wp6Reader& r, const std::string& key) {
@@ -52,7 +90,13 @@ int AddWp6Font(Wp6Reader& r, const Wp6FontEntry& from, int mask) {
         if (auto at = FindRegular(f.name); at != std::string::npos) f.name.resize(at);
     }
     r.fonts.push_back(std::move(f));
-    return static_cast<int>(r.fonts.size() - 1);
+    const int at = static_cast<int>(r.fonts.size() - 1);
+    // Behind every font of the list: it is found by a value only where no earlier font has it.
+    for (int mode : {kFindByNumber, kFindByPacketId, kFindByAlternateKey}) {
+        FontMap* map = MapOf(r, mode);
+        if (map->current) map->at.emplace(KeyOf(r.fonts.back(), mode), at);
+    }
+    return at;
 }
 
 std::string CleanFontName(const std::string& name) {
@@ -66,23 +110,41 @@ std::string CleanFontName(const std::string& name) {
     return out;
 }
 
+namespace {
+
+// Records position as the newest entry of index in the table.
+void Remember(std::vector<int32_t>& at, uint16_t index, size_t position) {
+    if (at.size() <= index) at.resize(size_t{index} + 1, -1);
+    at[index] = static_cast<int32_t>(position);
+}
+
+int32_t Recalled(const std::vector<int32_t>& at, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= at.size()) return -1;
+    return at[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+void AddQueuedPacket(Wp6Reader& r, const Wp6QueuedPacket& p) {
+    r.packets.push_back(p);
+    Remember(r.packet_at, p.index, r.packets.size() - 1);
+}
+
 const Wp6QueuedPacket* FindQueuedPacket(const Wp6Reader& r, int32_t index) {
-    for (auto it = r.packets.rbegin(); it != r.packets.rend(); ++it) {
-        if (it->index == index) return &*it;
-    }
-    return nullptr;
+    const int32_t at = Recalled(r.packet_at, index);
+    return at == -1 ? nullptr : &r.packets[static_cast<size_t>(at)];
 }
 
 void AddWp6Style(Wp6Reader& r, Wp6StyleEntry style) {
     if (style.name.size() > kStyleNameBytes) style.name.resize(kStyleNameBytes);
+    const uint16_t index = style.index;
     r.styles.push_back(std::move(style));
+    Remember(r.style_at, index, r.styles.size() - 1);
 }
 
 const Wp6StyleEntry* FindWp6Style(const Wp6Reader& r, int32_t index) {
-    for (auto it = r.styles.rbegin(); it != r.styles.rend(); ++it) {
-        if (it->index == index) return &*it;
-    }
-    return nullptr;
+    const int32_t at = Recalled(r.style_at, index);
+    return at == -1 ? nullptr : &r.styles[static_cast<size_t>(at)];
 }
 
 void ResetDocumentState(DocumentState& s) {
@@ -109,14 +171,13 @@ void ResetDocumentState(DocumentState& s) {
 }
 
 void SelectInitialFont(Wp6Reader& r, DocumentState& s, DocumentState* kept) {
-    int font = -1;
-    for (size_t i = 0; i < r.fonts.size() && font == -1; ++i) {
-        if (r.fonts[i].packet_id == s.initial_font_packet) font = static_cast<int>(i);
-    }
+    int font = FindFontOfPacket(r, s.initial_font_packet);
     if (font == -1) {
         font = FindWp6Font(r, 0, kFindByNumber);
-        if (font != -1 && r.fonts[static_cast<size_t>(font)].packet_id == -1)
+        if (font != -1 && r.fonts[static_cast<size_t>(font)].packet_id == -1) {
             r.fonts[static_cast<size_t>(font)].packet_id = s.initial_font_packet;
+            FontsChanged(r, kFindByPacketId);
+        }
     }
     if (font == -1 && !r.fonts.empty()) font = 0;
     if (s.initial_font_size == 0) s.initial_font_size = kDefaultFontSize;
@@ -127,10 +188,7 @@ void SelectInitialFont(Wp6Reader& r, DocumentState& s, DocumentState* kept) {
 }
 
 void ResetCharacterState(const Wp6Reader& r, DocumentState& s) {
-    int font = -1;
-    for (size_t i = 0; i < r.fonts.size() && font == -1; ++i) {
-        if (r.fonts[i].packet_id == s.initial_font_packet) font = static_cast<int>(i);
-    }
+    int font = FindFontOfPacket(r, s.initial_font_packet);
     if (font == -1) font = FindWp6Font(r, 0, kFindByNumber);
     if (font == -1 && !r.fonts.empty()) font = 0;
     s.current_font = font;

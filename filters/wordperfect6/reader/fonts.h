@@ -24,7 +24,10 @@ inline constexpr int kCopyName = 0x20;
 
 // The index of the first font matching key, or -1: by number, packet ID or alternate key;
 // FindWp6FontByName: the first whose name begins with key, byte for byte.
+// A lookup costs the same whatever the list's length; whoever changes a font's number,
+// packet ID or alternate key in place calls FontsChanged with that value's mode.
 int FindWp6Font(const Wp6Reader& r, int32_t key, int mode);
+void FontsChanged(Wp6Reader& r, int mode);
 int FindWp6FontByName(const Wp6Reader& r, const std::string& key);
 // Appends a font copied from the template by the mask (its packet ID starts as -1); a name
 // holding " Regular" (in any case) is cut there. The new font's index.
@@ -33,7 +36,9 @@ int AddWp6Font(Wp6Reader& r, const Wp6FontEntry& from, int mask);
 // blank is removed, then the blanks at both ends.
 std::string CleanFontName(const std::string& name);
 
-// The packet kept for lookup under an index number (the newest), or null.
+// Keeps a packet for lookup; FindQueuedPacket: the packet kept under an index number (the
+// newest), or null. Both take the same time whatever the size of the index.
+void AddQueuedPacket(Wp6Reader& r, const Wp6QueuedPacket& p);
 const Wp6QueuedPacket* FindQueuedPacket(const Wp6Reader& r, int32_t index);
 void AddWp6Style(Wp6Reader& r, Wp6StyleEntry style);
 const Wp6StyleEntry* FindWp6Style(const Wp6Reader& r, int32_t index);

@@ -144,6 +144,7 @@ void ReadFontPool(Wp6Reader& r, const std::vector<uint8_t>& p) {
             int existing = FindWp6FontByName(r, name);
             if (existing != -1) {
                 r.fonts[static_cast<size_t>(existing)].number = counter;
+                FontsChanged(r, kFindByNumber);
             } else if (RoomForFont(r)) {
                 Wp6FontEntry f;
                 f.number = counter;
@@ -162,7 +163,10 @@ void ReadFontEntries(Wp6Reader& r, const std::vector<uint8_t>& p) {
     for (size_t row = 0; (row + 1) * kEntryRowSize <= p.size() && TakeFontRow(r); ++row) {
         const uint16_t key = GetWp6Int16(&p[row * kEntryRowSize + kEntryAlternateKey]);
         int font = FindWp6Font(r, static_cast<int32_t>(row), kFindByNumber);
-        if (font != -1) r.fonts[static_cast<size_t>(font)].alternate_key = key;
+        if (font != -1) {
+            r.fonts[static_cast<size_t>(font)].alternate_key = key;
+            FontsChanged(r, kFindByAlternateKey);
+        }
     }
 }
 
@@ -263,8 +267,8 @@ void ReadWp6Prefix(Wp6Reader& r) {
                 break;
             default:
                 if (IsLookupPacket(e.type)) {
-                    r.packets.push_back(Wp6QueuedPacket{static_cast<uint16_t>(i), e.type, e.offset,
-                                                        e.size, e.flags});
+                    AddQueuedPacket(r, Wp6QueuedPacket{static_cast<uint16_t>(i), e.type, e.offset,
+                                                       e.size, e.flags});
                 }
                 break;
         }

@@ -57,6 +57,7 @@ void WriteWp6Prelude(Wp6Reader& r) {
 
     for (size_t i = 0; i < r.fonts.size(); ++i)
         r.fonts[i].number = static_cast<int32_t>(i);
+    FontsChanged(r, kFindByNumber);
     if (r.fonts.empty()) {
         Wp6FontEntry courier;
         courier.name = "Courier";

@@ -5,9 +5,11 @@
 // nothing one document sets reaches the next.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pvx/exit_code.h"
@@ -170,6 +172,20 @@ struct OpenConstruct {
     int level;       // the text it was opened in: 0 the document area, more for sub-documents
     int queue = -1;  // a cross-reference's diverted text
 };
+inline constexpr int kConstructKinds = 3;
+
+// The fonts by number, packet ID and alternate key (the first of the list with each): a
+// document can change fonts in every other function. A map is made again when a font's value
+// of its kind has changed in place; a font added at the end joins the maps that stand.
+struct FontMap {
+    bool current = false;
+    std::unordered_map<int32_t, int> at;
+};
+struct FontLookup {
+    FontMap by_number;
+    FontMap by_packet;
+    FontMap by_key;
+};
 
 struct Wp6Reader {
     std::string document_path;
@@ -183,8 +199,14 @@ struct Wp6Reader {
     std::vector<Wp6FontEntry> fonts;       // in the order the prefix made them
     int font_rows_read = 0;                // rows of font packets looked up so far
     int whole_packets_read = 0;            // font packets read whole so far
+    mutable FontLookup font_lookup;        // FontsChanged() when a font changes in place
     std::vector<Wp6QueuedPacket> packets;  // oldest first; looked up newest first
     std::vector<Wp6StyleEntry> styles;     // oldest first; looked up newest first
+    // Functions name packets and styles by index number: the position in packets and styles
+    // of each number's newest entry (-1 none), so that a lookup costs the same whatever the
+    // size of the index.
+    std::vector<int32_t> packet_at;
+    std::vector<int32_t> style_at;
     bool has_summary = false;
     uint32_t summary_offset = 0;
     uint32_t summary_size = 0;
@@ -212,6 +234,11 @@ struct Wp6Reader {
     // packets may still deliver (packets that name one another cannot make a run endless).
     int text_level = 0;
     std::vector<OpenConstruct> constructs;
+    // Per text level, the constructs of each kind open in it, and the cross-references whose
+    // text is diverted: what a closing function looks for is known to be there before the
+    // stack is walked.
+    std::vector<std::array<int32_t, kConstructKinds>> constructs_open;
+    int32_t diverted_references = 0;
     int64_t packet_budget = int64_t{256} << 10;  // bytes
     int64_t packet_streams = 4096;               // sub-streams that may still be opened
 

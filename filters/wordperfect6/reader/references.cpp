@@ -95,10 +95,7 @@ int HandleCrossReferenceBegin(Wp6Reader& r) {
     ParamHexByteUs(ReferenceKindOf(f->subgroup()));
     ParamDecWord(0);
     ParamWpByteText(Wp6StringAt(f->Data(), 0));
-    const size_t diverted =
-        std::count_if(r.constructs.begin(), r.constructs.end(), [](const OpenConstruct& c) {
-            return c.kind == ConstructKind::Reference && c.queue != -1;
-        });
+    const auto diverted = static_cast<size_t>(r.diverted_references);
     int queue = diverted < kDivertedReferencesMax ? QueueNew(kReferenceQueueSize) : -1;
     if (queue != -1 && PushOutputBlock(queue) != 0) {
         QueueFree(queue);

@@ -245,7 +245,9 @@ void WriteTableCell() {
     int32_t span = 0;
     if (columns > 1 || rows > 1) {
         span = FindCellSpan(row, cell);
-        if (span == 0) col.spans.push_back(CellSpan{cell, row, rows, columns});
+        // Cells past the last column are not written, and a span of theirs covers only such.
+        if (span == 0 && cell <= kMostTableColumns)
+            col.spans.push_back(CellSpan{cell, row, rows, columns});
     } else if (const CellSpan* cover = CellCoveredBySpan(row, cell)) {
         // Covered from the spanning cell's own row: nothing. In a later row the span's first
         // column is written as a covered cell (its span marked 0x80), as WordPerfect writes
@@ -319,6 +321,9 @@ void StartRow() {
     auto& col = W().columns;
     ++col.row;
     col.cell = 0;
+    // Spans that ended above this row cover nothing more: the spans kept are those of the
+    // columns (one a column at most), not of every row so far, so every cell costs the same.
+    std::erase_if(col.spans, [&](const CellSpan& s) { return Plus(s.row, s.rows) <= col.row; });
     const int32_t n = ReadDec();
     const int32_t kept = std::clamp(n, 0, kMostTableColumns);
     ReadDec();

@@ -1,5 +1,7 @@
 #include "writer/lookahead.h"
 
+#include <algorithm>
+
 #include "pvx/exit_code.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
@@ -12,6 +14,18 @@ namespace {
 constexpr char kBrokenRecord[] =
     "the intermediate stream holds an escape that begins no record; it was passed over";
 
+// Every scan has its own limit, and all of them together read at most this much more than the
+// main loop has read: a stream of nothing but table starts, each scanning for its end, stays
+// linear in its length. Real documents read ahead about their own length once.
+constexpr int64_t kScanBase = int64_t{4} << 20;
+constexpr int64_t kScanPerByte = 8;
+
+bool ScanAllowed() {
+    const Run& w = W();
+    const int64_t main_reads = InByteCount() - w.lookahead_bytes;
+    return w.lookahead_bytes < kScanBase + kScanPerByte * std::max<int64_t>(main_reads, 0);
+}
+
 }  // namespace
 
 ReadAhead::~ReadAhead() {
@@ -21,7 +35,7 @@ ReadAhead::~ReadAhead() {
 
 int ReadAhead::Get() {
     if (ended_) return -1;
-    if (taken_.size() >= limit_) {
+    if (taken_.size() >= limit_ || !ScanAllowed()) {
         limited_ = true;
         ended_ = true;
         return -1;
@@ -31,6 +45,7 @@ int ReadAhead::Get() {
         ended_ = true;
         return -1;
     }
+    ++W().lookahead_bytes;
     taken_.push_back(static_cast<uint8_t>(b));
     return b;
 }

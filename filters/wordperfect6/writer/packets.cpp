@@ -204,19 +204,10 @@ int AddOutlineNamesPacket() {
 }
 
 int AddSubdocumentPacket(int queue) {
-    const int32_t n = queue >= 0 ? QueueLength(queue) : 0;
+    const int32_t n = queue >= 0 ? std::max(QueueLength(queue), 0) : 0;
     Bytes b;
     b.U16(1).U32(10).U32(static_cast<uint32_t>(n));
-    std::vector<uint8_t> data = b.data();
-    if (n > 0) {
-        data.resize(10 + static_cast<size_t>(n));
-        const int32_t got = QueueGetBytes(queue, data.data() + 10, n);
-        data.resize(10 + static_cast<size_t>(std::max(got, 0)));
-        const uint32_t real = static_cast<uint32_t>(data.size() - 10);
-        for (int i = 0; i < 4; ++i)
-            data[6 + i] = static_cast<uint8_t>(real >> (8 * i));
-    }
-    return AddWp6Packet(2, packet::kSubdocument, 1, std::move(data));
+    return AddPacketOfParts(2, packet::kSubdocument, 1, b.data(), {queue});
 }
 
 int AddTextPacket(int kind, int linked, const std::string& text) {

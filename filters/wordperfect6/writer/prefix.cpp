@@ -1,5 +1,6 @@
 #include "writer/prefix.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -13,6 +14,10 @@
 namespace pvx::wp6::writer {
 
 namespace {
+
+// The packet queue's block: packets of a few hundred bytes stay in memory, and a document of
+// many spills in pieces of 32 KB.
+constexpr int32_t kPacketQueueSize = 64 << 10;
 
 // The 40 bytes every style packet starts with.
 Bytes StyleHead(bool plain, int code_length) {
@@ -51,7 +56,7 @@ std::string NameAt(const std::vector<uint8_t>& data, size_t offset, size_t max) 
 uint16_t FinalUseCount(size_t entry, const Packet& p) {
     Run& w = W();
     if (p.type == packet::kStyle) {
-        if (const StyleEntry* s = FindStyleByName(NameAt(p.data, 32, 12)))
+        if (const StyleEntry* s = FindStyleByName(NameAt(p.head, 32, 12)))
             return static_cast<uint16_t>(s->uses + 1);
         switch (entry) {
             case 1:
@@ -64,20 +69,75 @@ uint16_t FinalUseCount(size_t entry, const Packet& p) {
                 return p.uses == 0 ? 1 : p.uses;
         }
     }
-    if (p.type == packet::kLineStyle && p.data.size() >= 10) {
-        const int v = static_cast<int16_t>(p.data[8] | (p.data[9] << 8));
+    if (p.type == packet::kLineStyle && p.head.size() >= 10) {
+        const int v = static_cast<int16_t>(p.head[8] | (p.head[9] << 8));
         const int style = 1 - v;
         if (style >= 0 && style <= 8) return static_cast<uint16_t>(w.line_uses[style] + 1);
         return p.uses;
     }
     if (p.type == packet::kFontDescriptor) {
         int32_t c = 0;
-        if (const FontNode* node = FindFontNode(NameAt(p.data, 24, 57))) c = node->uses;
+        if (const FontNode* node = FindFontNode(NameAt(p.head, 24, 57))) c = node->uses;
         if (c > 0) --c;
         if (c == 0) c = 1;
         return static_cast<uint16_t>(c + 1);
     }
     return p.uses;
+}
+
+// The bytes FinalUseCount reads: a style's name (from 32, 12 characters), a line style's value
+// (at 8), a font descriptor's face name (from 24, 57 characters).
+constexpr size_t kHeadBytes = 24 + 2 * 58;
+
+bool KeepsHead(int type) {
+    return type == packet::kStyle || type == packet::kLineStyle || type == packet::kFontDescriptor;
+}
+
+int PacketQueue() {
+    Run& w = W();
+    if (w.packet_queue < 0) {
+        w.packet_queue = QueueCreate(kPacketQueueSize);
+        if (w.packet_queue < 0) ExitWp6Writer(kExitNoMemory);
+    }
+    return w.packet_queue;
+}
+
+// Takes the next index number for a packet of size bytes whose data the caller puts into the
+// packet queue next.
+Packet& NewPacket(int flags, int type, int uses, uint64_t size) {
+    Run& w = W();
+    // The index area counts its slots in 16 bits, and every offset in the file is 32-bit.
+    if (NextPacketIndex() >= 0xFFFF || size > kQueueMostBytes - uint64_t{w.packet_bytes})
+        ExitWp6Writer(kExitNoMemory);
+    Packet p;
+    p.flags = static_cast<uint8_t>(flags);
+    p.type = static_cast<uint8_t>(type);
+    p.uses = static_cast<uint16_t>(uses);
+    p.size = static_cast<uint32_t>(size);
+    w.packet_bytes += p.size;
+    w.packets.push_back(std::move(p));
+    return w.packets.back();
+}
+
+void KeepHead(Packet& p, const uint8_t* data, size_t n) {
+    if (!KeepsHead(p.type)) return;
+    const size_t room = kHeadBytes - std::min(kHeadBytes, p.head.size());
+    p.head.insert(p.head.end(), data, data + std::min(n, room));
+}
+
+// Moves n bytes of a queue into the packet queue; what the queue lacks is made zeros, so that
+// the packet has the size its entry gives.
+void MoveQueueBytes(Packet& p, int from, int64_t n) {
+    const int to = PacketQueue();
+    uint8_t piece[4096];
+    while (n > 0) {
+        const auto want = static_cast<int32_t>(std::min<int64_t>(n, sizeof piece));
+        int32_t got = from >= 0 ? QueueGetBytes(from, piece, want) : 0;
+        if (got < want) std::fill(piece + std::max(got, 0), piece + want, uint8_t{0});
+        KeepHead(p, piece, static_cast<size_t>(want));
+        QueuePutBytes(to, piece, want);
+        n -= want;
+    }
 }
 
 }  // namespace
@@ -86,25 +146,27 @@ int NextPacketIndex() {
     return static_cast<int>(W().packets.size()) + 1;
 }
 
-int AddWp6Packet(int flags, int type, int uses, std::vector<uint8_t> data) {
-    Run& w = W();
-    const int index = NextPacketIndex();
-    // The index area counts its slots in 16 bits.
-    if (index >= 0xFFFF) ExitWp6Writer(kExitNoMemory);
-    Packet p;
-    p.flags = static_cast<uint8_t>(flags);
-    p.type = static_cast<uint8_t>(type);
-    p.uses = static_cast<uint16_t>(uses);
-    p.data = std::move(data);
-    w.packets.push_back(std::move(p));
+int AddWp6Packet(int flags, int type, int uses, const std::vector<uint8_t>& data) {
+    return AddPacketOfParts(flags, type, uses, data, {});
+}
+
+int AddPacketOfParts(int flags, int type, int uses, const std::vector<uint8_t>& head,
+                     std::initializer_list<int> queues) {
+    uint64_t size = head.size();
+    for (int q : queues)
+        if (q >= 0) size += static_cast<uint32_t>(std::max(QueueLength(q), 0));
+    const int queue = PacketQueue();
+    Packet& p = NewPacket(flags, type, uses, size);
+    const int index = NextPacketIndex() - 1;
+    KeepHead(p, head.data(), head.size());
+    QueuePutBytes(queue, head.data(), static_cast<int32_t>(head.size()));
+    for (int q : queues)
+        if (q >= 0) MoveQueueBytes(p, q, std::max(QueueLength(q), 0));
     return index;
 }
 
 int AddQueuePacket(int flags, int type, int uses, int queue) {
-    std::vector<uint8_t> data(static_cast<size_t>(QueueLength(queue)));
-    const int32_t got = QueueGetBytes(queue, data.data(), static_cast<int32_t>(data.size()));
-    data.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return AddWp6Packet(flags, type, uses, std::move(data));
+    return AddPacketOfParts(flags, type, uses, {}, {queue});
 }
 
 void AddPlainStylePacket() {
@@ -196,9 +258,7 @@ void AddDefaultFontNamePacket() {
 void Wp6WriteHeader() {
     Run& w = W();
     const uint32_t n = static_cast<uint32_t>(w.packets.size());
-    uint32_t total = 0;
-    for (const Packet& p : w.packets)
-        total += kIndexSlotSize + static_cast<uint32_t>(p.data.size());
+    const uint32_t total = kIndexSlotSize * n + w.packet_bytes;
 
     uint8_t slot[kIndexSlotSize];
     Wp6Header header;
@@ -223,16 +283,20 @@ void Wp6WriteHeader() {
         entry.flags = p.flags;
         entry.type = p.type;
         entry.use_count = FinalUseCount(i, p);
-        entry.size = static_cast<uint32_t>(p.data.size());
+        entry.size = p.size;
         entry.offset = offset;
         offset += entry.size;
         WriteIndexEntry(entry, slot);
         for (uint8_t b : slot)
             OutByte(b);
     }
-    for (const Packet& p : w.packets)
-        for (uint8_t b : p.data)
-            OutByte(b);
+    if (w.packet_queue < 0) return;
+    uint8_t piece[4096];
+    for (int32_t got; (got = QueueGetBytes(w.packet_queue, piece, sizeof piece)) > 0;)
+        for (int32_t i = 0; i < got; ++i)
+            OutByte(piece[i]);
+    QueueFree(w.packet_queue);
+    w.packet_queue = -1;
 }
 
 }  // namespace pvx::wp6::writer

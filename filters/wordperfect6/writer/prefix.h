@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "writer/output.h"
@@ -14,12 +15,16 @@ namespace pvx::wp6::writer {
 // The index number the next added packet receives (slot 0 is the index header).
 int NextPacketIndex();
 // Adds a packet; its index number.
-int AddWp6Packet(int flags, int type, int uses, std::vector<uint8_t> data);
+int AddWp6Packet(int flags, int type, int uses, const std::vector<uint8_t>& data);
 inline int AddWp6Packet(int flags, int type, int uses, const Bytes& data) {
     return AddWp6Packet(flags, type, uses, data.data());
 }
 // A packet whose data is the whole content of a byte queue.
 int AddQueuePacket(int flags, int type, int uses, int queue);
+// A packet whose data is head, then the whole content of each queue in turn (-1 stands for
+// none); the queues are read out, not freed.
+int AddPacketOfParts(int flags, int type, int uses, const std::vector<uint8_t>& head,
+                     std::initializer_list<int> queues);
 
 void AddPlainStylePacket();
 void AddNoteNumberStylePacket(int endnotes);

@@ -1,6 +1,7 @@
 // Style definitions as style packets (type 0x30) holding the functions written for their
 // start and end codes; styled ranges as functions of the style group (0xDD); generated-text
 // markers with their list definition packets (type 0x0B).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -33,15 +34,6 @@ StyleEntry* FindStyleByNumber(int32_t number) {
     for (StyleEntry& s : W().styles)
         if (s.number == number) return &s;
     return nullptr;
-}
-
-std::vector<uint8_t> QueueBytes(int queue) {
-    std::vector<uint8_t> data;
-    if (queue < 0) return data;
-    data.resize(static_cast<size_t>(QueueLength(queue)));
-    const int32_t got = QueueGetBytes(queue, data.data(), static_cast<int32_t>(data.size()));
-    data.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return data;
 }
 
 void BeginDefinition() {
@@ -120,11 +112,16 @@ void EndStyleDefinition() {
             end_queue = q;
         }
     }
-    const std::vector<uint8_t> start_codes = QueueBytes(start_queue);
-    const std::vector<uint8_t> end_codes = QueueBytes(end_queue);
-    if (start_queue >= 0) QueueFree(start_queue);
-    if (end_queue >= 0) QueueFree(end_queue);
-    if (start_codes.empty() && end_codes.empty()) return;
+    const int32_t start_length = start_queue >= 0 ? std::max(QueueLength(start_queue), 0) : 0;
+    const int32_t end_length = end_queue >= 0 ? std::max(QueueLength(end_queue), 0) : 0;
+    auto free_queues = [&] {
+        if (start_queue >= 0) QueueFree(start_queue);
+        if (end_queue >= 0) QueueFree(end_queue);
+    };
+    if (start_length == 0 && end_length == 0) {
+        free_queues();
+        return;
+    }
     StyleEntry entry;
     entry.name = w.style_name;
     entry.number = w.style_number;
@@ -133,10 +130,11 @@ void EndStyleDefinition() {
     const int n = 2 * static_cast<int>(entry.name.size()) + 2;
     Bytes b;
     b.U16(1).U16(0).U16(4).U32(static_cast<uint32_t>(n + 34)).U32(0);
-    b.U32(static_cast<uint32_t>(start_codes.size())).U32(static_cast<uint32_t>(end_codes.size()));
+    b.U32(static_cast<uint32_t>(start_length)).U32(static_cast<uint32_t>(end_length));
     b.U32(0).U8(3).U8(0x14).U16(0xFFFF).U16(n + 32);
-    b.Chars(entry.name).U32(0).Append(start_codes).Append(end_codes);
-    AddWp6Packet(0x0B, packet::kStyle, 1, b);
+    b.Chars(entry.name).U32(0);
+    AddPacketOfParts(0x0B, packet::kStyle, 1, b.data(), {start_queue, end_queue});
+    free_queues();
 }
 
 void HandleStyleDefinition(int code) {

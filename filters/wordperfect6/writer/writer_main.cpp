@@ -27,7 +27,8 @@ namespace pvx::wp6::writer {
 namespace {
 
 constexpr int32_t kStreamBuffer = 1024;
-constexpr int32_t kBodyQueueSize = 1024;
+// The document area waits in a queue until the prefix is known: it spills in pieces of 32 KB.
+constexpr int32_t kBodyQueueSize = 64 << 10;
 constexpr char kStrayBytes[] = "the intermediate stream holds control bytes inside its text";
 constexpr char kBadNesting[] = "the intermediate stream ends a wrapper that was never opened";
 

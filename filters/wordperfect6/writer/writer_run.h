@@ -122,11 +122,15 @@ struct CellSpan {
     int32_t columns = 0;
 };
 
+// A packet added to the prefix: its index entry's values, and the first bytes of the kinds
+// whose use count is settled from their data at the end (the data itself waits in the run's
+// packet queue).
 struct Packet {
     uint8_t flags = 0;
     uint8_t type = 0;
     uint16_t uses = 0;
-    std::vector<uint8_t> data;
+    uint32_t size = 0;
+    std::vector<uint8_t> head;
 };
 
 struct Run {
@@ -145,6 +149,7 @@ struct Run {
     bool input_ended = false;  // a look ahead found the end of the current input  // the input is
                                // not read on: the document ends with what it has
     bool font_table_seen = false;
+    int64_t lookahead_bytes = 0;  // read by every look-ahead of the run together
     int footnote_style = 0;
     int endnote_style = 0;
 
@@ -152,8 +157,12 @@ struct Run {
     std::vector<FormatState> saved;
     std::vector<int> context;
 
-    // The prefix: packets in adding order; packet k has index number k + 1.
+    // The prefix: packets in adding order; packet k has index number k + 1. Their data
+    // follows one another in packet_queue, which spills as the body does, so that a document
+    // of many notes, headers or pictures holds no more in memory than one of a few.
     std::vector<Packet> packets;
+    int packet_queue = -1;
+    uint32_t packet_bytes = 0;
     int header_footer_style = 0;
     int footnote_uses = 0;
     int endnote_uses = 0;

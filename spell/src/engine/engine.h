@@ -89,6 +89,13 @@ struct CompoundState {
     uint8_t status = 0;           // status bits of the last analysis
     uint8_t first_extra = 0;      // the first part's extra byte
     uint16_t joint_position = 0;  // where the second part begins in the word
+    // The parts of the compound found: where the first ends, and each part's lookup flags
+    // (0x40: a form the word takes when hyphenated) and split positions.
+    uint16_t split_position = 0;
+    uint16_t first_flags = 0;
+    uint16_t second_flags = 0;
+    CapsMask first_split;
+    CapsMask second_split;
 };
 
 // The Finnish morphology library while a dictionary is open.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dictionary/compound_table.h"
+#include "verify/accents.h"
 #include "verify/caches.h"
 #include "verify/capitalisation.h"
 #include "verify/suggestions.h"
@@ -24,6 +25,8 @@ inline constexpr uint16_t kTripled = 0x1000;
 inline constexpr uint16_t kDiaeresis = 0x4000;
 inline constexpr uint16_t kAlternative = 0x8000;
 }  // namespace cf
+
+CapsMask TypeMask(const uint8_t* text, int n, const Capitalisation& caps, const uint32_t* classes);
 
 constexpr uint8_t kSwedish = 7;
 constexpr uint8_t kDanish = 10;
@@ -50,6 +53,10 @@ struct Compound {
     uint8_t second_type = kCapsLower;
     CapsMask second_mask;  // the compound's capitals when its type is CapsMixed
     int joint = 0;
+    Capitalisation first_caps;  // of the candidate being tried
+    int current = -1;           // the candidate being tried
+    uint16_t second_flags = 0;
+    CapsMask second_split;
     uint8_t assembled[kMaxWord + 2] = {};
     int assembled_length = 0;
 
@@ -60,6 +67,14 @@ struct Compound {
     }
     uint16_t& flags() const { return r.compound().flags; }
     bool Vowel(uint8_t b) const { return (r.classes[b] & kClassVowel) != 0; }
+    bool Diaeresis(uint8_t b) const {
+        return (r.classes[b] & kClassDiaeresis) != 0 && (r.classes[b] & kClassLetter) != 0;
+    }
+    // The word's letter at i without its diaeresis.
+    void StripDiaeresis(int i) {
+        r.compound().joint_position = static_cast<uint16_t>(i);
+        StripDutchAccents(word, length, 2, r);
+    }
     bool German() const { return r.engine == kGerman; }
     bool Dutch() const { return r.engine == kDutch; }
 
@@ -96,8 +111,13 @@ struct Compound {
         const Capitalisation caps =
             German() ? Initial()
                      : CapsFromMask(word + first, n, ShiftMask(written.mask, -first), r.classes);
-        if (Lookup(word + first, n, caps) != kResultFound) return kResultNotFound;
         dict::WalkState& ws = r.walk();
+        const CapsMask split = ws.split_mask;
+        ws.split_mask = CapsMask{};
+        const int found = Lookup(word + first, n, caps);
+        const CapsMask part_split = ws.split_mask;
+        ws.split_mask = split;
+        if (found != kResultFound) return kResultNotFound;
         int answer = kResultNotFound;
         const int matches = ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches;
         for (int i = 0; i < matches; ++i) {
@@ -105,8 +125,26 @@ struct Compound {
             const bool capitals = m.caps.type == kCapsAll || m.caps.type == kCapsMixed;
             if (!(m.lookup_flags & 0x08) && !capitals) continue;
             second_type = m.caps.type;
+            second_flags = m.lookup_flags;
+            second_split = part_split;
             joint = first;
             answer = capitals ? kResultReplacement : kResultFound;
+        }
+        if (answer == kResultReplacement) {
+            // A part in capitals: the compound's capitals are both parts' merged at the joint,
+            // the first merge that fits the written word deciding.
+            for (int i = 0; i < matches; ++i) {
+                dict::Match& m = ws.matches[i];
+                const Capitalisation merged =
+                    CombineCapsMasks(first_caps.type, first_caps.mask, first, m.caps.type,
+                                     TypeMask(word + first, n, m.caps, r.classes));
+                m.caps = merged;
+                second_type = merged.type;
+                second_mask = merged.mask;
+                if (CapsMatch(word, length, written.type, written.mask, merged.type, merged.mask) ==
+                    0)
+                    break;
+            }
         }
         if (answer == kResultFound) {
             // The compound takes the capitalisation of its last part.
@@ -133,8 +171,10 @@ struct Compound {
         return true;
     }
 
-    // The assembled compound as the word's replacement (re-cased as written): 2, or 11.
-    int Offer() {
+    // The assembled compound as the word's replacement (re-cased as written): 2, or 11. With
+    // compound flag 0x8000 it is the word's other spelling instead (AlternativeWord): offered
+    // (ready) or kept for the caller's hyphenation (the word stands as written).
+    int Offer(bool ready = true) {
         if (assembled_length <= 0) return kResultNotFound;
         uint8_t text[kMaxWord + 1] = {};
         std::memcpy(text, assembled, static_cast<size_t>(assembled_length));
@@ -144,7 +184,8 @@ struct Compound {
             SpellContext* c = r.c;
             std::memset(c->alternative_word, 0, sizeof c->alternative_word);
             std::memcpy(c->alternative_word, text, static_cast<size_t>(assembled_length));
-            c->word_flags |= wf::kAlternative | wf::kAlternativeReady;
+            c->word_flags |= ready ? wf::kAlternative | wf::kAlternativeReady
+                                   : wf::kAlternative | wf::kSeparatorInAlternative;
             return kResultFound;
         }
         if (!SetReplacement(r, text, assembled_length)) return kResultNotFound;
@@ -163,7 +204,23 @@ struct Compound {
         ws.lookup_flags = 0;
     }
     int Decided(int result) const {
-        if (result == kResultFound || result == kResultReplacement) SettleMatches();
+        if (result != kResultFound && result != kResultReplacement) return result;
+        SettleMatches();
+        // The parts as found, for the spelling changes that hyphenation makes in them.
+        CompoundState& cs = r.compound();
+        if (current >= 0 && current < count) {
+            const CompoundCandidate& k = cand[current];
+            cs.split_position = static_cast<uint16_t>(k.length);
+            cs.joint_position = static_cast<uint16_t>(joint > 0 ? joint : k.length);
+            cs.first_flags = k.lookup_flags;
+            cs.first_split = k.split;
+            cs.second_flags = second_flags;
+            cs.second_split = second_split;
+            // The word's split positions: both parts' at their places.
+            const CapsMask moved = ShiftMask(second_split, cs.joint_position);
+            r.walk().split_mask.words[0] = k.split.words[0] | moved.words[0];
+            r.walk().split_mask.words[1] = k.split.words[1] | moved.words[1];
+        }
         return result;
     }
 
@@ -308,17 +365,78 @@ int Compound::DutchJoint(const CompoundCandidate& c, int mode, bool joint_text) 
         flags() |= cf::kDiaeresis;
         return Offer();
     }
+    uint8_t written_word[kMaxWord + 2] = {};
+    std::memcpy(written_word, word, static_cast<size_t>(length));
+    auto restore = [&]() {
+        std::memcpy(word, written_word, static_cast<size_t>(length));
+        r.work().flags &= static_cast<uint16_t>(~work::kDutchPlain);
+    };
     if (word[p] == '-') {
-        if (LookupPart(p + 1) != kResultFound) return kResultNotFound;
-        if (Vowel(word[p - 1]) && p + 1 < length && Vowel(word[p + 1])) {
-            flags() |= cf::kJointAccepted;
-            return kResultFound;
+        if (LookupPart(p + 1) == kResultFound) {
+            if (Vowel(word[p - 1]) && p + 1 < length && Vowel(word[p + 1])) {
+                flags() |= cf::kJointAccepted;
+                return kResultFound;
+            }
+            if (!Assemble(p, nullptr, 0, 1, 0)) return kResultNotFound;
+            flags() |= cf::kHyphenOut;
+            return Offer();
         }
-        if (!Assemble(p, nullptr, 0, 1, 0)) return kResultNotFound;
-        flags() |= cf::kHyphenOut;
+        // A diaeresis after the hyphen is not written (zee-ëgel: zee-egel).
+        if (p + 1 >= length || !Diaeresis(word[p + 1])) return kResultNotFound;
+        StripDiaeresis(p + 1);
+        if (LookupPart(p + 1) != kResultFound) {
+            restore();
+            return kResultNotFound;
+        }
+        const bool assembled_ok = Assemble(length, nullptr, 0, 0, 1);
+        restore();
+        if (!assembled_ok) return kResultNotFound;
+        if (!Vowel(word[p - 1]) && length <= 18) {
+            // Between a consonant and a vowel the parts are written together.
+            std::memmove(assembled + p, assembled + p + 1,
+                         static_cast<size_t>(assembled_length - p));
+            --assembled_length;
+            flags() |= cf::kHyphenOut;
+        }
         return Offer();
     }
-    return kResultNotFound;
+    if (!Vowel(word[p - 1]) || !Diaeresis(word[p])) return kResultNotFound;
+    // A diaeresis at the joint: right between e and e or i (zeeëgel), where the rest is a word
+    // without it.
+    StripDiaeresis(p);
+    if (LookupPart(p) != kResultFound) {
+        restore();
+        return kResultNotFound;
+    }
+    uint8_t plain[kMaxWord + 2] = {};
+    std::memcpy(plain, word, static_cast<size_t>(length));
+    restore();
+    if (word[p - 1] == 'e' && (plain[p] == 'e' || plain[p] == 'i')) {
+        // Hyphenated at the joint the word is written without it (zee-egel): the other
+        // spelling, with its split position.
+        if (!Assemble(length, nullptr, 0, 0, 1)) return kResultNotFound;
+        std::memcpy(assembled, plain, static_cast<size_t>(length));
+        flags() |= cf::kDiaeresis | cf::kAlternative;
+        SpellContext* c = r.c;
+        c->slots[kSlotSplitMaskHigh] = 0;
+        c->slots[kSlotSplitMaskLow] = 0;
+        c->slots[(p - 1) / 32] |= 0x80000000u >> ((p - 1) % 32);
+        return Offer(false);
+    }
+    if (joint_text && (plain[p] == 'a' || plain[p] == 'o')) {
+        if (!Assemble(length, nullptr, 0, 0, 1)) return kResultNotFound;
+        std::memcpy(assembled, plain, static_cast<size_t>(length));
+        return Offer();
+    }
+    // Other vowels meet across a hyphen (radioöproep: radio-oproep).
+    const uint8_t hyphen_text[1] = {'-'};
+    uint8_t saved[kMaxWord + 2] = {};
+    std::memcpy(saved, word, static_cast<size_t>(length));
+    std::memcpy(word, plain, static_cast<size_t>(length));
+    const bool assembled_ok = Assemble(p, hyphen_text, 1, 0, 1);
+    std::memcpy(word, saved, static_cast<size_t>(length));
+    if (!assembled_ok) return kResultNotFound;
+    return Offer();
 }
 
 int Compound::Split() {
@@ -332,6 +450,12 @@ int Compound::Split() {
     for (int ci = count - 1; ci >= 0; --ci) {
         const CompoundCandidate& k = cand[ci];
         const int s = k.length;
+        current = ci;
+        joint = 0;
+        second_flags = 0;
+        second_split = CapsMask{};
+        first_caps.type = k.type;
+        first_caps.mask = TypeMask(word, s, first_caps, r.classes);
         int jl = 0;
         const uint8_t* j = Text4(dict::kJoints, k.cls, &jl);
         if (j == nullptr) jl = 0;
@@ -372,6 +496,10 @@ int Compound::Split() {
                 }
                 flags() |= cf::kJointAccepted;
                 return kResultFound;
+            }
+            if (Dutch() && (k.cls == 2 || k.cls == 8)) {
+                const int d = DutchJoint(k, 0, true);
+                if (d != kResultNotFound) return d;
             }
             if (a == kResultReplacement) return a;
         } else if (jl > 0) {
@@ -429,6 +557,7 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
     const int length = r.length() < kMaxWord ? r.length() : kMaxWord;
     WorkState& w = r.work();
     const Capitalisation saved = w.word_caps;
+    const CapsMask saved_split = w.walk.split_mask;
     int count = 0;
     const int passes = r.engine == kGerman ? 1 : 2;
     for (int pass = 1; pass <= passes && count < kMaxCompoundCandidates; ++pass) {
@@ -466,9 +595,10 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
                 known = known || out[k].length == n;
             if (known) continue;
             w.word_caps = caps;
+            dict::WalkState& ws = r.walk();
+            ws.split_mask = CapsMask{};
             const int found = LookupMainDictionary(r, word, n);
             w.word_caps = saved;
-            const dict::WalkState& ws = r.walk();
             if (found != kResultFound || !(ws.lookup_flags & 0x04) || ws.match_count <= 0) continue;
             CompoundCandidate& c = out[count++];
             c = CompoundCandidate{};
@@ -483,6 +613,7 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
             c.type = ws.matches[last].caps.type;
             c.lookup_flags = ws.lookup_flags;
             c.extra = ws.matches[0].option;
+            c.split = ws.split_mask;
             const Buffer& links = r.e->info.tables[dict::kTable508];
             if (c.links &&
                 (static_cast<size_t>(c.cls) >= links.size() || links.data()[c.cls] == 0)) {
@@ -492,6 +623,7 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
         }
     }
     w.word_caps = saved;
+    w.walk.split_mask = saved_split;
     // Shortest first.
     for (int i = 1; i < count; ++i)
         for (int k = i; k > 0 && out[k].length < out[k - 1].length; --k)
@@ -499,12 +631,49 @@ int FindCompoundPrefixes(const Run& r, CompoundCandidate* out) {
     return count;
 }
 
+namespace {
+
+// A number written before a word that stands only in such words (10jährig, 3fach): the word
+// after the digits, found lower case as such an entry (lookup flags 0x01 or 0x10), is right.
+int CheckAfterDigits(const Run& r) {
+    const uint8_t* word = r.word();
+    const int length = r.length();
+    int digits = 0;
+    while (digits < length && (r.classes[word[digits]] & kClassDigit))
+        ++digits;
+    if (digits == 0 || digits >= length) return kResultNotFound;
+    WorkState& w = r.work();
+    dict::WalkState& ws = r.walk();
+    const Capitalisation saved = w.word_caps;
+    w.word_caps =
+        CapsFromMask(word + digits, length - digits, ShiftMask(saved.mask, -digits), r.classes);
+    const int found = LookupMainDictionary(r, word + digits, length - digits);
+    w.word_caps = saved;
+    if (found != kResultFound || !(ws.lookup_flags & 0x11)) return kResultNotFound;
+    const int n = ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches;
+    bool lower = false;
+    for (int i = 0; i < n; ++i)
+        lower = lower || ws.matches[i].caps.type == kCapsLower;
+    if (!lower) return kResultNotFound;
+    r.position().lookup_flags |= pos::kFromMain;
+    ws.lookup_flags &= static_cast<uint16_t>(~0x11);
+    for (int i = 0; i < n; ++i)
+        ws.matches[i].lookup_flags &= static_cast<uint16_t>(~0x11);
+    // The word takes its own capitals: digits are no letters.
+    ws.matches[0] = dict::Match{};
+    ws.matches[0].caps = saved;
+    ws.match_count = 1;
+    r.c->result_flags &= ~rf::kAffixEntry;
+    return kResultFound;
+}
+
+}  // namespace
+
 int CheckSharpS(const Run& r) {
     SpellContext* c = r.c;
     const int length = r.length();
-    if (r.engine != kGerman || r.work().word_caps.type != kCapsAll || length < 3 ||
-        (c->word_flags & wf::kTwoReplacements))
-        return kResultNotFound;
+    if (r.engine != kGerman || (c->word_flags & wf::kTwoReplacements)) return kResultNotFound;
+    if (r.work().word_caps.type != kCapsAll || length < 3) return CheckAfterDigits(r);
     uint8_t written[kMaxWord + 1] = {};
     std::memcpy(written, r.word(), static_cast<size_t>(length));
     // Capitals write ß as SS: each ss in turn (not at the first letter) is tried as ß.
@@ -521,6 +690,8 @@ int CheckSharpS(const Run& r) {
             r.word()[length - 1] = 0;
             c->word_length = static_cast<int16_t>(length - 1);
             result = SplitCompound(r);
+            // The parts found lie in the ß form, not in the word as written.
+            r.compound().first_flags = r.compound().second_flags = 0;
             std::memcpy(r.word(), written, static_cast<size_t>(length));
             r.word()[length] = 0;
             c->word_length = static_cast<int16_t>(length);
@@ -547,7 +718,204 @@ int CheckSharpS(const Run& r) {
             return result;
         }
     }
-    return kResultNotFound;
+    return CheckAfterDigits(r);
+}
+
+namespace {
+
+// The capital positions an entry's capitalisation gives a text of n characters.
+CapsMask TypeMask(const uint8_t* text, int n, const Capitalisation& caps, const uint32_t* classes) {
+    CapsMask m;
+    switch (caps.type) {
+        case kCapsInitial: {
+            const int first = FirstLetter(text, n, classes);
+            m.Set(first < 0 ? 0 : first);
+            break;
+        }
+        case kCapsAll:
+            for (int i = 0; i < n && i < 64; ++i)
+                if (classes[text[i]] & kClassLetter) m.Set(i);
+            break;
+        case kCapsMixed:
+            m = caps.mask;
+            m.KeepFirst(n);
+            break;
+        default:
+            break;
+    }
+    return m;
+}
+
+// The word without the character at position at, its capitals following.
+void DropCharacter(const uint8_t* word, int length, const CapsMask& mask, int at, uint8_t* out,
+                   CapsMask* out_mask) {
+    *out_mask = CapsMask{};
+    int k = 0;
+    for (int i = 0; i < length; ++i) {
+        if (i == at) continue;
+        if (mask.Has(i)) out_mask->Set(k);
+        out[k++] = word[i];
+    }
+    out[k] = 0;
+}
+
+}  // namespace
+
+Capitalisation CombineCapsMasks(uint8_t first_type, const CapsMask& first_mask, int joint,
+                                uint8_t second_type, const CapsMask& second_mask) {
+    Capitalisation merged;
+    if (first_type == kCapsLower && second_type == kCapsLower)
+        merged.type = kCapsLower;
+    else if (first_type == kCapsInitial && second_type == kCapsLower)
+        merged.type = kCapsInitial;
+    else if (first_type == kCapsAll && second_type == kCapsAll)
+        merged.type = kCapsAll;
+    else
+        merged.type = kCapsMixed;
+    const CapsMask moved = ShiftMask(second_mask, joint);
+    merged.mask.words[0] = first_mask.words[0] | moved.words[0];
+    merged.mask.words[1] = first_mask.words[1] | moved.words[1];
+    return merged;
+}
+
+int CheckHyphenatedCompound(const Run& r) {
+    SpellContext* c = r.c;
+    WorkState& w = r.work();
+    dict::WalkState& ws = r.walk();
+    const int length = r.length() < kMaxWord ? r.length() : kMaxWord;
+    uint8_t word[kMaxWord + 2] = {};
+    std::memcpy(word, r.word(), static_cast<size_t>(length));
+    const Capitalisation written = w.word_caps;
+    int n = 0;
+    while (n < length && word[n] != '-')
+        ++n;
+    if (n <= 0 || n + 1 >= length) return kResultNotFound;
+
+    // An abbreviation or a name in capitals, a hyphen and a word that may end a compound
+    // (NATO-Tür): right when the merged capitals are the written ones.
+    int verdict = kResultNotFound;
+    Capitalisation best;
+    CapsMask first_written = written.mask;
+    first_written.KeepFirst(n);
+    w.word_caps = CapsFromMask(word, n, first_written, r.classes);
+    int found = LookupMainDictionary(r, word, n);
+    w.word_caps = written;
+    dict::Match first[dict::kMaxMatches];
+    const int first_count =
+        found != kResultFound
+            ? 0
+            : (ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches);
+    for (int i = 0; i < first_count; ++i)
+        first[i] = ws.matches[i];
+    bool settled = false;
+    for (int i = 0; i < first_count && !settled; ++i) {
+        const Capitalisation& f = first[i].caps;
+        if (f.type != kCapsAll && f.type != kCapsMixed) {
+            verdict = kResultNotFound;
+            continue;
+        }
+        Capitalisation initial;
+        initial.type = kCapsInitial;
+        initial.mask.Set(0);
+        const int rest = length - n - 1;
+        w.word_caps = initial;
+        found = LookupMainDictionary(r, word + n + 1, rest);
+        w.word_caps = written;
+        r.position().lookup_flags |= pos::kAnalysed;
+        if (found != kResultFound) {
+            verdict = kResultNotFound;
+            continue;
+        }
+        const int second_count =
+            ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches;
+        for (int k = 0; k < second_count; ++k) {
+            const dict::Match& m = ws.matches[k];
+            if (!(m.lookup_flags & 0x08)) {
+                verdict = kResultNotFound;
+                continue;
+            }
+            best = CombineCapsMasks(f.type, TypeMask(word, n, f, r.classes), n + 1, m.caps.type,
+                                    TypeMask(word + n + 1, rest, m.caps, r.classes));
+            if (best.mask == written.mask) {
+                verdict = kResultFound;
+                settled = true;
+                break;
+            }
+            verdict = kResultReplacement;
+        }
+    }
+    if (verdict != kResultNotFound) {
+        // The capitalisation check writes the word with the merged capitals when they differ.
+        ws.matches[0] = dict::Match{};
+        ws.matches[0].caps = best;
+        ws.match_count = 1;
+        ws.lookup_flags = 0;
+        return kResultFound;
+    }
+
+    // A compound written with a hyphen (Haus-tür, Schiff-fahrt): the parts joined, as the
+    // compound analysis finds them.
+    uint8_t joined[kMaxWord + 2] = {};
+    CapsMask joined_mask;
+    DropCharacter(word, length, written.mask, n, joined, &joined_mask);
+    const int joined_length = length - 1;
+    const uint32_t hyphens[2] = {c->hyphen_map[0], c->hyphen_map[1]};
+    std::memcpy(r.word(), joined, static_cast<size_t>(joined_length) + 1);
+    c->word_length = static_cast<int16_t>(joined_length);
+    w.word_caps = CapsFromMask(joined, joined_length, joined_mask, r.classes);
+    c->hyphen_map[0] = c->hyphen_map[1] = 0;
+    const uint16_t word_flags = c->word_flags;
+    int answer = SplitCompound(r);
+    // The parts found lie in the joined word, not in the word as written.
+    r.compound().first_flags = r.compound().second_flags = 0;
+    uint8_t text[kMaxWord + 2] = {};
+    int text_length = 0;
+    if (answer == kResultFound && (r.compound().flags & 0x8000) &&
+        (c->word_flags & wf::kAlternative)) {
+        // The corrected spelling the analysis kept for the joined word is the replacement.
+        text_length = static_cast<int>(strnlen(c->alternative_word, kMaxWord));
+        std::memcpy(text, c->alternative_word, static_cast<size_t>(text_length));
+        std::memset(c->alternative_word, 0, sizeof c->alternative_word);
+        c->word_flags = word_flags;
+        answer = kResultReplacement;
+    } else if (answer == kResultFound) {
+        std::memcpy(text, joined, static_cast<size_t>(joined_length));
+        text_length = joined_length;
+        ApplyCapitalisation(text, text_length, kCapsMixed, joined_mask, kCapsLower, r.classes);
+        answer = kResultReplacement;
+    } else if (answer == kResultReplacement) {
+        int k = 0;
+        if (const uint8_t* t = FirstSuggestion(r, &k)) {
+            std::memcpy(text, t, static_cast<size_t>(k));
+            text_length = k;
+        }
+    }
+    std::memcpy(r.word(), word, static_cast<size_t>(length));
+    r.word()[length] = 0;
+    c->word_length = static_cast<int16_t>(length);
+    w.word_caps = written;
+    c->hyphen_map[0] = hyphens[0];
+    c->hyphen_map[1] = hyphens[1];
+    if (answer == kResultNotFound || text_length <= 0) {
+        ClearSuggestions(r);
+        r.compound().flags = 0;
+        ws.split_mask = CapsMask{};
+        return kResultNotFound;
+    }
+    uint8_t folded[kMaxWord + 2] = {};
+    FoldLower(text, text_length, folded, r.classes);
+    if (text_length == length && std::memcmp(folded, word, static_cast<size_t>(length)) == 0) {
+        // The analysis wrote the compound with its hyphen as it stands (Haus-NATO).
+        ClearSuggestions(r);
+        c->result_flags &= ~(rf::kReplacement | rf::kCompound);
+        r.position().lookup_flags &= static_cast<uint8_t>(~pos::kBuilding);
+        return kResultFound;
+    }
+    if (!SetReplacement(r, text, text_length)) return kResultNotFound;
+    r.compound().flags = static_cast<uint16_t>((r.compound().flags & ~0x0200) | 0x0010);
+    c->result_flags |= rf::kCompound;
+    r.position().lookup_flags |= pos::kBuilding | pos::kAnalysed;
+    return kResultReplacement;
 }
 
 int SplitCompound(const Run& r) {

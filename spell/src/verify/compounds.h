@@ -23,6 +23,7 @@ struct CompoundCandidate {
     uint16_t lookup_flags = 0;
     bool no_joint = false;
     uint8_t extra = 0;
+    CapsMask split;  // the entry's split positions (a form the word takes when hyphenated)
 };
 
 // The beginnings of the word in the word buffer that the entry flag table and the dictionary
@@ -36,5 +37,14 @@ int SplitCompound(const Run& r);
 // German words in capitals, which write ß as SS: the word with an ss written ß, looked up and
 // split as a compound: 10, 2 or 11.
 int CheckSharpS(const Run& r);
+
+// Two parts' capitalisations merged at the joint (the second part's position 0 there).
+Capitalisation CombineCapsMasks(uint8_t first_type, const CapsMask& first_mask, int joint,
+                                uint8_t second_type, const CapsMask& second_mask);
+
+// A word with a hyphen that the lookup did not find: an abbreviation or a name, a hyphen and a
+// word that may end a compound (10, with the merged capitals in the match list), or a compound
+// written with a hyphen, offered joined (2); else 11.
+int CheckHyphenatedCompound(const Run& r);
 
 }  // namespace spell::verify

@@ -496,8 +496,11 @@ int CheckPortugueseFallback(const Run& r, const uint8_t* stem, int n, const uint
             }
             if (p.KnownWith("r")) return kResultFound;
             if (F & 0x40) return p.KnownWith("z") ? kResultFound : flagged_or(kResultNotFound);
-            if (p.KnownWith("s"))
-                return (r.work().clitic.stem_prefixes & 0x300) ? kResultFound : p.Flagged();
+            if (p.KnownWith("s")) {
+                // The verb written with its s (amas for ama-lo) decides by its own classes.
+                const uint16_t S = MatchClasses(r).prefixes;
+                return (S & 0x300) ? kResultFound : p.Flagged();
+            }
             return p.KnownWith("z") ? kResultFound : flagged_or(kResultNotFound);
         }
         default:

@@ -6,7 +6,9 @@
 #include "verify/caches.h"
 #include "verify/capitalisation.h"
 #include "verify/compounds.h"
+#include "verify/hyphenation.h"
 #include "verify/post_lookup.h"
+#include "verify/preparation.h"
 #include "verify/suggestions.h"
 #include "verify/user_lookup.h"
 #include "verify/variants.h"
@@ -46,6 +48,126 @@ void AddCaps(CapsMask* into, const uint8_t* text, int offset, int length, const 
             break;
     }
 }
+
+// German: a part of a hyphenated word that is a compound (NATO-Haustür), split as the word
+// would be.
+int SplitPart(const Run& r, const uint8_t* part, int n) {
+    SpellContext* c = r.c;
+    uint8_t whole[kMaxWord + 2] = {};
+    const int length = r.length();
+    std::memcpy(whole, r.word(), static_cast<size_t>(length));
+    const uint32_t hyphens[2] = {c->hyphen_map[0], c->hyphen_map[1]};
+    std::memcpy(r.word(), part, static_cast<size_t>(n));
+    r.word()[n] = 0;
+    c->word_length = static_cast<int16_t>(n);
+    c->hyphen_map[0] = c->hyphen_map[1] = 0;
+    r.compound().flags = 0;
+    const int found = SplitCompound(r);
+    std::memcpy(r.word(), whole, static_cast<size_t>(length));
+    r.word()[length] = 0;
+    c->word_length = static_cast<int16_t>(length);
+    c->hyphen_map[0] = hyphens[0];
+    c->hyphen_map[1] = hyphens[1];
+    return found;
+}
+
+void TakeApostropheOff(const Run& r) {
+    SpellContext* c = r.c;
+    c->word_length = static_cast<int16_t>(c->word_length - 1);
+    r.word()[c->word_length] = 0;
+    --r.position().end;
+    char trailing[sizeof c->trailing_text] = {};
+    trailing[0] = '\'';
+    std::memcpy(trailing + 1, c->trailing_text, sizeof trailing - 2);
+    std::memcpy(c->trailing_text, trailing, sizeof trailing);
+    c->trailing_text[sizeof c->trailing_text - 1] = 0;
+}
+
+void PutApostropheBack(const Run& r) {
+    SpellContext* c = r.c;
+    r.word()[c->word_length] = '\'';
+    c->word_length = static_cast<int16_t>(c->word_length + 1);
+    r.word()[c->word_length] = 0;
+    ++r.position().end;
+    DropFirstChar(c->trailing_text, sizeof c->trailing_text);
+}
+
+// Dutch: a compound written with accents of stress (éénrichtingsverkeer), split without them:
+// the plain form is the replacement.
+int SplitPlainDutch(const Run& r) {
+    SpellContext* c = r.c;
+    const int length = r.length();
+    uint8_t written[kMaxWord + 2] = {};
+    std::memcpy(written, r.word(), static_cast<size_t>(length));
+    uint8_t plain[kMaxWord + 2] = {};
+    std::memcpy(plain, written, static_cast<size_t>(length));
+    StripDutchAccents(plain, length, 3, r);
+    if (std::memcmp(plain, written, static_cast<size_t>(length)) == 0) return kResultNotFound;
+    std::memcpy(r.word(), plain, static_cast<size_t>(length));
+    int split = SplitCompound(r);
+    std::memcpy(r.word(), written, static_cast<size_t>(length));
+    if (split == kResultFound && !(c->word_flags & wf::kAlternative)) {
+        ApplyCapitalisation(plain, length, kCapsMixed, r.work().word_caps.mask, kCapsLower,
+                            r.classes);
+        split = SetReplacement(r, plain, length) ? kResultReplacement : kResultNotFound;
+    }
+    if (split == kResultNotFound) {
+        r.work().flags &= static_cast<uint16_t>(~work::kDutchPlain);
+        return split;
+    }
+    r.work().flags |= work::kAccentSearch;
+    return split;
+}
+
+// German: an entry of a word now written as two (soviel: so viel), its blank after the entry's
+// split position: the two words are offered (with the word itself capitalised when the
+// dictionary also has it so), 2; 10 for a word whose capitals leave it as it is.
+int WrittenApart(const Run& r) {
+    SpellContext* c = r.c;
+    WorkState& w = r.work();
+    dict::WalkState& ws = r.walk();
+    const int length = r.length();
+    int at = -1;
+    for (int i = 0; i < length - 1 && at < 0; ++i)
+        if (ws.split_mask.Has(i)) at = i;
+    if (at < 0 || length + 1 > kMaxWord) {
+        r.position().lookup_flags |= pos::kBuilding;
+        return kResultReplacement;
+    }
+    const uint8_t type = w.word_caps.type;
+    const int first = FirstLetter(r.word(), length, r.classes);
+    const bool capital_first = first >= 0 && w.word_caps.mask.Has(first);
+    const int matches = ws.match_count < dict::kMaxMatches ? ws.match_count : dict::kMaxMatches;
+    if (!(type == kCapsLower || (type == kCapsMixed && !capital_first) || matches <= 1)) {
+        c->word_flags &= static_cast<uint16_t>(~wf::kTwoReplacements);
+        ws.lookup_flags &= static_cast<uint16_t>(~0x20);
+        ws.split_mask = CapsMask{};
+        return kResultFound;
+    }
+    uint8_t apart[kMaxWord + 2] = {};
+    std::memcpy(apart, r.word(), static_cast<size_t>(at + 1));
+    apart[at + 1] = ' ';
+    std::memcpy(apart + at + 2, r.word() + at + 1, static_cast<size_t>(length - at - 1));
+    const int n = length + 1;
+    if (type == kCapsInitial || (type == kCapsMixed && capital_first)) {
+        ApplyCapitalisation(apart, n, kCapsInitial, CapsMask{}, kCapsLower, r.classes);
+    } else if (type == kCapsAll) {
+        ApplyCapitalisation(apart, n, kCapsAll, CapsMask{}, kCapsLower, r.classes);
+    }
+    ClearSuggestions(r);
+    AddSuggestion(r, apart, n);
+    if (matches > 1) {
+        uint8_t capitalised[kMaxWord + 2] = {};
+        std::memcpy(capitalised, r.word(), static_cast<size_t>(length));
+        ApplyCapitalisation(capitalised, length, kCapsInitial, CapsMask{}, kCapsLower, r.classes);
+        AddSuggestion(r, capitalised, length);
+    }
+    r.position().lookup_flags |= pos::kBuilding;
+    return kResultReplacement;
+}
+
+// The word looked up, else analysed as a compound.
+int LookupOrSplit(const Run& r);
 
 }  // namespace
 
@@ -157,19 +279,56 @@ int CompoundLookup(const Run& r) {
         }
         return plain;
     }
+    SpellContext* c = r.c;
+    const int length = r.length();
+    if (c->trailing_apostrophe && length >= 2 && r.word()[length - 1] == '\'') {
+        // An apostrophe after the word (Hans'): the word with it, else the word without it.
+        const int with = LookupWord(r, r.word(), length);
+        if (with != kResultNotFound) {
+            c->trailing_apostrophe = 0;
+            return with;
+        }
+        TakeApostropheOff(r);
+        const int without = LookupOrSplit(r);
+        if (without == kResultNotFound)
+            PutApostropheBack(r);
+        else
+            c->trailing_apostrophe = 0;
+        return without;
+    }
+    return LookupOrSplit(r);
+}
+
+namespace {
+
+int LookupOrSplit(const Run& r) {
     const int result = LookupWord(r, r.word(), r.length());
+    if (result == kResultFound && !r.c->soft_hyphen_check && (r.walk().lookup_flags & 0x440)) {
+        // A word spelt otherwise when hyphenated, or such a hyphenated form: the other
+        // spelling goes with it.
+        CheckHyphenChanges(r);
+        return result;
+    }
     if (result != kResultNotFound) return result;
+    if ((r.c->word_flags & wf::kTwoReplacements) && r.engine == kGerman) return WrittenApart(r);
     if ((r.c->word_flags & wf::kUserReplacement) || (r.c->result_flags & rf::kExcluded) ||
         (r.walk().lookup_flags & 0x20))
         return result;
     // Not a word of its own: a compound of dictionary words.
     int split = SplitCompound(r);
     if (split == kResultNotFound) split = CheckSharpS(r);
+    if (split == kResultNotFound && (r.c->hyphen_map[0] != 0 || r.c->hyphen_map[1] != 0))
+        split = CheckHyphenatedCompound(r);
+    if (split == kResultNotFound && r.engine == kDutch) split = SplitPlainDutch(r);
     if (split == kResultNotFound) return kResultNotFound;
     r.position().lookup_flags |= pos::kAnalysed;
+    if (split == kResultFound && CheckLineBreakHyphen(r) == kResultReplacement)
+        split = kResultReplacement;
     if (split == kResultReplacement) r.position().lookup_flags |= pos::kBuilding;
     return split;
 }
+
+}  // namespace
 
 int CheckParts(const Run& r, const uint8_t* text, int length, uint8_t separator) {
     SpellContext* c = r.c;
@@ -208,9 +367,11 @@ int CheckParts(const Run& r, const uint8_t* text, int length, uint8_t separator)
             found = kResultFound;
         } else {
             found = LookupWord(r, part, n);
+            if (found == kResultNotFound && r.engine == kGerman && r.Compounds())
+                found = SplitPart(r, part, n);
         }
         if (found == kResultFound && (ws.lookup_flags & 0x01)) found = kResultFlagged;
-        const uint8_t* piece = part;
+        const uint8_t* piece = text + start;  // as written
         int piece_length = n;
         uint8_t answer[kMaxWord + 1] = {};
         if (found == kResultReplacement) {
@@ -239,7 +400,7 @@ int CheckParts(const Run& r, const uint8_t* text, int length, uint8_t separator)
                 break;
             }
         }
-        if (piece == part) AddCaps(&combined, text, start, n, chosen, r.classes);
+        if (piece == text + start) AddCaps(&combined, text, start, n, chosen, r.classes);
         if (rebuilt_length + piece_length + 1 > kMaxWord) {
             rebuilt_fits = false;
         } else {
@@ -261,7 +422,7 @@ int CheckParts(const Run& r, const uint8_t* text, int length, uint8_t separator)
     }
     if (result != kResultNotFound &&
         (rebuilt_length != length ||
-         std::memcmp(rebuilt, lower, static_cast<size_t>(length)) != 0)) {
+         std::memcmp(rebuilt, text, static_cast<size_t>(length)) != 0)) {
         std::memset(c->alternative_word, 0, sizeof c->alternative_word);
         std::memcpy(c->alternative_word, rebuilt, static_cast<size_t>(rebuilt_length));
         c->slots[kSlotSplitMaskHigh] = 0;

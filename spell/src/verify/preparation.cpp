@@ -304,8 +304,7 @@ int PrepareWord(const Run& r, const uint8_t* text, int length, int* done) {
         if (!p.recent_cache.empty()) std::memset(p.recent_cache.data(), 0, p.recent_cache.size());
         p.cache_dialect = w.dialect_flags;
     }
-    r.compound().flags = 0;
-    r.compound().first_extra = 0;
+    r.compound() = CompoundState{};
     if (length > 0) {
         CliticRecord& a = w.clitic;
         a.prefix_caps = a.suffix_caps = a.stem_caps = 0;
