@@ -116,9 +116,14 @@ struct Sds {
     uint16_t tcp_port;             // 9053
     uint16_t x25_debug;            // 9055
     uint16_t poll_delay_stats;     // 9057
-    uint8_t reserved9059[16];
-    uint16_t poll_tick_min;  // 9075
-    uint32_t flags;          // 9077
+    // The pulse's statistics (with XPC_POLL_DELAY_STATS): sleeps and the ticks slept, late
+    // rounds and the ticks they were late by.
+    uint32_t pulse_sleeps;       // 9059
+    uint32_t pulse_sleep_ticks;  // 9063
+    uint32_t pulse_late;         // 9067
+    uint32_t pulse_late_ticks;   // 9071
+    uint16_t poll_tick_min;      // 9075
+    uint32_t flags;              // 9077
 };
 static_assert(sizeof(Sds) == 9081);
 static_assert(offsetof(Sds, slots) == 6720 && offsetof(Sds, pool) == 8772);
@@ -126,6 +131,7 @@ static_assert(offsetof(Sds, out_ring_sem) == 8814 && offsetof(Sds, show_script) 
 static_assert(offsetof(Sds, toss_in_count) == 8951 && offsetof(Sds, low_pool_mark) == 8971);
 static_assert(offsetof(Sds, tick) == 8983 && offsetof(Sds, pool_bytes) == 9009);
 static_assert(offsetof(Sds, port_slots) == 9049 && offsetof(Sds, flags) == 9077);
+static_assert(offsetof(Sds, pulse_sleeps) == 9059 && offsetof(Sds, poll_tick_min) == 9075);
 
 // Kinds of pool block in the statistics of XPC_SDS.
 enum PoolKind {

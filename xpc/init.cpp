@@ -9,6 +9,7 @@
 #include <string>
 
 #include "chario/chario.h"
+#include "daemon/daemon.h"
 #include "driver.h"
 #include "include/vlxpc.h"
 #include "line/line.h"
@@ -307,7 +308,8 @@ uint16_t Init(uint16_t a, uint16_t b, const char* name, uint32_t table_value, ui
         Pool::ListInit(&port->site_requests);
         Pool::ListInit(&port->signal_msgs);
         const int32_t rate = IniNumber("XPC_POLL_RATE");
-        port->poll_interval = static_cast<uint16_t>(rate != 0 ? 100 / rate : 16);
+        port->poll_interval =
+            static_cast<uint16_t>(rate <= 0 ? 16 : (rate >= 100 ? 1 : 100 / rate));
         port->port_number = number;
         port->window = 15;
         port->state_flags = kPsStart;
@@ -452,7 +454,7 @@ uint16_t ProcessInit(uint32_t handle, uint16_t init) {
         status = Enter_Port(handle, false);
         if (status == 0) {
             if (Flag(kLogInitTerm)) Trace("XPC_ProcessInit(init): enter");
-            status = SetupXPCProcEntry(0);
+            status = SetupXPCProcEntry(handle);
         }
         if (Flag(kLogInitTerm)) Trace("XPC_ProcessInit(%s): exit, err=0x%x\n", "init", status);
         Leave_Port();
@@ -485,7 +487,7 @@ uint16_t ProcessInit(uint32_t handle, uint16_t init) {
             e->flags &= static_cast<uint16_t>(~kPeCounted);
         }
         UnlockGlobal();
-        std::memset(e, 0, sizeof *e);  // the entry is free again
+        FreeXPCProcEntry(e, true);  // the entry is free again
         break;
     }
     if (Flag(kLogInitTerm)) Trace("XPC_ProcessInit(%s): exit, err=0x%x\n", "term", status);

@@ -213,6 +213,12 @@ uint16_t Probe(uint32_t handle, uint16_t index, const CoreHandle* targets) {
         if (const uint8_t* core = CorePortBlock(p.core_port); core != nullptr)
             std::memcpy(&mask, core + 118, 4);
         r.Add("Service Mask: %x %lx\n", mask, 0ul);
+        if (sds.poll_delay_stats != 0) {
+            r.Add("Average ticks per poll = %d (%d)\n", p.poll_lateness, p.poll_interval);
+            r.Add("TickCount = %ld, Ticks = %ld, Tick1s = %ld, Tick1Diff = %ld",
+                  static_cast<long>(sds.pulse_sleeps), static_cast<long>(sds.pulse_sleep_ticks),
+                  static_cast<long>(sds.pulse_late), static_cast<long>(sds.pulse_late_ticks));
+        }
     }
     if (Flag(kLogSessions)) r.Add("\n");
     Leave_Port();

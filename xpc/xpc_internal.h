@@ -1,7 +1,5 @@
 // The calls the line and link layers make into the request, process, session, site, signal
-// and modem parts of the driver. The parts not built yet stand in here with the least the
-// link needs; each keeps the name and arguments its callers use, so that the later parts
-// replace the bodies without touching the callers.
+// and modem parts of the driver.
 #pragma once
 
 #include <cstdint>
@@ -33,16 +31,14 @@ void Sess_Dispatch(uint16_t function, uint32_t session, uint32_t netbfr = 0);
 // Network-control command (function 21, names/ncc.cpp).
 void Net_Control(uint32_t netbfr);
 
-// Processes: sets the calling process up on the selected port. The stand-in finds or makes
-// the process's entry and, in the device owner, the rings and the write thread.
-uint16_t SetupXPCProcEntry(uint16_t flags);
+// Processes (daemon/): sets the calling process up on the selected port (in the daemon the
+// first set-up becomes the pulse loop and returns when the last client has left).
+uint16_t SetupXPCProcEntry(uint32_t port_handle);
 // The calling process's entry on the selected port; null when it has none.
 ProcEntry* Find_ProcEntry();
-// The device owner: the process that owns the COM devices (the daemon). Until the daemon
-// exists, the first process to set itself up on a port takes the role.
-void Claim_DeviceOwner();
-// The port's device-release check (no release without the daemon's timers).
-void IsDeviceNeeded();
+// The port's device-release check: whether the device is still needed; with release, a
+// device unneeded for 500 ticks is let go ("Device no longer needed").
+bool IsDeviceNeeded(int release);
 
 // Site machine function (with the buffer that asks for it, or 0): queues it for the daemon,
 // and in the daemon runs every queued one; 1, or 4 for an unknown function.

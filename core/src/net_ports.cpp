@@ -41,6 +41,7 @@ constexpr uint32_t kPortB = 94;
 constexpr uint32_t kPortPacket = 96;
 constexpr uint32_t kPortMagic = 108;               // u32: marks a registered port block
 constexpr uint32_t kPortBreak = 112;               // u16: a break is pending
+constexpr uint32_t kPortWanted = 114;              // u16: another user wants the device
 constexpr uint32_t kPortMagicValue = 0x504F5254u;  // "PORT"
 
 // Network buffer fields beyond the driver's.
@@ -413,4 +414,39 @@ CoreStatus CorePortBreak(uint32_t port, uint16_t on) {
 int CoreBreakPending(uint32_t port) {
     const uint8_t* p = CorePortBlock(port);
     return p != nullptr && Get<uint16_t>(p, kPortBreak) != 0 ? 1 : 0;
+}
+
+CoreStatus CoreFindPort(const char* port_name, uint32_t* port) {
+    if (port == nullptr || port_name == nullptr) return CORE_ERR_BAD_ARGUMENT;
+    *port = 0;
+    CorePool* pool = Net();
+    if (pool == nullptr) return CORE_ERR_NO_SUCH_PORT;
+    char wanted[32] = {};
+    std::strncpy(wanted, port_name, 31);
+    LockPool(pool);
+    const uint32_t last = RootOf(pool)->ports.last;
+    UnlockPool(pool);
+    // From the latest registration back: a block left by a driver that went stays listed.
+    for (uint32_t h = last, steps = 0; h != 0 && steps < 65536; ++steps) {
+        const uint8_t* p = CorePortBlock(h);
+        if (p == nullptr) break;
+        if (std::strncmp(reinterpret_cast<const char*>(p) + kPortText, wanted, 31) == 0) {
+            *port = h;
+            return CORE_NOERROR;
+        }
+        h = Get<uint32_t>(p, 8);  // the previous block's link
+    }
+    return CORE_ERR_NO_SUCH_PORT;
+}
+
+CoreStatus CorePortWant(uint32_t port, uint16_t on) {
+    uint8_t* p = CorePortBlock(port);
+    if (p == nullptr) return CORE_ERR_NO_SUCH_PORT;
+    Put<uint16_t>(p, kPortWanted, on != 0 ? 1 : 0);
+    return CORE_NOERROR;
+}
+
+int CorePortInUse(uint32_t port) {
+    const uint8_t* p = CorePortBlock(port);
+    return p != nullptr && Get<uint16_t>(p, kPortWanted) != 0 ? 1 : 0;
 }

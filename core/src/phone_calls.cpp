@@ -18,10 +18,14 @@ T At(const uint8_t* p, uint32_t at) {
     return v;
 }
 
-// A text field of the record, cut at its NUL or its size.
+// A text field of the record, cut at its NUL or its size, with control characters shown as
+// "?": a remote's name must not break the log line or make one of its own.
 std::string Text(const uint8_t* p, uint32_t at, uint32_t size) {
     const char* t = reinterpret_cast<const char*>(p + at);
-    return std::string(t, strnlen(t, size));
+    std::string out(t, strnlen(t, size));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
 }
 
 std::string Time(const uint8_t* p, uint32_t at) {

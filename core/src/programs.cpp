@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
@@ -40,6 +41,19 @@ bool Executable(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            ::access(path.c_str(), X_OK) == 0;
+}
+
+// Whether the process has ended and waits for its parent ("Z" in /proc/PID/stat).
+bool Zombie(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE* f = std::fopen(path.c_str(), "re");
+    if (f == nullptr) return false;
+    char text[512] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    const std::string stat(text, n);
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
 }  // namespace
@@ -118,5 +132,7 @@ VLCORE_API int CoreProcessAlive(uint32_t process) {
             return 1;
         }
     }
-    return ::kill(pid, 0) == 0 || errno == EPERM;
+    if (::kill(pid, 0) != 0 && errno != EPERM) return 0;
+    // A process that ended but whose parent has not reaped it yet runs no more.
+    return Zombie(pid) ? 0 : 1;
 }

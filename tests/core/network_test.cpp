@@ -174,6 +174,39 @@ TEST(CoreNetwork, ListsLinkBlocksInOrder) {
     CorePoolDetach(pool);
 }
 
+// Ports are found by their text (the latest registration first); another user's wish for the
+// device is kept in the block.
+TEST(CoreNetwork, PortsAreFoundByNameAndKeepWishes) {
+    CoreEnv env;
+    uint32_t old_port = 0, port = 0, other = 0, found = 0;
+    ASSERT_EQ(CoreRegisterPort("vlxpc.so", "COM3", 0, 0, 3, 664, 182, 2000, 82, &old_port), 0);
+    ASSERT_EQ(CoreRegisterPort("vlxpc.so", "COM4", 0, 0, 4, 664, 182, 2000, 82, &other), 0);
+    ASSERT_EQ(CoreRegisterPort("vlxpc.so", "COM3", 0, 0, 3, 664, 182, 2000, 82, &port), 0);
+    EXPECT_EQ(CoreFindPort("COM3", &found), 0);
+    EXPECT_EQ(found, port);
+    EXPECT_EQ(CoreFindPort("COM4", &found), 0);
+    EXPECT_EQ(found, other);
+    EXPECT_EQ(CoreFindPort("COM5", &found), CORE_ERR_NO_SUCH_PORT);
+    EXPECT_EQ(found, 0u);
+    ASSERT_EQ(CoreUnregisterPort(port), 0);
+    EXPECT_EQ(CoreFindPort("COM3", &found), 0);
+    EXPECT_EQ(found, old_port);
+    EXPECT_EQ(CorePortInUse(other), 0);
+    EXPECT_EQ(CorePortWant(other, 1), 0);
+    EXPECT_NE(CorePortInUse(other), 0);
+    EXPECT_EQ(CorePortInUse(old_port), 0);
+    EXPECT_EQ(CorePortWant(other, 0), 0);
+    EXPECT_EQ(CorePortInUse(other), 0);
+    uint32_t watch = 0;
+    CoreStopwatchStart(&watch);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GE(CoreStopwatchRead(&watch), 25u);
+    EXPECT_LT(CoreStopwatchStop(&watch), 5000u);
+    EXPECT_EQ(watch, 0u);
+    CoreUnregisterPort(old_port);
+    CoreUnregisterPort(other);
+}
+
 TEST(CoreNetwork, PortBlocksBuffersAndSharedHandlesServeEveryProcess) {
     CoreEnv env;
     uint32_t port = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -77,6 +78,37 @@ TEST(CoreTask, ProgramsStartBesideTheCallerAndAreFollowed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(CoreProcessAlive(pid));  // ended and reaped, not a zombie
     EXPECT_EQ(CoreStartProgram("no_such_program", 0, "", 7), CORE_ERR_NO_SUCH_PROGRAM);
+}
+
+// A process that has ended but is not reaped yet (an orphan whose new parent does not wait
+// for it) runs no more.
+TEST(CoreTask, AnEndedProcessNotReapedIsNotAlive) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        (void)!::write(pipe_fds[1], &grandchild, sizeof grandchild);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    pid_t grandchild = 0;
+    ASSERT_EQ(::read(pipe_fds[0], &grandchild, sizeof grandchild),
+              static_cast<ssize_t>(sizeof grandchild));
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(CoreProcessAlive(static_cast<uint32_t>(grandchild)));
+    ::kill(grandchild, SIGKILL);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CoreProcessAlive(static_cast<uint32_t>(grandchild)) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(CoreProcessAlive(static_cast<uint32_t>(grandchild)));
 }
 
 TEST(CoreTask, AStopSignalEndsTheTask) {

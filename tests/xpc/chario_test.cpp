@@ -159,6 +159,9 @@ void Shown(const char* text, uint16_t kind) {
 
 TEST_F(CharMode, SignalMessagesArePostedOrExpire) {
     g_shown.clear();
+    // The set-up opened the device for this process, the owner: there is none, and its
+    // message is not this test's.
+    Free_SignalMsgs();
     // Without a routine they wait.
     Queue_SignalMsg("CONNECT 19200");
     Post_SignalMsgs();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -193,6 +194,76 @@ TEST_F(RequestTest, WaitsAndCompletion) {
     ASSERT_EQ(Enter_Port(port_, false), 0);
     EXPECT_NE(Netbfr(Proc().port->requests[0]).payload(), nullptr);
     Leave_Port();
+}
+
+// A client that finds the registered daemon gone, at set-up and on a wait that times out,
+// clears the daemon's marks and entry, ends the buffers it held with 0xA08 (before, the wait
+// never ended) and starts another daemon.
+TEST(DeadDaemon, ClientsEndItsBuffersWith0xA08) {
+    XpcEnv env;
+    uint32_t port = 0;
+    ASSERT_EQ(env.InitPort("COM1", {"1", "0", "0", "0"}, &port), 0);
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    std::vector<uint32_t> buffers;
+    auto buffer = [&](uint16_t function) {
+        uint32_t h = 0;
+        EXPECT_EQ(CoreNetbfrAlloc(port, 200, 200, &h), 0);
+        XPC_AllocBuffer(h);
+        buffers.push_back(h);
+        Netbfr b(h);
+        b.Put<uint16_t>(nb::kFunction, function);
+        b.Put<uint16_t>(nb::kStatus, 0xFFFF);
+        b.Put<uint32_t>(nb::kWaitTimeout, 50);
+        return b;
+    };
+    // The daemon held a dial and a listen; it had an entry of its own on the port.
+    auto die = [&](Netbfr held, Netbfr listen) {
+        ASSERT_EQ(Enter_Port(port, false), 0);
+        Sds* sds = Proc().sds;
+        sds->daemon = static_cast<uint32_t>(gone);
+        sds->daemon_started = sds->pulse_created = 1;
+        Proc().port->requests[3] = held.handle();
+        if (listen.valid()) {
+            Proc().port->listens[5] = listen.handle();
+            Proc().port->pending_listens = 1;
+        }
+        Leave_Port();
+    };
+    auto check = [&](Netbfr held) {
+        EXPECT_EQ(held.status(), kErrBufferClosed);
+        ASSERT_EQ(Enter_Port(port, false), 0);
+        EXPECT_NE(Val(Proc().sds->daemon), static_cast<uint32_t>(gone));
+        EXPECT_EQ(Val(Proc().sds->pulse_created), 0u);
+        EXPECT_EQ(Val(Proc().port->requests[3]), 0u);
+        EXPECT_EQ(Val(Proc().port->pending_listens), 0);
+        Leave_Port();
+        // The daemon started in its place finds no port in this test's settings and ends.
+        const uint32_t started = CoreLastStartedProcess();
+        for (int i = 0; i < 500 && started != 0 && CoreProcessAlive(started) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(CoreProcessAlive(started), 0);
+    };
+    Netbfr dial = buffer(1), listen = buffer(2);
+    die(dial, listen);
+    // At set-up: the test process comes as a client.
+    ASSERT_EQ(XPC_ProcessInit(port, 1), 0);
+    EXPECT_EQ(XPC_Wait(port, dial.handle(), 1), 0);
+    EXPECT_EQ(listen.status(), kErrBufferClosed);
+    check(dial);
+    // On a wait that times out.
+    Netbfr second = buffer(1);
+    die(second, Netbfr(0));
+    EXPECT_EQ(XPC_Wait(port, second.handle(), 1), 0);
+    check(second);
+    EXPECT_NE(testfiles::ReadFile(env.dir() + "/vorlin.log").find("has gone; another is started"),
+              std::string::npos);
+    for (uint32_t b : buffers) {
+        XPC_FreeBuffer(b);
+        CoreNetbfrFree(b);
+    }
 }
 
 TEST_F(RequestTest, ScriptCallbacksReadWriteAndTestTheCarrier) {

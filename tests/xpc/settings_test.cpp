@@ -164,6 +164,7 @@ TEST(XpcReport, TheDaemonsConsoleOpensOnceWithTheSetting) {
         XpcEnv env({{"XPC_CONSOLE", setting}});
         uint32_t h = 0;
         ASSERT_EQ(env.InitPort("COM3", {"3", "0", "0", "0"}, &h), 0);
+        xpc::Proc().sds->daemon = 0;  // the test process registered itself as the owner
         XPC_LogPrintf("not the daemon");
         EXPECT_EQ(xpc::Proc().sds->flags & xpc::kConsoleOpened, 0u);
         xpc::Proc().sds->daemon = static_cast<uint32_t>(::getpid());

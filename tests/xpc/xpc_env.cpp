@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "daemon/daemon.h"
 #include "include/vlxpc.h"
-#include "vlcore/vlcore.h"
 #include "platform/object_namespace.h"
 #include "platform/shared_block.h"
+#include "vlcore/vlcore.h"
 
 namespace xpctest {
 namespace {
@@ -73,8 +74,12 @@ uint16_t XpcEnv::InitPort(const std::string& name, const std::vector<std::string
     for (const std::string& p : params)
         texts.push_back(p.c_str());
     *handle = 0;
-    return XPC_Init(0, 0, name.c_str(), 0, existing, "vlxpc.so",
-                    static_cast<uint16_t>(texts.size()), texts.data(), handle);
+    const uint16_t status = XPC_Init(0, 0, name.c_str(), 0, existing, "vlxpc.so",
+                                     static_cast<uint16_t>(texts.size()), texts.data(), handle);
+    // The test process owns the devices and polls its ports itself: no daemon is started.
+    if (xpc::Proc().sds != nullptr && xpc::Proc().sds->daemon == 0)
+        XPC_RegisterDaemon(static_cast<uint32_t>(::getpid()), xpc::kDaemonPollsItself);
+    return status;
 }
 
 std::vector<std::string> XpcEnv::TraceLines() const {

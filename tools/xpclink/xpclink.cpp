@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "daemon/daemon.h"
 #include "driver.h"
 #include "include/vlxpc.h"
 #include "line/line.h"
@@ -207,6 +208,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xpclink: XPC_Init gives 0x%X\n", status);
         return 1;
     }
+    // This process owns the device and polls the port itself.
+    XPC_RegisterDaemon(static_cast<uint32_t>(::getpid()), kDaemonPollsItself);
     status = XPC_ProcessInit(h.port, 1);
     int result = 1;
     const char* failure = nullptr;

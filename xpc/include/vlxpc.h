@@ -35,6 +35,13 @@ VLXPC_API uint16_t XPC_ClearStats(uint16_t portNumber);
 VLXPC_API uint16_t XPC_StatUpdate(uint32_t portHandle);
 /* Appends the port's report to the probe report held in the memory handle targets[index]. */
 VLXPC_API uint16_t XPC_Probe(uint32_t portHandle, uint16_t index, const uint32_t* targets);
+/* The daemon: records processId as the process that owns the COM devices of every port and
+ * polls them (value 0: its first XPC_ProcessInit runs the pulse loop, which polls every port
+ * and returns once the last client process has left; 1: the process polls its ports itself
+ * with XPC_Poll). A client that sets up a port while no daemon is registered starts "selvad"
+ * beside its program. XPC_DeRegisterDaemon ends the registration. */
+VLXPC_API uint16_t XPC_RegisterDaemon(uint32_t processId, uint32_t value);
+VLXPC_API uint16_t XPC_DeRegisterDaemon(void);
 /* One poll of the port: reads frames, runs the timers and sends. */
 VLXPC_API uint16_t XPC_Poll(uint32_t portHandle);
 /* Requests: the core's network buffer (a handle of CoreNetbfrAlloc) with its function code

@@ -28,10 +28,16 @@ ProcEntry* EntryOn(Port* port) {
     return nullptr;
 }
 
-bool Stopping(Port* port) {
+// The thread ends when the process's entry or the port is terminating.
+bool Ending(Port* port) {
     ProcEntry* e = EntryOn(port);
     return e == nullptr || (e->flags & kPeTerminating) != 0 ||
-           (port->state_flags & (kPsTerminating | kPsReleasePending)) != 0;
+           (port->state_flags & kPsTerminating) != 0;
+}
+
+// Writing stops then, and while the device is let go.
+bool Stopping(Port* port) {
+    return Ending(port) || (port->state_flags & kPsReleasePending) != 0;
 }
 
 std::atomic<uint32_t>* EventOf(Ring* ring) {
@@ -106,8 +112,8 @@ void WriteThread(void* argument) {
     for (;;) {
         bool stop = true;
         if (Enter_Port(core_port, false) == 0) {
-            IsDeviceNeeded();
-            stop = Stopping(port) && (port->state_flags & kPsReleasePending) == 0;
+            IsDeviceNeeded(0);
+            stop = Ending(port);
             if (Settings().show_threads > 1)
                 Trace("WriteThread: byteCnt=%d, openCnt=%d, hDev=%ld",
                       ring != nullptr ? ring->used : 0, Proc().line->open_count,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chario/chario.h"
+#include "daemon/daemon.h"
 #include "driver.h"
 #include "include/vlxpc.h"
 #include "line/line.h"
@@ -372,6 +373,10 @@ uint16_t XPC_WaitExtended(uint32_t portHandle, uint32_t netbfr, uint16_t mode) {
         const uint16_t got = CoreEventWait(header + nb::kHeaderEvent, timeout);
         if (got == 0 || (b.flags() & nb::kCompleted) != 0) break;
         if (got != 413 && got != 448) return got;
+        // A daemon that has gone would leave the wait without end: it is replaced, and the
+        // buffers it held end with 0xA08.
+        if (Enter_Port(portHandle, false) == 0) Check_Daemon();
+        Leave_Port();
         if (CoreBreakPending(portHandle) != 0) {
             if (Enter_Port(portHandle, false) == 0 &&
                 (Proc().port->requests[2] != 0 || Proc().port->requests[3] != 0))

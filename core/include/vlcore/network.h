@@ -180,6 +180,34 @@ VLCORE_API CoreStatus CoreScriptFree(CoreHandle script);
 VLCORE_API CoreStatus CoreScriptRun(CoreHandle script, uint16_t abort, uint16_t option,
                                     const CoreScriptCallbacks* callbacks);
 
+/* Finds a registered core port block by its port text (the latest registered, when there are
+ * several); CORE_ERR_NO_SUCH_PORT, *port 0, when none is. */
+VLCORE_API CoreStatus CoreFindPort(const char* port_name, uint32_t* port);
+
+/* Another user of the machine wants the port's device (a program other than the driver that
+ * opens the COM port): CorePortWant sets or clears the wish, CorePortInUse answers nonzero
+ * while it is set, and the driver then lets the device go. */
+VLCORE_API CoreStatus CorePortWant(uint32_t port, uint16_t on);
+VLCORE_API int CorePortInUse(uint32_t port);
+
+/* The network daemon: mode bit 1 marks the process as the machine's network service
+ * (CoreIsService answers nonzero), bit 2 keeps it running when its terminal goes (SIGHUP is
+ * ignored). The port drivers' daemon calls it with 3. */
+VLCORE_API CoreStatus CoreSetDaemon(uint16_t mode);
+VLCORE_API int CoreIsService(void);
+/* Called by a daemon's poll loop after each port's poll: gives the processor to other work. */
+VLCORE_API void CorePulseYield(void);
+/* 0 when the log can be written now. */
+VLCORE_API CoreStatus CoreLogReady(void);
+/* The end of a poll round that had log work. */
+VLCORE_API void CorePollDone(void);
+
+/* A stopwatch: Start keeps the machine's monotonic clock in *watch, Read gives the
+ * milliseconds since (wrapping after 49 days), Stop gives them and clears the watch. */
+VLCORE_API void CoreStopwatchStart(uint32_t* watch);
+VLCORE_API uint32_t CoreStopwatchRead(const uint32_t* watch);
+VLCORE_API uint32_t CoreStopwatchStop(uint32_t* watch);
+
 /* Machine-wide memory handles: like CoreHandleAlloc, but the block lies in the network-buffer
  * pool, so that the handle names the same block in every process; CoreHandleLock, Unlock,
  * Realloc, Free, Size and Type take these handles too. */
