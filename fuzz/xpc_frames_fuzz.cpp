@@ -16,29 +16,13 @@
 #include "link/link.h"
 #include "platform/object_namespace.h"
 #include "platform/shared_block.h"
+#include "xpc_port.h"
 
 namespace {
 
 using namespace xpc;
 
-uint32_t g_port = 0;
-
-int32_t NoSettings(const char*) {
-    return 0;
-}
-
-void RemoveObjects() {
-    plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
-    CorePoolRemove(0x94011430u);
-    plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
-}
-
-void DrainOutput() {
-    Ring* r = OutRing();
-    if (r == nullptr) return;
-    r->used = r->take = r->put = 0;
-    r->free = r->size;
-}
+using xpcfuzz::g_port;
 
 // Frame descriptors made into frames with good checks, so that the link sees valid frames of
 // every kind: a kind or type, the channel, N(R), N(S), the code, a length and the data.
@@ -95,14 +79,7 @@ std::vector<uint8_t> Frames(const uint8_t* data, size_t size, bool enhanced) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string ns = "xpcfuzz" + std::to_string(::getpid());
-    ::setenv("VLCORE_NS", ns.c_str(), 1);
-    ::setenv("VLCORE_COMDIR", "/nonexistent", 1);
-    Proc().ini_number = NoSettings;
-    Proc().trace_sink = [](const char*) {};
-    std::atexit(RemoveObjects);
-    const char* params[] = {"COM1", "1", "0", "0", "0", "4096", "115200"};
-    if (XPC_Init(0, 0, "COM1", 0, 0, "vlxpc.so", 7, params, &g_port) != 0) std::abort();
+    xpcfuzz::SetUpPort("xpcfuzz", xpcfuzz::NoSettings);
     if (Enter_Port(g_port, false) != 0) std::abort();
     // The rings, without a device or a write thread: this process reads and writes them.
     Proc().sds->daemon = static_cast<uint32_t>(::getpid());
@@ -164,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Proc().request_data = buf;
         Do_DevFct(16);
         Proc().request_data = nullptr;
-        DrainOutput();
+        xpcfuzz::DrainOutput();
     }
     // Everything goes back: channels, frames and the reader's block.
     l->flags = 0;

@@ -20,22 +20,16 @@
 #include "session/session.h"
 #include "vlcore/vlcore.h"
 #include "xpc_internal.h"
+#include "xpc_port.h"
 
 namespace {
 
 using namespace xpc;
 
-uint32_t g_port = 0;
+using xpcfuzz::g_port;
 
 int32_t Settings_(const char* name) {
     return std::strcmp(name, "XPC_HELLO_HUGE") == 0 ? 300 : 0;
-}
-
-void RemoveObjects() {
-    plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
-    CorePoolRemove(0x94011430u);
-    CorePoolRemove(0x94000001u);
-    plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
 }
 
 // Frees what came back on the name queue (the sends and receives the exchange queued).
@@ -47,14 +41,7 @@ void DrainNameQueue() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string ns = "xpcnfuzz" + std::to_string(::getpid());
-    ::setenv("VLCORE_NS", ns.c_str(), 1);
-    ::setenv("VLCORE_COMDIR", "/nonexistent", 1);
-    Proc().ini_number = Settings_;
-    Proc().trace_sink = [](const char*) {};
-    std::atexit(RemoveObjects);
-    const char* params[] = {"COM1", "1", "0", "0", "0", "4096", "115200"};
-    if (XPC_Init(0, 0, "COM1", 0, 0, "vlxpc.so", 7, params, &g_port) != 0) std::abort();
+    xpcfuzz::SetUpPort("xpcnfuzz", Settings_);
     if (Enter_Port(g_port, false) != 0) std::abort();
     Proc().sds->daemon = static_cast<uint32_t>(::getpid());
     Leave_Port();

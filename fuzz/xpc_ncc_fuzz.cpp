@@ -18,25 +18,16 @@
 #include "platform/shared_block.h"
 #include "requests/netbfr.h"
 #include "session/session.h"
+#include "site/site.h"
 #include "vlcore/vlcore.h"
 #include "xpc_internal.h"
+#include "xpc_port.h"
 
 namespace {
 
 using namespace xpc;
 
-uint32_t g_port = 0;
-
-int32_t NoSettings(const char*) {
-    return 0;
-}
-
-void RemoveObjects() {
-    plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
-    CorePoolRemove(0x94011430u);
-    CorePoolRemove(0x94000001u);
-    plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
-}
+using xpcfuzz::g_port;
 
 CorePool* NetPool() {
     CorePool* p = nullptr;
@@ -47,14 +38,14 @@ CorePool* NetPool() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string ns = "xpccfuzz" + std::to_string(::getpid());
-    ::setenv("VLCORE_NS", ns.c_str(), 1);
-    ::setenv("VLCORE_COMDIR", "/nonexistent", 1);
-    Proc().ini_number = NoSettings;
-    Proc().trace_sink = [](const char*) {};
-    std::atexit(RemoveObjects);
-    const char* params[] = {"COM1", "1", "0", "0", "0", "4096", "115200"};
-    if (XPC_Init(0, 0, "COM1", 0, 0, "vlxpc.so", 7, params, &g_port) != 0) std::abort();
+    xpcfuzz::SetUpPort("xpccfuzz", xpcfuzz::NoSettings);
+    // As the device owner this process runs the site machine itself, so requests it is
+    // handed are not left queued for a daemon; its first run takes the port's phone-call
+    // record from the network pool, which stays with the port.
+    if (Enter_Port(g_port, false) != 0) std::abort();
+    Proc().sds->daemon = static_cast<uint32_t>(::getpid());
+    Site_st(kSitePoll, 0);
+    Leave_Port();
     return 0;
 }
 
@@ -92,11 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(b.payload() + 4, &call, 4);
         }
         NCC_req_ACCESS(h);
-        if ((b.flags() & nb::kCompleted) == 0 && port->requests[1] != h) {
+        // A dial parks in slot 1; a mode command the site machine takes waits in slot 2
+        // (deferred) or 3 (the running site request).
+        const bool held =
+            port->requests[1] == h || port->requests[2] == h || port->requests[3] == h;
+        if ((b.flags() & nb::kCompleted) == 0 && !held) {
             std::fprintf(stderr, "a control request neither ended nor parked\n");
             std::abort();
         }
-        Complete_IO(&port->requests[1], 0xA08);
+        for (int slot = 1; slot <= 3; ++slot)
+            Complete_IO(&port->requests[slot], 0xA08);
     }
     Close_AllSessions();
     for (uint32_t h : buffers) {

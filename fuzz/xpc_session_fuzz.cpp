@@ -22,30 +22,13 @@
 #include "session/session.h"
 #include "vlcore/vlcore.h"
 #include "xpc_internal.h"
+#include "xpc_port.h"
 
 namespace {
 
 using namespace xpc;
 
-uint32_t g_port = 0;
-
-int32_t NoSettings(const char*) {
-    return 0;
-}
-
-void RemoveObjects() {
-    plat::SharedBlock::Remove(plat::NamespacedName("XPC_SDS"));
-    CorePoolRemove(0x94011430u);
-    CorePoolRemove(0x94000001u);
-    plat::SharedBlock::Remove(plat::NamespacedName("vlxpc.so"));
-}
-
-void DrainOutput() {
-    Ring* r = OutRing();
-    if (r == nullptr) return;
-    r->used = r->take = r->put = 0;
-    r->free = r->size;
-}
+using xpcfuzz::g_port;
 
 // A data frame of the normal format on channel 1 with its sequence number.
 void Arrive(const uint8_t* data, size_t n, uint8_t ns) {
@@ -67,14 +50,7 @@ void Arrive(const uint8_t* data, size_t n, uint8_t ns) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string ns = "xpcsfuzz" + std::to_string(::getpid());
-    ::setenv("VLCORE_NS", ns.c_str(), 1);
-    ::setenv("VLCORE_COMDIR", "/nonexistent", 1);
-    Proc().ini_number = NoSettings;
-    Proc().trace_sink = [](const char*) {};
-    std::atexit(RemoveObjects);
-    const char* params[] = {"COM1", "1", "0", "0", "0", "4096", "115200"};
-    if (XPC_Init(0, 0, "COM1", 0, 0, "vlxpc.so", 7, params, &g_port) != 0) std::abort();
+    xpcfuzz::SetUpPort("xpcsfuzz", xpcfuzz::NoSettings);
     if (Enter_Port(g_port, false) != 0) std::abort();
     Proc().sds->daemon = static_cast<uint32_t>(::getpid());
     Proc().port->out_ring = MakeRing();
@@ -130,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         Proc().sds->tick += 5;
         if (CoreSessionBlock(record) != nullptr) Session_state(0, 0, record);
-        DrainOutput();
+        xpcfuzz::DrainOutput();
     }
     // Close the session: every buffer ends.
     if (CoreSessionBlock(record) != nullptr) {
