@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "sim_modems.h"
 #include "xpc_env.h"
 
 namespace xpctest {
-
-// The modem command file the tests use: what modemsim answers, the second file chosen by ATI
-// holding the set-up and dial commands.
-extern const char* const kSimModemFile;
-extern const char* const kSimSecondFile;
 
 class ModemRig {
   public:

@@ -52,6 +52,8 @@ bool LoadDriver(Driver* d, std::string* error) {
     ok = Take(m, "XPC_ProcessInit", &d->ProcessInit, &missing) && ok;
     ok = Take(m, "XPC_QueueIO", &d->QueueIO, &missing) && ok;
     ok = Take(m, "XPC_Wait", &d->Wait, &missing) && ok;
+    ok = Take(m, "XPC_WaitExtended", &d->WaitExtended, &missing) && ok;
+    ok = Take(m, "XPC_CloseSession", &d->CloseSession, &missing) && ok;
     ok = Take(m, "XPC_AllocBuffer", &d->AllocBuffer, &missing) && ok;
     ok = Take(m, "XPC_FreeBuffer", &d->FreeBuffer, &missing) && ok;
     ok = Take(m, "XPC_GetStatus", &d->GetStatus, &missing) && ok;

@@ -16,6 +16,8 @@ struct Driver {
     uint16_t (*ProcessInit)(uint32_t, uint16_t) = nullptr;
     void (*QueueIO)(uint32_t, uint32_t) = nullptr;
     uint16_t (*Wait)(uint32_t, uint32_t, uint16_t) = nullptr;
+    uint16_t (*WaitExtended)(uint32_t, uint32_t, uint16_t) = nullptr;
+    uint16_t (*CloseSession)(uint32_t, uint32_t) = nullptr;
     uint16_t (*AllocBuffer)(uint32_t) = nullptr;
     uint16_t (*FreeBuffer)(uint32_t) = nullptr;
     uint16_t (*GetStatus)(uint16_t, uint8_t*) = nullptr;

@@ -66,6 +66,7 @@ int Dial(Client& c, const std::vector<std::string>& args) {
     }
     Outcome o;
     if (!RunRequest(c, 1, p, &o)) return Report(o);
+    if (o.status == 0) c.call_id = Get<uint32_t>(o.payload, kDialCallId);
     std::printf("status=0x%X callid=%u speed=%u seconds=%.2f\n", o.status,
                 Get<uint32_t>(o.payload, kDialCallId), Get<uint32_t>(o.payload, kDialSpeed),
                 o.seconds);
@@ -79,6 +80,8 @@ int Simple(Client& c, const std::vector<std::string>& args) {
     if (!args.empty()) return 2;
     Outcome o;
     RunRequest(c, kFunction, std::vector<uint8_t>(kDialSize, 0), &o);
+    // A ready completes once a call is up: its id is the call's.
+    if (kFunction == 13 && o.status == 0) c.call_id = Get<uint32_t>(o.payload, kDialCallId);
     return Report(o);
 }
 
@@ -142,15 +145,16 @@ int Probe(Client& c, const std::vector<std::string>& args) {
     return status == 0 ? 0 : 1;
 }
 
-// wait SECS: the client stays set up on its ports that long.
-int Wait(Client&, const std::vector<std::string>& args) {
-    if (args.size() != 1) return 2;
-    char* end = nullptr;
-    const double s = std::strtod(args[0].c_str(), &end);
-    if (end == args[0].c_str() || *end != '\0' || !(s >= 0) || s > 86400) return 2;
-    timespec ts{static_cast<time_t>(s),
-                static_cast<long>((s - static_cast<double>(static_cast<time_t>(s))) * 1e9)};
-    while (nanosleep(&ts, &ts) != 0) {
+// wait SECS: the client stays set up on its ports that long (less when asked to stop).
+int Wait(Client& c, const std::vector<std::string>& args) {
+    double s = 0;
+    if (args.size() != 1 || !ParseSeconds(args[0], &s)) return 2;
+    const double end = Seconds() + s;
+    while (Seconds() < end && (c.stop == nullptr || *c.stop == 0)) {
+        const double left = end - Seconds();
+        const double slice = left < 0.05 ? left : 0.05;
+        timespec ts{0, static_cast<long>(slice * 1e9)};
+        nanosleep(&ts, nullptr);
     }
     return 0;
 }
@@ -167,6 +171,10 @@ const std::vector<Command>& Commands() {
         {"status", "status", Status},
         {"probe", "probe", Probe},
         {"wait", "wait SECONDS", Wait},
+        {"listen", "listen SVC [--echo] [--for SECS]", Listen},
+        {"call", "call SVC --remote NAME --send FILE [--for SECS]", Call},
+        {"ncc", "ncc CMD [DATA]", Ncc},
+        {"chario", "chario --send FILE | --receive N [--to FILE] [--for SECS]", CharIO},
     };
     return table;
 }

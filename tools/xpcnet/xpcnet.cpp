@@ -8,7 +8,10 @@
 // port (or the one --port names), and leaves the ports again. --ns NS stands for VLCORE_NS.
 // Each request command prints one line beginning "status=0x..". Exit status 0 when every
 // command succeeded, 1 when a request failed, 2 on bad usage, 3 when the ports cannot be set
-// up.
+// up. Every signal message the driver shows the client is printed as "signal: TEXT". SIGINT or
+// SIGTERM end the command that runs (a listen, a wait) and the client leaves its ports.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +22,17 @@
 #include "xpc_host.h"
 
 namespace {
+
+volatile int g_stop = 0;
+
+void OnStop(int) {
+    g_stop = 1;
+}
+
+void ShowSignal(const char* text, uint16_t) {
+    std::printf("signal: %s\n", text);
+    std::fflush(stdout);
+}
 
 int Usage() {
     std::fprintf(stderr,
@@ -71,8 +85,14 @@ int main(int argc, char** argv) {
     }
     if (steps.empty()) return Usage();
 
+    struct sigaction sa {};
+    sa.sa_handler = OnStop;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
     CoreInit(0, nullptr);
+    CoreSetSignalRoutine(ShowSignal);
     xpcnet::Client client;
+    client.stop = &g_stop;
     std::string error;
     if (!xpchost::LoadDriver(&client.driver, &error)) {
         std::fprintf(stderr, "xpcnet: %s\n", error.c_str());
@@ -107,7 +127,7 @@ int main(int argc, char** argv) {
                          port_name.empty() ? "at all" : port_name.c_str());
         result = 3;
     }
-    for (size_t s = 0; result != 3 && s < steps.size(); ++s) {
+    for (size_t s = 0; result != 3 && s < steps.size() && g_stop == 0; ++s) {
         const int r = steps[s].command->routine(client, steps[s].args);
         std::fflush(stdout);
         if (r == 2) {
