@@ -20,8 +20,9 @@ namespace xpcnet {
 namespace {
 
 constexpr uint16_t kListen = 2, kCall = 3, kSend = 6, kReceive = 7;
-constexpr uint16_t kMessageRoom = 2048;  // a receive's room: more than any message we send
-constexpr size_t kWindow = 8;            // messages in flight at once
+constexpr uint16_t kListenEnded = 0xA02;  // a listen the end of the call ended
+constexpr uint16_t kMessageRoom = 2048;   // a receive's room: more than any message we send
+constexpr size_t kWindow = 8;             // messages in flight at once
 constexpr size_t kRemoteMost = 255;
 constexpr double kCallTimeout = 600;
 
@@ -186,6 +187,13 @@ int Listen(Client& c, const std::vector<std::string>& args) {
         }
         std::printf("listen: status=0x%X session=0x%X\n", o.status, o.session);
         std::fflush(stdout);
+        if (o.status == kListenEnded && seconds >= 0) {
+            // The line went (a listen without a session ends with the call): listen again for
+            // the next call while the time lasts.
+            const timespec pause{0, 200000000};
+            nanosleep(&pause, nullptr);
+            continue;
+        }
         if (o.status != 0) {
             result = 1;
             break;

@@ -30,6 +30,9 @@ void Watch_LinkStart() {
     DeviceRequest& r = Proc().port->request;
     r.status = kDfNoLinkStart;
     if (l->io_mode != 3) return;
+    // Nothing else reads the device while the line waits for the link to start: what the
+    // caller sent is taken into the input ring here (the device owner's part).
+    Fill_InRing();
     const bool enh = Enhanced();
     const uint16_t frame_len = enh ? 12 : 7;
     uint8_t* buf = l->lci0.control_block;  // 94 bytes: room for a header

@@ -28,6 +28,8 @@ struct NameBlock {
 static_assert(sizeof(NameBlock) <= sizeof(Port::names));
 
 NameBlock& Names();
+// The name state of a run-down under way (Q): the goodbye is queued and its timer runs.
+constexpr uint8_t kNameRunDown = 4;
 
 // Name flags.
 namespace nf {

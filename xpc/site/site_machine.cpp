@@ -253,11 +253,19 @@ void Act_PollMod(Run& r) {
     }
 }
 
+// Whether the name exchange runs down already (a stop began it; its goodbye is on the way).
+bool NamesRunningDown() {
+    return P().product_mode != 0 && Proc().line != nullptr && Proc().line->io_mode == 5 &&
+           Names().state == kNameRunDown;
+}
+
 void Act_PollNam(Run& r) {
     SiteBlock& s = Site();
     uint16_t got = 0;
+    // A run-down under way is ticked on to its end, not stopped again: a second stop hangs up
+    // at once and cuts off the goodbye. Its own timer bounds it.
     if (P().product_mode != 0)
-        got = Name_st(s.sub);
+        got = Name_st(s.sub == 3 && NamesRunningDown() ? 2 : s.sub);
     else
         got = s.sub == 3 ? 0 : 2;
     switch (got) {
@@ -481,6 +489,13 @@ void Run_Request(uint16_t function, uint32_t netbfr, bool* master_poll) {
         case kSiteStop:
             if (r.netbfr != 0) Complete_Request(r.netbfr, 0);
             r.netbfr = 0;
+            // A run-down the name exchange has begun (the idle hang-up after the last session,
+            // say) goes on: stopping the names again would hang up at once and cut off the
+            // goodbye on its way. Its own timer still bounds it.
+            if (NamesRunningDown()) {
+                r.event = ePL;
+                break;
+            }
             if (Name_st(3) == 4) {
                 p.modem_options |= kMoHangupAsked;
                 Reset_XPC("Abort or stop site state machine", 0);
