@@ -1,7 +1,10 @@
 // Two sites through modemsim, every part a real process in its own namespace: xpcnet clients,
 // the sites' selvad daemons and modemsim's modems. A dial connects, hangs up and is logged as a
 // phone call; a number carrying modem commands is refused before the modem sees it; an abort
-// ends a dial that rings.
+// ends a dial that rings. In product mode the two servers learn each other's names, carry
+// session messages both ways over a noisy line, say goodbye before the line drops and log the
+// call with the peer's name; a dial while the link runs completes at once for the connected
+// remote and waits for the run-down for another.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -102,6 +105,99 @@ TEST(XpcTwoSites, AnAbortEndsADialThatRings) {
         << sites.Output(dial);
     EXPECT_TRUE(sites.DaemonsEnded(10));
     EXPECT_EQ(sites.Leftovers(0), std::vector<std::string>{});
+}
+
+// Waits until the client's output holds the text (false after the seconds).
+bool WaitOutput(const TwoSites& sites, size_t n, const std::string& text, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (sites.Output(n).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The messages of 1 to 200 bytes: 20100 bytes go as 200 messages, every size once.
+std::string MessageFile(size_t bytes) {
+    std::string data(bytes, '\0');
+    uint32_t x = 12345;
+    for (char& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return data;
+}
+
+// The acceptance of two sites in product mode, shortened for CI: 200 messages instead of 1000
+// (the full run is the same command with a file of 100500 bytes).
+TEST(XpcTwoSites, ProductModeSitesTalkAndSayGoodbye) {
+    TwoSites sites({"--book", "5552=b", "--bps", "19200", "--ber", "1e-5"}, "19200", "",
+                   "XPC_DISPLAY_NAME=1\n");
+    ASSERT_TRUE(sites.ok());
+    const std::string file = sites.dir(0) + "/m.bin";
+    testfiles::WriteFile(file, MessageFile(20100));
+    const size_t b = sites.Client(1, {"ready", "+", "listen", "1", "--echo", "--for", "120"});
+    ASSERT_TRUE(WaitOutput(sites, b, "status=0x0", 30)) << sites.Output(b) << sites.Log(1);
+    const size_t a =
+        sites.Client(0, {"dial", "5552", "--product", "--remote", "SrvB", "+", "probe", "+", "call",
+                         "1", "--remote", "SrvB", "--send", file, "+", "hangup", "+", "wait", "2"});
+    ASSERT_EQ(sites.WaitClient(a, 90), 0) << sites.Output(a) << sites.Errors(a) << sites.Log(0);
+    const std::string out = sites.Output(a);
+    EXPECT_EQ(LineWith(out, "callid=").rfind("status=0x0 callid=", 0), 0u) << out;
+    EXPECT_NE(out.find("Connected (calling end) to SrvB"), std::string::npos) << out;
+    EXPECT_NE(out.find("echo=ok messages=200 bytes=20100 seconds="), std::string::npos) << out;
+    // The far end served the session and has listened again since.
+    EXPECT_TRUE(WaitOutput(sites, b, "listen: messages=200 bytes=20100", 10)) << sites.Output(b);
+    sites.Signal(b, SIGTERM);
+    EXPECT_EQ(sites.WaitClient(b, 30), 0) << sites.Output(b) << sites.Errors(b);
+    // b heard the goodbye (the peer's goodbye event) while the line was up, and ended the
+    // call without a failure.
+    EXPECT_NE(sites.Errors(b).find("NAME_ST: SEA=Q , RB, I Hangup"), std::string::npos)
+        << sites.Errors(b);
+    const std::string call_a = LineWith(sites.Log(0), "Phone call:");
+    const std::string call_b = LineWith(sites.Log(1), "Phone call:");
+    EXPECT_NE(call_a.find("remote \"SrvB\", cause 0x0"), std::string::npos) << sites.Log(0);
+    EXPECT_NE(call_b.find("answered"), std::string::npos) << sites.Log(1);
+    EXPECT_NE(call_b.find("remote \"SrvA\", cause 0x0"), std::string::npos) << sites.Log(1);
+    EXPECT_TRUE(sites.DaemonsEnded(10));
+    for (int site : {0, 1})
+        EXPECT_EQ(sites.Leftovers(site), std::vector<std::string>{}) << site;
+}
+
+// While the link runs, a dial for the connected remote completes at once with the current call
+// id; a dial for another remote is deferred, the line hung up, and dialled after the run-down.
+TEST(XpcTwoSites, DialsWhileTheLinkRuns) {
+    TwoSites sites({"--book", "5552=b", "--bps", "115200"}, "115200");
+    ASSERT_TRUE(sites.ok());
+    const size_t b = sites.Client(1, {"ready", "+", "listen", "1", "--for", "120"});
+    ASSERT_TRUE(WaitOutput(sites, b, "status=0x0", 30)) << sites.Output(b) << sites.Log(1);
+    const size_t a = sites.Client(0, {"dial",   "5552", "--product", "--remote", "SrvB", "+",
+                                      "dial",   "5552", "--product", "--remote", "SrvB", "+",
+                                      "dial",   "5552", "--product", "--remote", "SrvX", "+",
+                                      "hangup", "+",    "wait",      "2"});
+    ASSERT_EQ(sites.WaitClient(a, 90), 0) << sites.Output(a) << sites.Errors(a) << sites.Log(0);
+    std::vector<std::string> dials;
+    for (const std::string& line : Lines(sites.Output(a)))
+        if (line.find("callid=") != std::string::npos) dials.push_back(line);
+    ASSERT_EQ(dials.size(), 3u) << sites.Output(a);
+    const std::regex shape("status=0x0 callid=([0-9]+) speed=115200 seconds=([0-9.]+)");
+    std::smatch first, again, other;
+    ASSERT_TRUE(std::regex_match(dials[0], first, shape)) << dials[0];
+    ASSERT_TRUE(std::regex_match(dials[1], again, shape)) << dials[1];
+    ASSERT_TRUE(std::regex_match(dials[2], other, shape)) << dials[2];
+    EXPECT_EQ(again[1], first[1]);
+    EXPECT_LT(std::stod(again[2]), 2.0);
+    EXPECT_NE(other[1], first[1]);
+    // Two calls, each logged on both sides.
+    size_t calls = 0;
+    for (const std::string& line : Lines(sites.Log(0)))
+        if (line.find("Phone call:") != std::string::npos) ++calls;
+    EXPECT_EQ(calls, 2u) << sites.Log(0);
+    sites.Signal(b, SIGTERM);
+    EXPECT_EQ(sites.WaitClient(b, 30), 0) << sites.Output(b) << sites.Errors(b);
+    EXPECT_TRUE(sites.DaemonsEnded(10));
+    for (int site : {0, 1})
+        EXPECT_EQ(sites.Leftovers(site), std::vector<std::string>{}) << site;
 }
 
 }  // namespace
