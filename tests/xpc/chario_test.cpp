@@ -136,6 +136,25 @@ TEST_F(CharMode, ReceivesTakeWhatCameAndSendsFinishLater) {
     EXPECT_EQ(FindSession(id), 0u);
 }
 
+// A receive queued before the bytes come is completed by the master poll's session part once
+// they are there (a client queues it and waits).
+TEST_F(CharMode, ThePollCompletesAWaitingReceive) {
+    const uint32_t id = Access();
+    Netbfr receive = Buffer(7, 100);
+    receive.Put<uint32_t>(nb::kSession, id);
+    Sess_Dispatch(5, id, receive.handle());
+    EXPECT_FALSE(Done(receive));
+    Sess_PollPending();
+    EXPECT_FALSE(Done(receive));
+    Incoming("late");
+    Sess_PollPending();
+    ASSERT_TRUE(Done(receive));
+    EXPECT_EQ(receive.status(), 0);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<char*>(receive.payload()), receive.Get<uint16_t>(nb::kLength)),
+        "late");
+}
+
 TEST_F(CharMode, ExpiredBuffersAndPortErrors) {
     const uint32_t id = Access();
     Netbfr late = Buffer(7, 10);

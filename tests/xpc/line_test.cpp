@@ -149,6 +149,37 @@ TEST_F(LineTest, LinkStartWatchHandsItsBytesBack) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 7), frame);
 }
 
+// An answering line waits in mode 3 for the caller's link start: the watch itself takes what
+// the caller sent from the device (nothing else reads it then).
+TEST_F(LineTest, LinkStartWatchReadsTheLine) {
+    int master = -1, slave = -1;
+    char name[128];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const std::string link = env_->dir() + "/COM1";
+    ASSERT_EQ(::symlink(name, link.c_str()), 0);
+    auto lines = plat::serial::LineSignals::Create(link, plat::serial::kCarrierOn);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(Comm_Open(), 0);
+    Set_IO_Mode(3, 0);
+    EXPECT_EQ(Fn(25), 33);  // nothing on the line yet
+    uint8_t f[7] = {0x02, 4, 0x80, 0, 0xFB};
+    const uint16_t crc = Crc16X25(f + 1, 4);
+    f[5] = static_cast<uint8_t>(crc);
+    f[6] = static_cast<uint8_t>(crc >> 8);
+    ASSERT_EQ(::write(master, "\r\n", 2), 2);
+    ASSERT_EQ(::write(master, f, sizeof f), static_cast<ssize_t>(sizeof f));
+    uint16_t seen = 33;
+    for (int i = 0; i < 100 && seen != 0; ++i) {
+        ::usleep(10000);
+        seen = Fn(25);
+    }
+    EXPECT_EQ(seen, 0);
+    Comm_Close();
+    lines.reset();
+    ::close(master);
+    ::close(slave);
+}
+
 // A real pseudo-terminal behind COM1, with a side-band block for its modem lines.
 TEST_F(LineTest, KeepDtrAndCarrierLoss) {
     int master = -1, slave = -1;

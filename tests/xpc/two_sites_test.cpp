@@ -5,10 +5,13 @@
 // session messages both ways over a noisy line, say goodbye before the line drops and log the
 // call with the peer's name; a dial while the link runs completes at once for the connected
 // remote and waits for the run-down for another.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <regex>
 #include <sstream>
@@ -198,6 +201,49 @@ TEST(XpcTwoSites, DialsWhileTheLinkRuns) {
     EXPECT_TRUE(sites.DaemonsEnded(10));
     for (int site : {0, 1})
         EXPECT_EQ(sites.Leftovers(site), std::vector<std::string>{}) << site;
+}
+
+// A character-mode call: a dials a line whose modem answers by itself, opens a character-mode
+// session (network control 1), binds it to the call with set-mode 4 and moves raw bytes both
+// ways with the terminal at the far end (this test).
+TEST(XpcTwoSites, CharacterModeSessionMovesRawBytes) {
+    TwoSites sites({"--book", "5552=b", "--auto", "b", "--bps", "19200"}, "19200");
+    ASSERT_TRUE(sites.ok());
+    const int far = ::open((sites.dir(1) + "/COM1").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(far, 0);
+    std::atomic<bool> stop{false};
+    std::string seen;
+    std::thread terminal([&] {
+        bool answered = false;
+        char buf[256];
+        while (!stop) {
+            const ssize_t n = ::read(far, buf, sizeof buf);
+            if (n > 0) seen.append(buf, static_cast<size_t>(n));
+            if (!answered && seen.find("hello from a") != std::string::npos)
+                answered = ::write(far, "reply", 5) == 5;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const std::string text = sites.dir(0) + "/hello.txt", got = sites.dir(0) + "/got.txt";
+    testfiles::WriteFile(text, "hello from a\n");
+    const size_t a =
+        sites.Client(0, {"dial", "5552",   "+",      "ncc",    "1", "+",      "ncc",       "4",
+                         "+",    "chario", "--send", text,     "+", "chario", "--receive", "5",
+                         "--to", got,      "+",      "hangup", "+", "wait",   "1"});
+    const int exit = sites.WaitClient(a, 60);
+    stop = true;
+    terminal.join();
+    ::close(far);
+    ASSERT_EQ(exit, 0) << sites.Output(a) << sites.Errors(a) << sites.Log(0);
+    const std::string out = sites.Output(a);
+    EXPECT_NE(out.find("status=0x0 bytes=13\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("status=0x0 bytes=5\n"), std::string::npos) << out;
+    EXPECT_NE(seen.find("hello from a\n"), std::string::npos) << seen;
+    // The reply (after the line feed of the modem's CONNECT line when the modem machine left
+    // it on the line).
+    EXPECT_NE(testfiles::ReadFile(got).find("repl"), std::string::npos) << testfiles::ReadFile(got);
+    EXPECT_TRUE(sites.DaemonsEnded(10));
+    EXPECT_EQ(sites.Leftovers(0), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -99,11 +99,6 @@ void Test_Rundown(Run& m) {
             live = true;
     }
     n.flags &= static_cast<uint16_t>(nf::kCircuitUp | nf::kSendGoodbye | kKeepInHangup);
-    // The goodbye goes out before the name circuit closes: while it is due or its send is
-    // outstanding the run-down waits (no longer than its timer).
-    if ((n.flags & (nf::kSendGoodbye | nf::kSendOut)) != 0 && (n.flags & nf::kCircuitUp) != 0 &&
-        n.session != 0)
-        live = true;
     if (!live) {
         if (uint8_t* core = CorePortBlock(port->core_port); core != nullptr) {
             uint16_t flags = 0;

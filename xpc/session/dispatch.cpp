@@ -138,7 +138,12 @@ void Sess_PollPending() {
     for (uint32_t r = CoreSessionNext(port->core_port, 0); r != 0;) {
         const uint32_t next = CoreSessionNext(port->core_port, r);
         const Session s(r);
-        if (s.service() != sr::kCharSession) Session_state(0, 0, r);
+        // A character-mode session's poll transfers: a receive waiting for bytes completes
+        // once they have come, a send the line took only in part goes on.
+        if (s.service() == sr::kCharSession)
+            DoCharIO(0, 0, r);
+        else
+            Session_state(0, 0, r);
         r = next;
     }
 }
