@@ -153,9 +153,10 @@ TEST(XpcTwoSites, ProductModeSitesTalkAndSayGoodbye) {
     EXPECT_TRUE(WaitOutput(sites, b, "listen: messages=200 bytes=20100", 10)) << sites.Output(b);
     sites.Signal(b, SIGTERM);
     EXPECT_EQ(sites.WaitClient(b, 30), 0) << sites.Output(b) << sites.Errors(b);
-    // b heard the goodbye (the peer's goodbye event) while the line was up, and ended the
-    // call without a failure.
-    EXPECT_NE(sites.Errors(b).find("NAME_ST: SEA=Q , RB, I Hangup"), std::string::npos)
+    // b heard the goodbye (the peer's goodbye event, in state R or, when its own hang-up after
+    // the last session had begun, Q) while the line was up, and ended the call without a
+    // failure.
+    EXPECT_TRUE(std::regex_search(sites.Errors(b), std::regex("NAME_ST: SEA=[RQ] , RB, I Hangup")))
         << sites.Errors(b);
     const std::string call_a = LineWith(sites.Log(0), "Phone call:");
     const std::string call_b = LineWith(sites.Log(1), "Phone call:");
