@@ -45,11 +45,13 @@ pid_t Spawn(const std::vector<std::string>& words, const std::vector<std::string
             const std::string& out) {
     std::vector<std::string> args = words;
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envs = env;
     std::vector<char*> envp;
+    envp.reserve(envs.size() + 1);
     for (auto& e : envs)
         envp.push_back(e.data());
     envp.push_back(nullptr);
