@@ -268,8 +268,9 @@ TEST(DutchCompounds, HyphenAtTheJoint) {
                       {"dorp-plein", 2, "dorpsplein"},    // a beginning without joint text
                       {"koning-huis", 2, "koningshuis"},  // the joint text left out
                       {"huis-deur", 2, "huisdeur"},       // no linking element: joined
-                      {"stad-muur", 4, nullptr},          // without links: two words with a hyphen
-                      {"oud-minister", 4, nullptr},       // a part that keeps its hyphen
+                      {"stad-muur", 2, "stadsmuur"},      // joined, with the joint text
+                      {"stadmuur", 2, "stadsmuur"},
+                      {"oud-minister", 4, nullptr},  // a part that keeps its hyphen
                       {"oud-eigenaar", 4, nullptr},
                       {"oud-ëigenaar", 2, "oud-eigenaar"},
                       {"huis-ëigenaar", 2, "huiseigenaar"},

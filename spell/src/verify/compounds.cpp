@@ -14,6 +14,8 @@ namespace {
 // Compound flags (CompoundState::flags).
 namespace cf {
 inline constexpr uint16_t kCompletedPrefix = 0x0001;
+inline constexpr uint16_t kJointInserted = 0x0002;  // with 0x0008
+inline constexpr uint16_t kSingleCandidate = 0x0008;
 inline constexpr uint16_t kHyphenOut = 0x0010;
 inline constexpr uint16_t kThreeBeforeLR = 0x0020;
 inline constexpr uint16_t kHyphenIn = 0x0080;
@@ -593,6 +595,12 @@ int Compound::Split() {
                 return d;
             } else if (a == kResultReplacement) {
                 return a;
+            }
+            if (Dutch() && a == kResultFound && count == 1 && word[s] != '-') {
+                // The only beginning, written without its class's joint text (stadmuur): the
+                // compound with it put in.
+                flags() |= cf::kSingleCandidate | cf::kJointInserted;
+                if (Assemble(s, j, jl, 0, 1)) return Offer();
             }
             continue;
         }
