@@ -139,7 +139,10 @@ TEST(XpcTwoSites, ProductModeSitesTalkAndSayGoodbye) {
     ASSERT_TRUE(sites.ok());
     const std::string file = sites.dir(0) + "/m.bin";
     testfiles::WriteFile(file, MessageFile(20100));
-    const size_t b = sites.Client(1, {"ready", "+", "listen", "1", "--echo", "--for", "120"});
+    // b keeps the line a minute after its last session, so that the hang-up is a's, which
+    // says goodbye (were both to hang up at once, each might go before hearing the other).
+    const size_t b = sites.Client(
+        1, {"ready", "--last-hangup", "60", "+", "listen", "1", "--echo", "--for", "120"});
     ASSERT_TRUE(WaitOutput(sites, b, "status=0x0", 30)) << sites.Output(b) << sites.Log(1);
     const size_t a =
         sites.Client(0, {"dial", "5552", "--product", "--remote", "SrvB", "+", "probe", "+", "call",
@@ -153,10 +156,9 @@ TEST(XpcTwoSites, ProductModeSitesTalkAndSayGoodbye) {
     EXPECT_TRUE(WaitOutput(sites, b, "listen: messages=200 bytes=20100", 10)) << sites.Output(b);
     sites.Signal(b, SIGTERM);
     EXPECT_EQ(sites.WaitClient(b, 30), 0) << sites.Output(b) << sites.Errors(b);
-    // b heard the goodbye (the peer's goodbye event, in state R or, when its own hang-up after
-    // the last session had begun, Q) while the line was up, and ended the call without a
-    // failure.
-    EXPECT_TRUE(std::regex_search(sites.Errors(b), std::regex("NAME_ST: SEA=[RQ] , RB, I Hangup")))
+    // b heard the goodbye (the peer's goodbye event) while the line was up, and ended the call
+    // without a failure.
+    EXPECT_NE(sites.Errors(b).find("NAME_ST: SEA=R , RB, I Hangup"), std::string::npos)
         << sites.Errors(b);
     const std::string call_a = LineWith(sites.Log(0), "Phone call:");
     const std::string call_b = LineWith(sites.Log(1), "Phone call:");

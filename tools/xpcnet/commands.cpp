@@ -15,6 +15,7 @@ namespace {
 
 // The dial request's payload (function codes 1, 11 and 13).
 constexpr size_t kDialSize = 676;
+constexpr size_t kDialLastHangup = 24;  // seconds after the last session before a hang-up
 constexpr size_t kDialFlags = 2, kDialCallId = 6, kDialNumber = 28, kDialRemote = 156,
                  kDialScript = 540, kDialSpeed = 668;
 constexpr size_t kNumberRoom = 128, kRemoteRoom = 256, kScriptRoom = 128;
@@ -32,6 +33,16 @@ T Get(const std::vector<uint8_t>& bytes, size_t at) {
 bool PutText(std::vector<uint8_t>& bytes, size_t at, size_t room, const std::string& text) {
     if (text.size() >= room) return false;
     std::memcpy(bytes.data() + at, text.data(), text.size());
+    return true;
+}
+
+// The call's hang-up time after its last session ended (--last-hangup SECS; 0 at once).
+bool LastHangup(std::vector<uint8_t>& p, const std::string& word) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || v > 32767) return false;
+    const auto secs = static_cast<uint16_t>(v);
+    std::memcpy(p.data() + kDialLastHangup, &secs, 2);
     return true;
 }
 
@@ -53,6 +64,8 @@ int Dial(Client& c, const std::vector<std::string>& args) {
             remote = args[++i];
         } else if (args[i] == "--script" && i + 1 < args.size()) {
             script = args[++i];
+        } else if (args[i] == "--last-hangup" && i + 1 < args.size()) {
+            if (!LastHangup(p, args[++i])) return 2;
         } else {
             return 2;
         }
@@ -77,9 +90,15 @@ int Dial(Client& c, const std::vector<std::string>& args) {
 // abort (20).
 template <uint16_t kFunction>
 int Simple(Client& c, const std::vector<std::string>& args) {
-    if (!args.empty()) return 2;
+    std::vector<uint8_t> p(kDialSize, 0);
+    // ready [--last-hangup SECS]
+    if (kFunction == 13 && args.size() == 2 && args[0] == "--last-hangup") {
+        if (!LastHangup(p, args[1])) return 2;
+    } else if (!args.empty()) {
+        return 2;
+    }
     Outcome o;
-    RunRequest(c, kFunction, std::vector<uint8_t>(kDialSize, 0), &o);
+    RunRequest(c, kFunction, p, &o);
     // A ready completes once a call is up: its id is the call's.
     if (kFunction == 13 && o.status == 0) c.call_id = Get<uint32_t>(o.payload, kDialCallId);
     return Report(o);
@@ -163,8 +182,9 @@ int Wait(Client& c, const std::vector<std::string>& args) {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> table = {
-        {"dial", "dial NUMBER [--product] [--remote NAME] [--script FILE]", Dial},
-        {"ready", "ready", Simple<13>},
+        {"dial", "dial NUMBER [--product] [--remote NAME] [--script FILE] [--last-hangup SECS]",
+         Dial},
+        {"ready", "ready [--last-hangup SECS]", Simple<13>},
         {"hangup", "hangup", Simple<10>},
         {"abort", "abort", Simple<20>},
         {"params", "params P1,P2,...", Params},
