@@ -67,10 +67,11 @@ TEST(Word6WriterStructure, SectionsAndTheirLists) {
     auto three = Write(Stream().Source().bytes() + kMargins + "a" + Par() + kOther + "b" + Par() +
                        kMargins + "c" + Par());
     ASSERT_EQ(three.result, 0);
-    EXPECT_EQ(Visible(three.doc.text), "a|~b|~c|");
+    // Each section ends with the paragraph mark its codes follow, made its section mark.
+    EXPECT_EQ(Visible(three.doc.text), "a~b~c|");
     const std::string sed = three.doc.Table(136);
     ASSERT_EQ(sed.size(), 4u * 4 + 3 * 12);
-    EXPECT_EQ(Longs(sed, 4), (std::vector<uint32_t>{0, 3, 6, 8}));
+    EXPECT_EQ(Longs(sed, 4), (std::vector<uint32_t>{0, 2, 4, 6}));
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(Get32(sed, 16 + 12 * i + 2) % 512, 0u) << i;
     EXPECT_EQ(three.doc.problems, std::vector<std::string>{});
@@ -327,7 +328,7 @@ TEST(Word6WriterStructure, HeaderGroupsBySection) {
         Write(Stream().Source().bytes() + header("H1", "4", "0") + footer("F1") + "one" + Par() +
               kOther + header("H2", "4", "0") + header("T2", "4", "1") + "Two" + Par());
     ASSERT_EQ(w.result, 0);
-    EXPECT_EQ(Visible(w.doc.text), "one|~Two|");
+    EXPECT_EQ(Visible(w.doc.text), "one~Two|");
     // Stories in section order, each section's in Word's order: odd header, odd footer; odd
     // header, first-page header.
     const int32_t start = 768 + static_cast<int32_t>(w.doc.U32(52) + w.doc.U32(56));

@@ -133,6 +133,9 @@ struct WriterState {
     int last_text = -1;
     int32_t position = kTextStart;  // the stream offset of the next character
     int held = -1;  // a character that comes next, after the section break it waited for
+    // A page break right behind a paragraph mark, not written yet: when a section's codes
+    // follow it, the mark becomes the section mark and the section begins a new page.
+    bool page_break_held = false;
 
     // Change flags the handlers set and the driver acts on before the next character.
     int char_changed = 0;
