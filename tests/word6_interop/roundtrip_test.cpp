@@ -364,9 +364,6 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"annotation", kDocumentEnd},
     {"structure", kDocumentEnd},
     {"drawn_object", kDocumentEnd},
-    {"pictures",
-     "not mended yet: the writer gives a picture's paragraph single line spacing, "
-     "which the next round reads as the paragraph's own"},
     {"master",
      "not mended yet: the subdocuments the first round writes as INCLUDETEXT fields "
      "are read back in another order and left out by the second"},

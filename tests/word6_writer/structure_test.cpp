@@ -495,8 +495,28 @@ TEST(Word6WriterStructure, Pictures) {
     EXPECT_EQ(Get16(s, offsets[0] + 32), 500);
     EXPECT_EQ(Get16(s, offsets[0] + 34), 1000);
     EXPECT_EQ(s.substr(offsets[0] + 58, 4), std::string("\x01\x00\x09\x00", 4));
-    // The picture's paragraph has single spacing, the next one none of its own.
     EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
+
+    // The picture's paragraph has single spacing, the next one none of its own: not even
+    // when single spacing is asked for right behind the picture's paragraph (a reader ends
+    // the picture paragraph's spacing so). Other spacing there, and single spacing anywhere
+    // else, are the paragraph's own.
+    const std::string single = Record(c::LineSpacing, {"2", "2", "240"});
+    const std::string twice = Record(c::LineSpacing, {"2", "4", "480"});
+    auto spaced =
+        Write(Stream().Source().bytes() + "a" + picture + Par() + single + "b" + Par() + twice +
+              "c" + Par() + single + "d" + Par() + "e" + picture + Par() + twice + "f" + Par());
+    ASSERT_EQ(spaced.result, 0);
+    const std::vector<w6test::Paragraph> paragraphs = w6test::Paragraphs(spaced.doc);
+    ASSERT_EQ(paragraphs.size(), 6u);
+    const int32_t kNone = -1;
+    const int32_t lines[] = {240, kNone, 480, 240, 240, 480};
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        auto line = w6test::FindSprm(paragraphs[i].props.substr(2), 20);
+        EXPECT_EQ(line ? static_cast<int16_t>(w6test::OperandValue(line->substr(0, 2))) : kNone,
+                  lines[i])
+            << paragraphs[i].text;
+    }
 
     // No picture, or one of an unknown format: no block, fHasPic 0.
     auto unknown = Write(Stream().Source().bytes() + "a" + Record(c::PictureHeader, {"699"}) +

@@ -30,7 +30,7 @@ int Justify(ParagraphProperties& pap, uint8_t value) {
     return same ? 0 : 1;
 }
 
-int LineSpacing(ParagraphProperties& pap) {
+int LineSpacing(ParagraphProperties& pap, bool in_text) {
     pvx::ParamDecRead();  // the spacing before
     int half_lines = pvx::ParamDecRead();
     int twips = pvx::ParamDecRead();
@@ -40,6 +40,10 @@ int LineSpacing(ParagraphProperties& pap) {
         line = twips >= 0 ? twips
                           : static_cast<int32_t>(
                                 std::min<int64_t>(int64_t{half_lines} * 120, kMostLineSpacing));
+    // Single spacing right behind a picture's paragraph is that paragraph's own spacing
+    // ending (a reader closes it so): the paragraphs after it keep none of their own, as the
+    // picture's spacing left them.
+    if (in_text && line == kSingleLine && W().picture_spacing_ended) return 0;
     pap.line.Set(line);
     pap.line_multiple = 0;
     return 1;
@@ -167,7 +171,7 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
             return 1;
         }
         case c::LineSpacing:
-            return LineSpacing(pap);
+            return LineSpacing(pap, in_text);
         case c::LineHeight:
             return LineHeight(pap);
         case c::RightIndent:

@@ -56,6 +56,7 @@ void WriteHeldPageBreak() {
 
 void AddCharacter(int c) {
     WriterState& w = W();
+    w.picture_spacing_ended = false;
     if (w.page_break_held && !EndSectionAtLastMark()) WriteHeldPageBreak();
     if (w.char_changed != 0) {
         FlushChpx(w.char_written, w.position);
@@ -87,6 +88,7 @@ void AddCharacter(int c) {
             w.para_pending.line.present = 0;
             w.para_pending.line.value = 240;
             w.picture_line_spacing = false;
+            w.picture_spacing_ended = true;
         }
     }
     PutText(c);

@@ -226,6 +226,9 @@ struct WriterState {
     int32_t picture_count = 0;  // bytes of the current picture
     int32_t picture_number = 0x70000000;
     bool picture_line_spacing = false;
+    // From the end of a picture's paragraph, whose spacing went back to none, to the next
+    // character.
+    bool picture_spacing_ended = false;
     int picture_queue = -1;
     std::vector<std::string> picture_headers;  // 58-byte descriptors
     std::vector<int32_t> picture_offsets;      // by picture number less the first
