@@ -368,6 +368,20 @@ TEST_F(Generated, HiddenTextOpenedForTheLastMarkEndsWithTheText) {
     EXPECT_EQ(Paragraphs(PlainText(c)).front(), "Visible before.");
 }
 
+TEST_F(Generated, TheLastParagraphKeepsItsWidowControlBehindAField) {
+    // The main text's last paragraph does not take its widow control back, even where the
+    // field it ends with left the stream elsewhere: a writer would give the paragraph the
+    // off-code that comes ahead of its mark.
+    Converted c = Run("widow_last_field");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    const std::vector<std::string> entries = BodyEntries(c);
+    const int last = Find(entries, "\"Last kept result\"");
+    ASSERT_GE(last, 0) << c.listing;
+    EXPECT_EQ(Find(entries, "WidowOrphanOff", last), -1) << c.listing;
+    EXPECT_EQ(entries.back(), "HardReturn");
+}
+
 TEST_F(Generated, ALongDocumentBreaksItsLinesAndPages) {
     // Many property pages, soft returns and soft page breaks from the compiled-in widths.
     ASSERT_TRUE(MakeDocs(dir_, {"big:0.1"}));
