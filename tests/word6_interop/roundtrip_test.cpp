@@ -352,7 +352,6 @@ constexpr char kDocumentEnd[] =
 const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"hidden_paragraph", kHiddenText},
     {"attributes", kHiddenText},
-    {"Word6_sections", kDocumentEnd},
     {"headings", kFirstFont},
     {"autonum", kFirstFont},
     {"Word6_sections2", kFirstFont},
@@ -361,13 +360,10 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"TestInvertedClassID", kFirstFont},
     {"divenbog", kFirstFont},
     {"52117", kFirstFont},
-    {"annotation", kDocumentEnd},
     {"structure", kDocumentEnd},
-    {"drawn_object", kDocumentEnd},
     {"Bug51944", "not mended yet: the keep-together records of the fast-saved pieces"},
     {"Bug60936", "not mended yet: bold and indents of the first paragraph"},
     {"Bug50955", "not mended yet: the language and indents of the first paragraph"},
-    {"idade-media", "not mended yet: keep-with-next and spacing of the headings"},
 };
 
 TEST(Word6Interop, ASecondRoundChangesNothingMore) {

@@ -234,6 +234,49 @@ TEST(Word6WriterRun, TheDocumentsStructureWarnsOfNothing) {
     EXPECT_TRUE(w6test::FindSprm(styled.doc.chpx[0].props, 85).has_value());  // bold
 }
 
+// A style's end at the start of a paragraph: when the paragraph's mark follows before any
+// text, the style was that empty paragraph's own (a reader ends a range ahead of its last
+// mark); else it ended with the paragraph before, and the one that begins is Normal.
+TEST(Word6WriterRun, AStylesEndAtTheStartOfAParagraph) {
+    const std::string definition =
+        Stream()
+            .Raw(c::NamedFormatDefinition,
+                 "Heading\x1F"
+                 "1\x1F" +
+                     Record(c::JustifyCenter) + Record(c::NamedFormatOffCodes))
+            .bytes();
+    const std::string begin =
+        Record(c::NamedFormatBegin, {"Heading", "1"}) + Record(c::NamedFormatCodesEnd);
+    const std::string end = Record(c::NamedFormatEnd, {"Heading", "1"}) + Record(c::JustifyLeft) +
+                            Record(c::NamedFormatCodesEnd);
+    const std::string par = Stream().Par().bytes();
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<int> styles;  // of each paragraph
+    };
+    const Case cases[] = {
+        {"an empty paragraph ends the range",
+         begin + "a" + par + end + par + "b" + par,
+         {16, 16, 0}},
+        {"the range ended with the paragraph before", begin + "a" + par + end + "b" + par, {16, 0}},
+        {"the range ends inside its paragraph", begin + "a" + end + par + "b" + par, {16, 0}},
+    };
+    for (const Case& k : cases) {
+        auto w = Write(Stream().Source().bytes() + definition + k.body);
+        ASSERT_EQ(w.result, 0) << k.name;
+        const std::vector<w6test::Paragraph> paragraphs = w6test::Paragraphs(w.doc);
+        ASSERT_EQ(paragraphs.size(), k.styles.size()) << k.name;
+        for (size_t i = 0; i < paragraphs.size(); ++i) {
+            const std::string& props = paragraphs[i].props;
+            ASSERT_GE(props.size(), 2u) << k.name;
+            EXPECT_EQ(static_cast<uint8_t>(props[0]) | static_cast<uint8_t>(props[1]) << 8,
+                      k.styles[i])
+                << k.name << ": " << Visible(paragraphs[i].text);
+        }
+    }
+}
+
 TEST(Word6WriterRun, ABoxDrawingCharacterHasMsLineDrawForItselfOnly) {
     auto w = Write(Stream()
                        .Source()

@@ -306,7 +306,7 @@ void CloseParagraphCodes(const ParagraphProperties& p, const SectionProperties& 
     if (p.fNoAutoHyph.set && p.fNoAutoHyph.v) pvx::CodeBare(codes::HyphenationOff);
     if (p.line_set && p.dyaLine != 0) ResetLineSpacing(p.dyaLine);
     if (IndentGiven(p)) RestoreMarginCodes(s, p);
-    if (p.jc.set) pvx::CodeBare(codes::JustifyLeft);
+    if (p.jc.set && p.jc.v != 0) pvx::CodeBare(codes::JustifyLeft);
     if (style && FrameGiven(p) && HasFrameValue(p)) FinishFrame();
 }
 

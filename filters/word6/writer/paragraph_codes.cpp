@@ -2,12 +2,14 @@
 // switches here; indents, borders, shading, numbering, frames and tables in their own files.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "pvx/catalogue.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
 #include "pvx/tabs.h"
 #include "word6_shared.h"
+#include "writer/dispatch.h"
 #include "writer/input.h"
 #include "writer/paragraph_rules.h"
 #include "writer/paragraphs.h"
@@ -47,6 +49,41 @@ int LineSpacing(ParagraphProperties& pap, bool in_text) {
     pap.line.Set(line);
     pap.line_multiple = 0;
     return 1;
+}
+
+// Whether a paragraph mark comes next, before any text, behind paragraph and character codes
+// only. A style's end met at the start of a paragraph then ends the range of that (empty)
+// paragraph, as a reader ends a range ahead of its last mark, and not the paragraph before.
+// What was read is given back.
+bool MarkComesBeforeText() {
+    constexpr int kMostRecords = 64;
+    std::string ahead;
+    bool mark = false;
+    for (int n = 0; n < kMostRecords && !mark; ++n) {
+        const int b = pvx::InByte();
+        if (b == -1) break;
+        ahead += static_cast<char>(b);
+        if (b != pvx::kEsc) break;
+        int head[4] = {};
+        for (int& h : head) {
+            h = pvx::InByte();
+            if (h == -1) break;
+            ahead += static_cast<char>(h);
+        }
+        if (head[3] == -1) break;
+        for (int depth = 1; depth > 0;) {
+            const int r = pvx::InByte();
+            if (r == -1) break;
+            ahead += static_cast<char>(r);
+            if (r == pvx::kEsc) ++depth;
+            if (r == pvx::kRs) --depth;
+        }
+        const int code = pvx::CodePack(head[1], head[2], head[3]);
+        mark = code == c::HardReturn;
+        if (!mark && !IsParagraphCode(code) && !IsCharacterCode(code)) break;
+    }
+    PushBack(ahead);
+    return mark;
 }
 
 int LineHeight(ParagraphProperties& pap) {
@@ -193,7 +230,8 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
         case c::NamedFormatBegin:
             return StyleBegins(pap, sep);
         case c::NamedFormatEnd:
-            if (in_text && w.inside_paragraph == 0) {
+            pvx::CodeSkip();
+            if (in_text && w.inside_paragraph == 0 && !MarkComesBeforeText()) {
                 // The style ended with the paragraph before (its end came after the paragraph
                 // mark): the paragraph that begins here is Normal.
                 pap.style = 0;
@@ -201,7 +239,6 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
             } else {
                 w.back_to_normal = 1;
             }
-            pvx::CodeSkip();
             pvx::UnreadByte(pvx::kRs);
             return 0;
         case c::FrameBegin:
