@@ -347,8 +347,6 @@ constexpr char kHiddenText[] =
 constexpr char kFirstFont[] =
     "not mended yet: the font and size of the first paragraph (the prologue's FontChange) "
     "and the tab stops after it come out differently from our document";
-constexpr char kDocumentEnd[] =
-    "not mended yet: the style ranges at the end of our document close in another order";
 const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"hidden_paragraph", kHiddenText},
     {"attributes", kHiddenText},
@@ -360,7 +358,6 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"TestInvertedClassID", kFirstFont},
     {"divenbog", kFirstFont},
     {"52117", kFirstFont},
-    {"structure", kDocumentEnd},
     {"Bug51944", "not mended yet: the keep-together records of the fast-saved pieces"},
     {"Bug60936", "not mended yet: bold and indents of the first paragraph"},
     {"Bug50955", "not mended yet: the language and indents of the first paragraph"},

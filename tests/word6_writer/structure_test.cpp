@@ -349,6 +349,23 @@ TEST(Word6WriterStructure, HeaderGroupsBySection) {
                        Record(c::HeaderFooterEnd, {"2", "4", "0", "0"}) + "x" + Par());
     ASSERT_EQ(empty.result, 0);
     EXPECT_EQ(Longs(empty.doc.Table(176), 3), (std::vector<uint32_t>{0, 2, 5}));
+
+    // The story's extra paragraph has the properties of its last one: codes behind that
+    // paragraph's mark (a reader closes the paragraph's widow control there) end with the
+    // story.
+    auto closed = Write(Stream().Source().bytes() + Record(c::HeaderBegin, {"0"}) +
+                        Record(c::WidowOrphanOn, {"2"}) + "H" + Par() + Record(c::WidowOrphanOff) +
+                        Record(c::HeaderFooterEnd, {"2", "4", "0", "0"}) + "x" + Par());
+    ASSERT_EQ(closed.result, 0);
+    const int32_t story = 768 + static_cast<int32_t>(closed.doc.U32(52) + closed.doc.U32(56));
+    std::vector<int32_t> widow;
+    for (const w6test::Run& run : closed.doc.papx) {
+        if (run.start < story || run.start >= story + 3) continue;
+        auto flag = w6test::FindSprm(run.props.substr(2), 51);
+        widow.push_back(flag ? w6test::OperandValue(*flag) : -1);
+    }
+    EXPECT_EQ(widow, (std::vector<int32_t>{1, 1}))
+        << Visible(closed.doc.stream.substr(static_cast<size_t>(story), 3));
 }
 
 // Stories are converted as the main text is: tables give their cell and row marks, and

@@ -59,25 +59,26 @@ bool MarkComesBeforeText() {
     constexpr int kMostRecords = 64;
     std::string ahead;
     bool mark = false;
+    bool ended = false;
+    auto take = [&]() {
+        const int b = ended ? -1 : pvx::InByte();
+        if (b == -1)
+            ended = true;
+        else
+            ahead += static_cast<char>(b);
+        return b;
+    };
     for (int n = 0; n < kMostRecords && !mark; ++n) {
-        const int b = pvx::InByte();
-        if (b == -1) break;
-        ahead += static_cast<char>(b);
-        if (b != pvx::kEsc) break;
+        if (take() != pvx::kEsc) break;
         int head[4] = {};
-        for (int& h : head) {
-            h = pvx::InByte();
-            if (h == -1) break;
-            ahead += static_cast<char>(h);
-        }
-        if (head[3] == -1) break;
-        for (int depth = 1; depth > 0;) {
-            const int r = pvx::InByte();
-            if (r == -1) break;
-            ahead += static_cast<char>(r);
+        for (int& h : head)
+            h = take();
+        for (int depth = 1; depth > 0 && !ended;) {
+            const int r = take();
             if (r == pvx::kEsc) ++depth;
             if (r == pvx::kRs) --depth;
         }
+        if (ended) break;
         const int code = pvx::CodePack(head[1], head[2], head[3]);
         mark = code == c::HardReturn;
         if (!mark && !IsParagraphCode(code) && !IsCharacterCode(code)) break;
