@@ -720,6 +720,16 @@ def headings():
     ], styles=styles)
 
 
+def headings_sized():
+    """The headings with runs that repeat their style's font and size, as Word 95 writes them."""
+    doc = headings()
+    for para in doc.paragraphs:
+        size = 30 if para.istd == 1 else 28 if para.istd == 2 else 20
+        for run in para.runs:
+            run.sprms = FONT(0) + SIZE(size)
+    return doc
+
+
 def accented():
     return Document([
         Para(['Caf\u00e9 cr\u00e8me, na\u00efve fa\u00e7ade, \u00fcber Stra\u00dfe.']),
@@ -1308,6 +1318,7 @@ FIXTURES = {
     'outline_columns': outline_columns,
     'three_paragraphs': three_paragraphs,
     'headings': headings,
+    'headings_sized': headings_sized,
     'accented': accented,
     'sections': sections,
     'fast_saved': fast_saved,

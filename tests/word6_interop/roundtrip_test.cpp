@@ -363,17 +363,13 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"sections", kSectionBreaks},
     {"headers", kSectionBreaks},
     {"Word6_sections", kSectionBreaks},
-    {"headings", kFirstFont},
     {"autonum", kFirstFont},
     {"Word6_sections2", kFirstFont},
     {"Bug49933", kFirstFont},
     {"Bug60942", kFirstFont},
     {"TestInvertedClassID", kFirstFont},
     {"divenbog", kFirstFont},
-    {"52117", kFirstFont},
-    {"annotation", kDocumentEnd},
     {"structure", kDocumentEnd},
-    {"drawn_object", kDocumentEnd},
     {"pictures",
      "not mended yet: the writer gives a picture's paragraph single line spacing, "
      "which the next round reads as the paragraph's own"},
@@ -383,7 +379,6 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"Bug51944", "not mended yet: the keep-together records of the fast-saved pieces"},
     {"Bug60936", "not mended yet: bold and indents of the first paragraph"},
     {"Bug50955", "not mended yet: the language and indents of the first paragraph"},
-    {"idade-media", "not mended yet: keep-with-next and spacing of the headings"},
 };
 
 TEST(Word6Interop, ASecondRoundChangesNothingMore) {

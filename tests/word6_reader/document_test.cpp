@@ -1,6 +1,8 @@
 // Whole conversions of generated documents by PVX49F, as a host runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "doc_support.h"
 #include "host_process.h"
 
@@ -145,6 +147,28 @@ TEST_F(Generated, HeadingStylesAreDefinedWithoutTheirAliasAndMarked) {
               std::string::npos);
     EXPECT_TRUE(Before(c, "MarkedTextBegin kind=02", "MarkedTextEnd kind=02"));
     EXPECT_TRUE(Before(c, "MarkedTextBegin kind=01", "MarkedTextEnd kind=01"));
+}
+
+TEST_F(Generated, RunsRepeatingTheirStylesFontOpenTheTextAsRunsWithout) {
+    // Word 95 gives runs the font and size of their style again; the text opens in the
+    // first character's font and size either way.
+    Converted plain = Run("headings");
+    Converted sized = Run("headings_sized");
+    ASSERT_EQ(plain.result, 0);
+    ASSERT_EQ(sized.result, 0);
+    std::vector<std::string> a = RecordLines(plain), b = RecordLines(sized);
+    const std::string summary = "DocumentSummary ";
+    for (auto* lines : {&a, &b})
+        lines->erase(std::remove_if(lines->begin(), lines->end(),
+                                    [&](const std::string& l) { return l.rfind(summary, 0) == 0; }),
+                     lines->end());
+    EXPECT_EQ(a, b);
+    const int opening = Find(a, "Language language=1033");
+    ASSERT_GE(opening, 0);
+    // The prologue's font is the heading's, before its style begins.
+    const std::string& font = a[static_cast<size_t>(opening) + 1];
+    EXPECT_EQ(font.rfind("FontChange ", 0), 0u) << font;
+    EXPECT_NE(font.find("size_twips=300"), std::string::npos) << font;
 }
 
 TEST_F(Generated, AccentedTextGoesOutAsWindowsCharacters) {

@@ -255,6 +255,45 @@ TEST(Word6WriterStructure, AStylesEndAfterItsParagraphMark) {
     EXPECT_EQ(Get16(paragraphs[2].props, 0), 0);
 }
 
+// A heading as our reader gives a Word heading: the document's left justification and page
+// set-up ahead of the style, the style's range marked as a contents entry without a text.
+TEST(Word6WriterStructure, AHeadingStylesParagraphAtTheStart) {
+    const std::string heading =
+        Stream()
+            .Raw(c::NamedFormatDefinition,
+                 "heading 1\x1F"
+                 "2\x1F" +
+                     Record(c::JustifyCenter) + Record(c::BoldOn) + Record(c::NamedFormatOffCodes))
+            .bytes();
+    const std::string mark = Record(c::MarkedTextBegin, {"01", ""});
+    auto w =
+        Write(Stream().Source().bytes() + heading + kMargins + Record(c::JustifyLeft) +
+              Record(c::NamedFormatBegin, {"heading 1", "2", "0"}) +
+              Record(c::NamedFormatCodesEnd) + mark + "Title" + Record(c::MarkedTextEnd, {"01"}) +
+              Record(c::NamedFormatEnd, {"heading 1"}) + Par() + Record(c::JustifyLeft) +
+              Record(c::NamedFormatBegin, {"heading 1", "2", "0"}) +
+              Record(c::NamedFormatCodesEnd) + mark + "Next" + Par());
+    ASSERT_EQ(w.result, 0);
+    // Word's contents take the paragraph by its style: no TC field, and no section break
+    // ahead of the text.
+    EXPECT_EQ(Visible(w.doc.text), "Title|Next|");
+    auto paragraphs = w6test::Paragraphs(w.doc);
+    ASSERT_EQ(paragraphs.size(), 2u);
+    for (const auto& p : paragraphs) {
+        EXPECT_EQ(Get16(p.props, 0), 16);
+        // Centred by the style: the left justification before it closed what came before.
+        EXPECT_FALSE(w6test::FindSprm(p.props.substr(2), 5)) << p.text;
+    }
+    EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
+
+    // A field first in the text stays in the first section, with the paragraph codes after it.
+    auto field = Write(Stream().Source().bytes() + kMargins + Record(c::PageNumber) +
+                       Record(c::KeepWithNext) + "x" + Par());
+    ASSERT_EQ(field.result, 0);
+    EXPECT_EQ(Visible(field.doc.text), "^19 PAGE ^20^21x|");
+    EXPECT_EQ(field.doc.Table(136).size(), 2u * 4 + 12);
+}
+
 TEST(Word6WriterStructure, NotesHeadersAndAnnotations) {
     auto w = Write(Stream().Source().bytes() + "main" + Record(c::FootnoteBegin, {"0", "0", "1"}) +
                    "note text" + Record(c::FootnoteEnd) + " more" + Par());

@@ -84,7 +84,15 @@ int StyleBegins(ParagraphProperties& pap, SectionProperties& sep) {
     const int index = ResolveStyleName(name, sep);
     W().style_index = index;
     // A character style leaves the paragraph's style as it is.
-    if (index != kDefaultParagraphFont && !IsCharacterStyle(index)) pap.style = index;
+    if (index != kDefaultParagraphFont && !IsCharacterStyle(index)) {
+        pap.style = index;
+        // Left justification read between two paragraphs closes the alignment of the one
+        // before: the paragraph this style begins takes the style's own unless it states one
+        // after this code.
+        if (W().inside_paragraph == 0 && pap.justification.present != 0 &&
+            pap.justification.value == 0)
+            pap.justification.Off();
+    }
     W().back_to_normal = 0;
     pvx::CodeSkip();
     pvx::UnreadByte(pvx::kRs);

@@ -11,7 +11,24 @@ namespace {
 
 constexpr int kCellMark = 7, kPageBreak = 12, kParagraphMark = 13;
 
+// The pending section becomes the one the text is in.
+void AcceptPendingSection(WriterState& w) {
+    w.section_changed = 0;
+    w.section_written = w.section_pending;
+    w.section_pending.break_kind.Set(0);  // later sections follow without a page break
+    w.section_pending.header_set.Off();
+}
+
 }  // namespace
+
+bool TakeFirstSection() {
+    WriterState& w = W();
+    if (w.section_changed == 0 || !(w.first_section || w.position == kTextStart)) return false;
+    // The first section's properties, wherever they stand: no break.
+    w.first_section = false;
+    AcceptPendingSection(w);
+    return true;
+}
 
 void AddCharacter(int c) {
     WriterState& w = W();
@@ -21,20 +38,12 @@ void AddCharacter(int c) {
         w.char_written = w.char_pending;
         w.char_pending.picture.Off();
     }
-    if (w.section_changed != 0) {
-        if (w.first_section || w.position == kTextStart) {
-            // The first section's properties, wherever they stand: no break.
-            w.first_section = false;
-        } else {
-            FlushSection(w.section_written, w.position + 1);
-            // The section ends before the character, which comes next as it is.
-            if (c != kPageBreak) w.held = c;
-            c = kPageBreak;
-        }
-        w.section_changed = 0;
-        w.section_written = w.section_pending;
-        w.section_pending.break_kind.Set(0);  // later sections follow without a page break
-        w.section_pending.header_set.Off();
+    if (w.section_changed != 0 && !TakeFirstSection()) {
+        FlushSection(w.section_written, w.position + 1);
+        // The section ends before the character, which comes next as it is.
+        if (c != kPageBreak) w.held = c;
+        c = kPageBreak;
+        AcceptPendingSection(w);
     }
     w.inside_paragraph = 1;
     if (c == kPageBreak || c == kParagraphMark || c == kCellMark) {
@@ -84,6 +93,7 @@ void RunTo(CharacterProperties& current, const CharacterProperties& next) {
 
 void AddMarkedCharacter(int c, const CharacterProperties& props) {
     WriterState& w = W();
+    TakeFirstSection();
     SettleCharacterRun();
     FlushChpx(w.char_written, w.position);
     w.inside_paragraph = 1;
