@@ -730,6 +730,19 @@ def headings_sized():
     return doc
 
 
+def char_style():
+    """A character style that sets no size, in paragraphs of a 12-point Normal."""
+    styles = default_styles()
+    styles[0].chp = SIZE(24)
+    styles.append(Style('Strong', kind=2, sti=87, base=10, next_style=11, chp=BOLD))
+    strong = sprm_word(80, len(styles) - 1)
+    return Document([
+        Para(['Plain ', Run('strong', strong), ' and plain again.']),
+        Para([Run('Strong', strong)]),
+        Para(['The last paragraph.']),
+    ], styles=styles)
+
+
 def accented():
     return Document([
         Para(['Caf\u00e9 cr\u00e8me, na\u00efve fa\u00e7ade, \u00fcber Stra\u00dfe.']),
@@ -1319,6 +1332,7 @@ FIXTURES = {
     'three_paragraphs': three_paragraphs,
     'headings': headings,
     'headings_sized': headings_sized,
+    'char_style': char_style,
     'accented': accented,
     'sections': sections,
     'fast_saved': fast_saved,

@@ -365,7 +365,6 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"Word6_sections", kSectionBreaks},
     {"autonum", kFirstFont},
     {"Word6_sections2", kFirstFont},
-    {"Bug49933", kFirstFont},
     {"Bug60942", kFirstFont},
     {"TestInvertedClassID", kFirstFont},
     {"divenbog", kFirstFont},

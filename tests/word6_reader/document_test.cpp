@@ -171,6 +171,25 @@ TEST_F(Generated, RunsRepeatingTheirStylesFontOpenTheTextAsRunsWithout) {
     EXPECT_NE(font.find("size_twips=300"), std::string::npos) << font;
 }
 
+TEST_F(Generated, ACharacterStyleWithoutASizeKeepsTheParagraphsSize) {
+    // Normal is 12 points; the character style sets bold only, so neither its ranges nor the
+    // paragraph marks after them change the size.
+    Converted c = Run("char_style");
+    ASSERT_EQ(c.result, 0);
+    std::vector<std::string> body = BodyEntries(c);
+    const int first = Find(body, "\"Plain \"");
+    const int last = Find(body, "NamedFormatEnd name=\"Normal\"");
+    ASSERT_GE(first, 0);
+    ASSERT_GT(last, first);
+    int bold = 0;
+    for (int i = first; i < last; ++i) {
+        const std::string& e = body[static_cast<size_t>(i)];
+        EXPECT_EQ(e.rfind("FontChange", 0), std::string::npos) << e;
+        bold += e == "BoldOn weight=500" ? 1 : 0;
+    }
+    EXPECT_EQ(bold, 2);
+}
+
 TEST_F(Generated, AccentedTextGoesOutAsWindowsCharacters) {
     Converted c = Run("accented");
     ASSERT_EQ(c.result, 0);
