@@ -743,6 +743,15 @@ def char_style():
     ], styles=styles)
 
 
+def explicit_off():
+    """Runs that turn bold off: under a Normal without bold, and under a bold heading."""
+    off = sprm_byte(85, 0)
+    return Document([
+        Para(['Plain ', Run('not bold', off), ' after.']),
+        Para(['Bold ', Run('not bold', off), ' bold again'], istd=1),
+    ])
+
+
 def accented():
     return Document([
         Para(['Caf\u00e9 cr\u00e8me, na\u00efve fa\u00e7ade, \u00fcber Stra\u00dfe.']),
@@ -1333,6 +1342,7 @@ FIXTURES = {
     'headings': headings,
     'headings_sized': headings_sized,
     'char_style': char_style,
+    'explicit_off': explicit_off,
     'accented': accented,
     'sections': sections,
     'fast_saved': fast_saved,

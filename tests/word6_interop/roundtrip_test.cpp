@@ -376,7 +376,6 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
      "not mended yet: the subdocuments the first round writes as INCLUDETEXT fields "
      "are read back in another order and left out by the second"},
     {"Bug51944", "not mended yet: the keep-together records of the fast-saved pieces"},
-    {"Bug60936", "not mended yet: bold and indents of the first paragraph"},
     {"Bug50955", "not mended yet: the language and indents of the first paragraph"},
 };
 

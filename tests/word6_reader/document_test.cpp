@@ -190,6 +190,23 @@ TEST_F(Generated, ACharacterStyleWithoutASizeKeepsTheParagraphsSize) {
     EXPECT_EQ(bold, 2);
 }
 
+TEST_F(Generated, ARunThatTurnsBoldOffGivesBackOnlyTheStylesBold) {
+    Converted c = Run("explicit_off");
+    ASSERT_EQ(c.result, 0);
+    std::vector<std::string> body = BodyEntries(c);
+    // Under Normal, which has no bold, the text after the run stays plain.
+    const int plain = Find(body, "\"Plain \"");
+    const int after = Find(body, "\"not bold after.\"", plain);
+    ASSERT_GE(plain, 0);
+    ASSERT_GT(after, plain);
+    EXPECT_EQ(body[static_cast<size_t>(plain) + 1], "BoldOff");
+    // Under the bold heading the run's end turns bold back on.
+    const int off = Find(body, "\"not bold\"", after);
+    ASSERT_GT(off, after);
+    EXPECT_EQ(body[static_cast<size_t>(off) + 1], "BoldOn weight=500");
+    EXPECT_EQ(body[static_cast<size_t>(off) + 2], "\" bold again\"");
+}
+
 TEST_F(Generated, AccentedTextGoesOutAsWindowsCharacters) {
     Converted c = Run("accented");
     ASSERT_EQ(c.result, 0);
