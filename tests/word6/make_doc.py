@@ -721,12 +721,13 @@ def headings():
 
 
 def headings_sized():
-    """The headings with runs that repeat their style's font and size, as Word 95 writes them."""
+    """The headings with runs that repeat their style's font, size and bold, as Word 95 writes
+    them."""
     doc = headings()
     for para in doc.paragraphs:
         size = 30 if para.istd == 1 else 28 if para.istd == 2 else 20
         for run in para.runs:
-            run.sprms = FONT(0) + SIZE(size)
+            run.sprms = FONT(0) + SIZE(size) + (BOLD if para.istd else b'')
     return doc
 
 

@@ -363,7 +363,6 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"sections", kSectionBreaks},
     {"headers", kSectionBreaks},
     {"Word6_sections", kSectionBreaks},
-    {"autonum", kFirstFont},
     {"Word6_sections2", kFirstFont},
     {"Bug60942", kFirstFont},
     {"TestInvertedClassID", kFirstFont},
