@@ -253,6 +253,17 @@ TEST(Word6WriterStructure, AStylesEndAfterItsParagraphMark) {
     EXPECT_EQ(Get16(paragraphs[0].props, 0), 16);
     EXPECT_EQ(Get16(paragraphs[1].props, 0), 0);
     EXPECT_EQ(Get16(paragraphs[2].props, 0), 0);
+
+    // An empty paragraph whose style begins and ends before its mark keeps the style.
+    auto empty = Write(Stream().Source().bytes() + heading + "body" + Par() +
+                       Record(c::NamedFormatBegin, {"Heading"}) + Record(c::NamedFormatCodesEnd) +
+                       Record(c::NamedFormatEnd, {"Heading"}) + Par() + "more" + Par());
+    ASSERT_EQ(empty.result, 0);
+    paragraphs = w6test::Paragraphs(empty.doc);
+    ASSERT_EQ(paragraphs.size(), 3u);
+    EXPECT_EQ(Get16(paragraphs[0].props, 0), 0);
+    EXPECT_EQ(Get16(paragraphs[1].props, 0), 16);
+    EXPECT_EQ(Get16(paragraphs[2].props, 0), 0);
 }
 
 // A heading as our reader gives a Word heading: the document's left justification and page

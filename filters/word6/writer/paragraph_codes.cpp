@@ -86,6 +86,7 @@ int StyleBegins(ParagraphProperties& pap, SectionProperties& sep) {
     // A character style leaves the paragraph's style as it is.
     if (index != kDefaultParagraphFont && !IsCharacterStyle(index)) {
         pap.style = index;
+        W().style_begun_since_mark = true;
         // Left justification read between two paragraphs closes the alignment of the one
         // before: the paragraph this style begins takes the style's own unless it states one
         // after this code.
@@ -197,7 +198,7 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
         case c::NamedFormatBegin:
             return StyleBegins(pap, sep);
         case c::NamedFormatEnd:
-            if (in_text && w.inside_paragraph == 0) {
+            if (in_text && w.inside_paragraph == 0 && !w.style_begun_since_mark) {
                 // The style ended with the paragraph before (its end came after the paragraph
                 // mark): the paragraph that begins here is Normal.
                 pap.style = 0;
@@ -232,6 +233,7 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
 
 void PrepareNextParagraph(ParagraphProperties& pap, int ended_by) {
     WriterState& w = W();
+    w.style_begun_since_mark = false;
     pap.left_indent.Off();
     pap.first_indent.Off();
     pap.right_indent.Off();
