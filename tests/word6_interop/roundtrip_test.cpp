@@ -97,8 +97,11 @@ const std::vector<Expected> kExpected = {
      "reader knows the English picture letters and keeps j and a as text, which LibreOffice "
      "then shows as letters"},
     {"divenbog", Variant::kEither, Kind::kHeadersFooters, Cover::kAll, "",
-     "the header story holds a header and a footer that the section's own list names no "
-     "flags for; LibreOffice shows none of them, our reader gives them to the section"},
+     "the file is fast-saved: the section's header flags (sprmSGprfIhdt 0x0A, an odd-page "
+     "header and footer) and its title page stand in the property modifiers of its pieces "
+     "(the one that ends the section among them), not in the section's own list; the reader "
+     "applies them as Word does and gives the section the two stories the header table "
+     "holds, LibreOffice reads the section's list alone and shows none"},
 };
 
 struct Document {

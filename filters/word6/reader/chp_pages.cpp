@@ -37,9 +37,9 @@ void DropIfStyles(Given<T>& run, const Given<T>& style) {
     if (run.set && style.set && run.v == style.v) run.set = 0;
 }
 
-// A font, size, language or two-valued attribute that a run gives with the very value its
-// styles give counts as not given: Word writes runs both with and without such values, and
-// the records written for a run must not depend on which.
+// A font, size, language, letter spacing, colour, underline or two-valued attribute that a run
+// gives with the very value its styles give counts as not given: Word writes runs both with and
+// without such values, and the records written for a run must not depend on which.
 void DropStyleValues(CharacterPages& t, CharacterProperties& c,
                      const CharacterProperties& para_style) {
     if (!t.compared || t.compared_istd != c.istd.v || !(t.compared_para == para_style)) {
@@ -50,13 +50,14 @@ void DropStyleValues(CharacterPages& t, CharacterProperties& c,
         t.compared = true;
     }
     const CharacterProperties& style = t.compared_style;
-    for (auto field : {&CharacterProperties::fBold, &CharacterProperties::fItalic,
-                       &CharacterProperties::fOutline, &CharacterProperties::fSmallCaps,
-                       &CharacterProperties::fCaps, &CharacterProperties::fStrike,
-                       &CharacterProperties::fShadow})
-        DropIfStyles(c.*field, style.*field);
     for (auto field :
-         {&CharacterProperties::ftc, &CharacterProperties::hps, &CharacterProperties::lid})
+         {&CharacterProperties::fBold, &CharacterProperties::fItalic,
+          &CharacterProperties::fOutline, &CharacterProperties::fSmallCaps,
+          &CharacterProperties::fCaps, &CharacterProperties::fStrike, &CharacterProperties::fShadow,
+          &CharacterProperties::ico, &CharacterProperties::kul})
+        DropIfStyles(c.*field, style.*field);
+    for (auto field : {&CharacterProperties::ftc, &CharacterProperties::hps,
+                       &CharacterProperties::lid, &CharacterProperties::dxaSpace})
         DropIfStyles(c.*field, style.*field);
 }
 
