@@ -355,30 +355,40 @@ constexpr char kSectionBreaks[] =
     "not mended yet: the reader gives a section mark as HardReturn and HardPageBreak ahead of "
     "the next section's codes, the writer writes both and starts the next section (always "
     "continuous) with a section mark of its own, so every round adds an empty paragraph";
-constexpr char kFirstFont[] =
-    "not mended yet: the font and size of the first paragraph (the prologue's FontChange) "
-    "and the tab stops after it come out differently from our document";
-constexpr char kDocumentEnd[] =
-    "not mended yet: the style ranges at the end of our document close in another order";
+constexpr char kStyleEndBeforeMark[] =
+    "not mended yet: the reader closes a paragraph's style (its closing codes return to the "
+    "document's 10-point Times New Roman) before the paragraph mark, so the writer gives the "
+    "mark of a header's empty paragraph that font and bold off, which the next round reads "
+    "against the style";
 const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"hidden_paragraph", kHiddenText},
     {"attributes", kHiddenText},
     {"sections", kSectionBreaks},
     {"headers", kSectionBreaks},
     {"Word6_sections", kSectionBreaks},
-    {"Word6_sections2", kFirstFont},
-    {"Bug60942", kFirstFont},
-    {"TestInvertedClassID", kFirstFont},
-    {"divenbog", kFirstFont},
-    {"structure", kDocumentEnd},
+    {"Word6_sections2", kStyleEndBeforeMark},
+    {"Bug60942",
+     "not mended yet: as for Word6_sections2 in the header; and in a table a cell's first "
+     "field or text comes after the tab stops of the cell's paragraph in the second round"},
+    {"TestInvertedClassID",
+     "not mended yet: the document's default tab stops are every 708 twips; the writer knows "
+     "only 720 for its document, so the stops the reader gives at every 708 twips come back "
+     "beside the 720 grid, and the indents measured against them move; and the header's "
+     "empty paragraphs as in Word6_sections2"},
     {"pictures",
      "not mended yet: the writer gives a picture's paragraph single line spacing, "
      "which the next round reads as the paragraph's own"},
     {"master",
      "not mended yet: the subdocuments the first round writes as INCLUDETEXT fields "
      "are read back in another order and left out by the second"},
-    {"Bug51944", "not mended yet: the keep-together records of the fast-saved pieces"},
-    {"Bug50955", "not mended yet: the language and indents of the first paragraph"},
+    {"Bug51944",
+     "not mended yet: around the page break of the fast-saved pieces the writer gives an "
+     "empty paragraph the widow control that closed the one before, and the break moves "
+     "behind another paragraph mark"},
+    {"Bug50955",
+     "not mended yet: in the footer the codes that close the framed page number's paragraph "
+     "(its widow control, its tab stops) come after its mark, and the writer gives them to "
+     "the paragraph after the frame"},
 };
 
 TEST(Word6Interop, ASecondRoundChangesNothingMore) {

@@ -305,6 +305,33 @@ TEST(Word6WriterStructure, AHeadingStylesParagraphAtTheStart) {
     EXPECT_EQ(field.doc.Table(136).size(), 2u * 4 + 12);
 }
 
+// The paragraph run that covers a text position.
+const w6test::Run* ParagraphRunAt(const w6test::Document& d, int32_t position) {
+    for (const w6test::Run& r : d.papx)
+        if (r.start <= position && position < r.end) return &r;
+    return nullptr;
+}
+
+// The paragraph a header story ends with does not take the closing widow control of the one
+// before it.
+TEST(Word6WriterStructure, TheParagraphThatEndsAHeaderKeepsItsStyles) {
+    auto w = Write(Stream().Source().bytes() + Record(c::HeaderBegin, {"0"}) +
+                   Record(c::WidowOrphanOn, {"2"}) + "Head" + Par() + Record(c::WidowOrphanOff) +
+                   Record(c::HeaderFooterEnd, {"2", "4", "0", "0"}) + "body" + Par());
+    ASSERT_EQ(w.result, 0);
+    const int32_t story = 768 + static_cast<int32_t>(w.doc.U32(52) + w.doc.U32(56));
+    ASSERT_GE(w.doc.U32(60), 6u);
+    EXPECT_EQ(Visible(w.doc.stream.substr(static_cast<size_t>(story), 6)), "Head||");
+    const w6test::Run* head = ParagraphRunAt(w.doc, story);
+    const w6test::Run* added = ParagraphRunAt(w.doc, story + 5);
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(added, nullptr);
+    ASSERT_NE(head, added);
+    EXPECT_EQ(Operand(head->props.substr(2), 51), 1);
+    EXPECT_FALSE(w6test::FindSprm(added->props.substr(2), 51));
+    EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
+}
+
 TEST(Word6WriterStructure, NotesHeadersAndAnnotations) {
     auto w = Write(Stream().Source().bytes() + "main" + Record(c::FootnoteBegin, {"0", "0", "1"}) +
                    "note text" + Record(c::FootnoteEnd) + " more" + Par());

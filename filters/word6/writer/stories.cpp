@@ -140,7 +140,9 @@ int32_t DispatchSubdocumentText(int capture, int story_queue, int mark, int kind
     word6::writer::PopInputSource();
     FlushChpx(w.char_written, w.position);
     if (mark == 0) {
-        // A header story ends with one more paragraph.
+        // A header story ends with one more paragraph. Widow control read after the last
+        // mark only closed the paragraph before: the added one keeps its style's.
+        w.para_pending.widow_control.Off();
         AddCharacter(kParagraphMark);
         FlushChpx(w.char_written, w.position);
     }
