@@ -1,6 +1,8 @@
 // What a process leaves behind on a port when it takes itself off: its listens are ended and
 // their slots freed, and the sessions it holds are closed, so that another process can listen
 // on those services again and the peers see the circuits go.
+#include <cstddef>
+
 #include "driver.h"
 #include "names/names.h"
 #include "requests/netbfr.h"
@@ -13,12 +15,13 @@ namespace xpc {
 void Release_ProcessRequests(uint32_t process) {
     Port* port = Proc().port;
     if (port == nullptr || process == 0) return;
-    for (uint32_t& slot : port->listens) {
-        const Netbfr listen(slot);
-        if (!listen.valid() || CoreNetbfrProcess(slot) != process) continue;
+    // The port block is packed: its slots are read and written by index, never bound.
+    for (size_t svc = 0; svc < sizeof port->listens / sizeof port->listens[0]; ++svc) {
+        const uint32_t handle = port->listens[svc];
+        const Netbfr listen(handle);
+        if (!listen.valid() || CoreNetbfrProcess(handle) != process) continue;
         const uint32_t session = listen.session();
-        const uint32_t handle = slot;
-        slot = 0;
+        port->listens[svc] = 0;
         if (port->pending_listens > 0) --port->pending_listens;
         Complete_Request(handle, kErrBufferClosed);
         if (session != 0) Close_Session(session, false);
