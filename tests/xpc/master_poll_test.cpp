@@ -15,6 +15,7 @@
 #include "linked_ports.h"
 #include "names/name_table.h"
 #include "names/names.h"
+#include "requests/netbfr.h"
 #include "site/site.h"
 #include "test_files.h"
 #include "vlcore/vlcore.h"
@@ -27,11 +28,25 @@ using xpctest::LinkedPorts;
 
 constexpr uint16_t kNameQueue = 652;
 
-uint32_t NameQueueCount(uint32_t port) {
+// Whether the port's name queue holds a received hello announcing the mask: completed by the
+// session poll, not yet taken by the name machine.
+bool HelloWaits(uint32_t port, uint32_t mask) {
+    CorePool* pool = nullptr;
+    CoreNetbfrPool(&pool);
     CorePoolList head{};
     if (const uint8_t* core = CorePortBlock(port); core != nullptr)
         std::memcpy(&head, core + kNameQueue, sizeof head);
-    return head.count;
+    uint32_t n = 0;
+    for (uint32_t b = head.first; b != 0 && n < 64; b = CorePoolListNext(pool, b), ++n) {
+        const Netbfr m(b);
+        const uint8_t* p = m.payload();
+        uint32_t announced = 0;
+        if (m.function() != 7 || p == nullptr || m.Get<uint16_t>(nb::kLength) < 5 || p[0] != 3)
+            continue;
+        std::memcpy(&announced, p + 1, 4);
+        if (announced == mask) return true;
+    }
+    return false;
 }
 
 TEST(XpcMasterPoll, ANameMessageIsServedInThePollItArrivesIn) {
@@ -59,21 +74,30 @@ TEST(XpcMasterPoll, ANameMessageIsServedInThePollItArrivesIn) {
         Proc().port->hangup_due = Now() + 1000000;
         Proc().port->modem_state |= 0x200;
     });
-    l.On(l.a(), [] { CoreSetServiceMask(Proc().port->core_port, 0x2A); });
-    uint32_t learnt = 0, left_waiting = 0;
-    for (int round = 0; round < 1000 && learnt != 0x2A; ++round) {
-        XPC_Poll(l.a());
-        l.On(l.a(), [] { Name_st(2); });
-        l.On(l.b(), [&] {
-            Proc().port->pkt_due = Now();  // the packet layer's receive step runs every poll
-            MasterPoll();
-            if (NameQueueCount(l.b()) != 0) ++left_waiting;
-            learnt = NameTable_Mask();
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // a announces new masks one after the other. Whether a hello completes in b's session
+    // poll or later in the poll (the site step's name tick posts receives too) is the line's
+    // timing; once it completes in the session poll it must be served there. Without the
+    // second sessions' part no hello is ever taken in the poll it completed in.
+    int served_in_poll = 0;
+    for (const uint32_t mask : {0x2Au, 0x2Bu, 0x2Cu, 0x2Du}) {
+        l.On(l.a(), [&] { CoreSetServiceMask(Proc().port->core_port, mask); });
+        uint32_t learnt = 0;
+        bool waited = false;
+        for (int round = 0; round < 1000 && learnt != mask; ++round) {
+            XPC_Poll(l.a());
+            l.On(l.a(), [] { Name_st(2); });
+            l.On(l.b(), [&] {
+                Proc().port->pkt_due = Now();  // the packet layer's receive step every poll
+                MasterPoll();
+                waited = waited || HelloWaits(l.b(), mask);
+                learnt = NameTable_Mask();
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(learnt, mask) << "the hello never reached b";
+        if (!waited) ++served_in_poll;
     }
-    EXPECT_EQ(learnt, 0x2Au) << "the hello never reached b";
-    EXPECT_EQ(left_waiting, 0u) << "a name message waited on the queue for the next poll";
+    EXPECT_GT(served_in_poll, 0) << "every hello waited on the name queue for the next poll";
     uint8_t state = 0;
     l.On(l.b(), [&] { state = Names().state; });
     EXPECT_EQ(state, 3) << "the exchange must go on";
