@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver.h"
@@ -31,21 +32,21 @@
 #include "line/line.h"
 #include "link/link.h"
 #include "linked_ports.h"
+#include "names/names.h"
 #include "requests/netbfr.h"
 #include "session/session.h"
+#include "session_streams.h"
 #include "vlcore/network.h"
 #include "xpc_internal.h"
 
 namespace {
 
 using namespace xpc;
+using xpctest::Buffers;
 using xpctest::LinkedPorts;
 using xpctest::PacedLineOptions;
-
-double Seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using xpctest::StreamByte;
+using xpctest::Streams;
 
 double LineSeconds() {
     const char* v = std::getenv("XPC_BENCH_LINE_SECONDS");
@@ -61,249 +62,6 @@ long StatusKb(const char* key) {
         if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
     return 0;
 }
-
-// The byte of message bytes at a position of a session's stream: every stream differs.
-uint8_t StreamByte(size_t session, uint64_t at) {
-    return static_cast<uint8_t>((at * 131 + session * 71 + (at >> 8)) & 0xFF);
-}
-
-// Request buffers the benchmark allocates and frees itself (the fixture's own keep theirs to
-// its end, too many for a long run).
-class Buffers {
-  public:
-    ~Buffers() {
-        for (uint32_t h : live_)
-            Release(h);
-    }
-    Netbfr Make(uint32_t port, uint16_t function, uint16_t size) {
-        uint32_t h = 0;
-        if (CoreNetbfrAlloc(port, size, size, &h) != 0) return Netbfr(0);
-        XPC_AllocBuffer(h);
-        live_.push_back(h);
-        Netbfr b(h);
-        b.Put<uint16_t>(nb::kFunction, function);
-        b.Put<uint16_t>(nb::kStatus, 0xFFFF);
-        b.Put<uint16_t>(nb::kLength, size);
-        return b;
-    }
-    void Free(const Netbfr& b) {
-        auto it = std::find(live_.begin(), live_.end(), b.handle());
-        if (it == live_.end()) return;
-        live_.erase(it);
-        Release(b.handle());
-    }
-
-  private:
-    static void Release(uint32_t h) {
-        XPC_FreeBuffer(h);
-        CoreNetbfrFree(h);
-    }
-    std::vector<uint32_t> live_;
-};
-
-std::string Dump(LinkedPorts& l) {
-    std::string out;
-    for (uint32_t p : {l.a(), l.b()})
-        l.On(p, [&] {
-            for (uint32_t r = CoreSessionNext(p, 0); r != 0; r = CoreSessionNext(p, r)) {
-                Session s(r);
-                out += std::string(p == l.a() ? "a" : "b") + ": svc " +
-                       std::to_string(s.service()) + " state " + std::to_string(s.state()) +
-                       " ch " + std::to_string(s.channel()) + "\n";
-            }
-        });
-    return out;
-}
-
-// Opens n sessions of a service from a to b: every call queued at once, b's listens queued
-// one after the other as each is matched. The session ids of both ends, in call order.
-bool OpenSessions(LinkedPorts& l, Buffers& bufs, uint16_t service, size_t n,
-                  std::vector<uint32_t>* sa, std::vector<uint32_t>* sb, std::string* error) {
-    std::vector<Netbfr> calls;
-    for (size_t i = 0; i < n; ++i) {
-        Netbfr call = bufs.Make(l.a(), 3, 64);
-        call.Put<uint16_t>(nb::kService, service);
-        XPC_QueueIO(l.a(), call.handle());
-        calls.push_back(call);
-    }
-    std::vector<uint32_t> listened;
-    Netbfr listen(0);
-    auto next_listen = [&] {
-        listen = bufs.Make(l.b(), 2, 64);
-        listen.Put<uint16_t>(nb::kService, service);
-        XPC_QueueIO(l.b(), listen.handle());
-    };
-    next_listen();
-    const bool done = l.PollUntil(
-        [&] {
-            while (listened.size() < n && LinkedPorts::Done(listen)) {
-                if (listen.status() != 0) return true;
-                listened.push_back(listen.session());
-                bufs.Free(listen);
-                if (listened.size() < n) next_listen();
-            }
-            if (listened.size() < n) return false;
-            for (const Netbfr& c : calls)
-                if (!LinkedPorts::Done(c)) return false;
-            return true;
-        },
-        60 + 0.5 * static_cast<double>(n));
-    size_t called = 0;
-    for (Netbfr& c : calls) {
-        if (LinkedPorts::Done(c) && c.status() == 0) {
-            sa->push_back(c.session());
-            ++called;
-        } else if (error->empty()) {
-            *error = "call status " + std::to_string(c.status());
-        }
-        bufs.Free(c);
-    }
-    if (!done || listened.size() != n || called != n) {
-        if (error->empty()) *error = "listens matched " + std::to_string(listened.size());
-        *error += "\n" + Dump(l);
-        return false;
-    }
-    // The far end's sessions in the order of the calls: by the circuits' logical channel,
-    // which both ends of the link share.
-    auto lci = [&](uint32_t port, uint32_t id) {
-        int n = -1;
-        l.On(port, [&] {
-            const Channel* c = UserChannel(Session(FindSession(id)).channel());
-            if (c != nullptr) n = c->lci;
-        });
-        return n;
-    };
-    for (uint32_t a_id : *sa) {
-        const int ch = lci(l.a(), a_id);
-        for (uint32_t b_id : listened)
-            if (ch >= 0 && lci(l.b(), b_id) == ch) sb->push_back(b_id);
-    }
-    return sb->size() == n;
-}
-
-// Closes the sessions of both ends and polls until no circuit is left.
-bool CloseSessions(LinkedPorts& l, const std::vector<uint32_t>& sa,
-                   const std::vector<uint32_t>& sb) {
-    if (CoreNetEnter() != 0) return false;
-    for (uint32_t id : sa)
-        XPC_CloseSession(l.a(), id);
-    CoreNetLeave();
-    // Each far end sees its circuit cleared; its user closes it too.
-    l.PollUntil([] { return false; }, 0.3);
-    if (CoreNetEnter() != 0) return false;
-    for (uint32_t id : sb)
-        XPC_CloseSession(l.b(), id);
-    CoreNetLeave();
-    return l.PollUntil(
-        [&] {
-            bool gone = true;
-            for (uint32_t p : {l.a(), l.b()})
-                l.On(p, [&] {
-                    for (uint32_t r = CoreSessionNext(p, 0); r != 0; r = CoreSessionNext(p, r))
-                        gone = gone && Session(r).service() == sr::kAnyService;
-                });
-            return gone;
-        },
-        60);
-}
-
-// Messages of every session streamed from a to b with a few sends and receives kept queued
-// on each; the bytes checked as they arrive.
-struct Streams {
-    static constexpr uint16_t kMessage = 4096;
-    static constexpr int kQueued = 4;
-
-    struct One {
-        uint32_t a = 0, b = 0;
-        uint64_t sent = 0, received = 0;
-        std::deque<Netbfr> sends, receives;
-    };
-
-    Streams(LinkedPorts& ports, Buffers& buffers) : l(ports), bufs(buffers) {}
-
-    LinkedPorts& l;
-    Buffers& bufs;
-    std::vector<One> sessions;
-    uint64_t per_session = 0;
-    double first = 0, last = 0;
-    uint64_t first_bytes = 0, total = 0;
-    std::string error;
-
-    void Refill() {
-        for (size_t i = 0; i < sessions.size(); ++i) {
-            One& s = sessions[i];
-            while (s.sends.size() < kQueued && s.sent < per_session) {
-                const auto n =
-                    static_cast<uint16_t>(std::min<uint64_t>(kMessage, per_session - s.sent));
-                Netbfr send = bufs.Make(l.a(), 6, kMessage);
-                send.Put<uint32_t>(nb::kSession, s.a);
-                send.Put<uint16_t>(nb::kLength, n);
-                for (uint16_t k = 0; k < n; ++k)
-                    send.payload()[k] = StreamByte(i, s.sent + k);
-                s.sent += n;
-                XPC_QueueIO(l.a(), send.handle());
-                s.sends.push_back(send);
-            }
-            while (s.receives.size() < kQueued) {
-                Netbfr receive = bufs.Make(l.b(), 7, kMessage);
-                receive.Put<uint32_t>(nb::kSession, s.b);
-                XPC_QueueIO(l.b(), receive.handle());
-                s.receives.push_back(receive);
-            }
-        }
-    }
-
-    // Takes what completed; false when something failed.
-    bool Collect() {
-        for (size_t i = 0; i < sessions.size(); ++i) {
-            One& s = sessions[i];
-            while (!s.sends.empty() && LinkedPorts::Done(s.sends.front())) {
-                if (s.sends.front().status() != 0) {
-                    error = "send status " + std::to_string(s.sends.front().status());
-                    return false;
-                }
-                bufs.Free(s.sends.front());
-                s.sends.pop_front();
-            }
-            while (!s.receives.empty() && LinkedPorts::Done(s.receives.front())) {
-                Netbfr& r = s.receives.front();
-                if (r.status() != 0) {
-                    error = "receive status " + std::to_string(r.status());
-                    return false;
-                }
-                const uint16_t n = r.Get<uint16_t>(nb::kLength);
-                for (uint16_t k = 0; k < n; ++k)
-                    if (r.payload()[k] != StreamByte(i, s.received + k)) {
-                        error = "stream " + std::to_string(i) + " differs at " +
-                                std::to_string(s.received + k);
-                        return false;
-                    }
-                s.received += n;
-                const double now = Seconds();
-                if (total == 0) {
-                    first = now;
-                    first_bytes = n;
-                }
-                last = now;
-                total += n;
-                bufs.Free(r);
-                s.receives.pop_front();
-            }
-        }
-        return true;
-    }
-
-    bool Done() const {
-        for (const One& s : sessions)
-            if (s.received < per_session) return false;
-        return true;
-    }
-
-    double Goodput(uint32_t bps) const {
-        if (last <= first) return 0;
-        return static_cast<double>(total - first_bytes) / (last - first) / (bps / 10.0);
-    }
-};
 
 void Report(benchmark::State& state, LinkedPorts& l, double goodput, uint64_t bytes,
             double seconds) {
@@ -336,33 +94,22 @@ void BM_SessionGoodput(benchmark::State& state) {
         Buffers bufs;
         std::vector<uint32_t> sa, sb;
         std::string error;
-        if (!OpenSessions(l, bufs, 5, channels, &sa, &sb, &error)) {
+        if (!xpctest::OpenSessions(l, bufs, 5, channels, &sa, &sb, &error)) {
             state.SkipWithError(("the sessions do not open: " + error).c_str());
             return;
         }
-        Streams st(l, bufs);
-        for (size_t i = 0; i < channels; ++i) {
-            Streams::One one;
-            one.a = sa[i];
-            one.b = sb[i];
-            st.sessions.push_back(std::move(one));
-        }
         const double bytes = LineSeconds() * bps / 10.0;
-        st.per_session = static_cast<uint64_t>(bytes / static_cast<double>(channels));
-        st.Refill();
-        const bool done = l.PollUntil(
-            [&] {
-                if (!st.Collect()) return true;
-                st.Refill();
-                return st.Done();
-            },
-            LineSeconds() * 4 + 30);
-        if (!done || !st.error.empty() || !st.Done()) {
-            state.SkipWithError(("the streams do not finish: " + st.error).c_str());
+        Streams st(l, bufs, sa, sb, static_cast<uint64_t>(bytes / static_cast<double>(channels)));
+        if (!st.Run(LineSeconds() * 4 + 30)) {
+            state.SkipWithError(("the streams do not finish: " + st.error()).c_str());
             return;
         }
-        Report(state, l, st.Goodput(bps), st.total, st.last - st.first);
-        CloseSessions(l, sa, sb);
+        const double seconds = st.last() - st.first();
+        const double goodput = seconds > 0 ? static_cast<double>(st.total() - st.first_bytes()) /
+                                                 seconds / (bps / 10.0)
+                                           : 0;
+        Report(state, l, goodput, st.total(), seconds);
+        xpctest::CloseSessions(l, sa, sb);
     }
 }
 
@@ -447,7 +194,7 @@ void BM_LinkGoodput(benchmark::State& state) {
                         break;
                     for (uint16_t k = 0; k < r.count; ++k)
                         differs = differs || in[k] != StreamByte(0, received + k);
-                    const double now = Seconds();
+                    const double now = xpctest::MonotonicSeconds();
                     if (received == 0) {
                         first = now;
                         first_bytes = r.count;
@@ -468,6 +215,30 @@ void BM_LinkGoodput(benchmark::State& state) {
     }
 }
 
+// The daemon's cadence with clients that act the moment a request completes: every 10 ms each
+// port is polled once, and react() runs right after each poll (a client waits on its
+// buffer's event). True once react() said so, false after seconds.
+bool Ticks(LinkedPorts& l, const std::function<bool()>& react, double seconds) {
+    const double end = xpctest::MonotonicSeconds() + seconds;
+    double next = xpctest::MonotonicSeconds();
+    for (;;) {
+        for (uint32_t p : {l.a(), l.b()}) {
+            XPC_Poll(p);
+            l.On(p, [] {
+                if (Names().state != 0) Name_st(2);
+            });
+            if (react()) return true;
+        }
+        next += 0.01;
+        const double now = xpctest::MonotonicSeconds();
+        if (now > end) return false;
+        if (next > now)
+            std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
+        else
+            next = now;
+    }
+}
+
 void BM_EchoRoundTrip(benchmark::State& state) {
     const auto bps = static_cast<uint32_t>(state.range(0));
     const auto size = static_cast<uint16_t>(state.range(1));
@@ -482,7 +253,7 @@ void BM_EchoRoundTrip(benchmark::State& state) {
         Buffers bufs;
         std::vector<uint32_t> sa, sb;
         std::string error;
-        if (!OpenSessions(l, bufs, 5, 1, &sa, &sb, &error)) {
+        if (!xpctest::OpenSessions(l, bufs, 5, 1, &sa, &sb, &error)) {
             state.SkipWithError(("the session does not open: " + error).c_str());
             return;
         }
@@ -499,10 +270,11 @@ void BM_EchoRoundTrip(benchmark::State& state) {
             send.Put<uint16_t>(nb::kLength, size);
             for (uint16_t k = 0; k < size; ++k)
                 send.payload()[k] = StreamByte(static_cast<size_t>(round), k);
-            const double start = Seconds();
+            const double start = xpctest::MonotonicSeconds();
             XPC_QueueIO(l.a(), send.handle());
             Netbfr echo(0);
-            const bool done = l.PollUntil(
+            const bool done = Ticks(
+                l,
                 [&] {
                     if (echo.handle() == 0 && LinkedPorts::Done(there)) {
                         // The far end sends back what it received, as a listener with --echo.
@@ -516,7 +288,7 @@ void BM_EchoRoundTrip(benchmark::State& state) {
                     return LinkedPorts::Done(back);
                 },
                 30);
-            const double took = Seconds() - start;
+            const double took = xpctest::MonotonicSeconds() - start;
             const bool same = done && back.status() == 0 &&
                               back.Get<uint16_t>(nb::kLength) == size &&
                               std::memcmp(back.payload(), send.payload(), size) == 0;
@@ -525,7 +297,8 @@ void BM_EchoRoundTrip(benchmark::State& state) {
                 return;
             }
             times.push_back(took);
-            l.PollUntil([&] { return LinkedPorts::Done(send) && LinkedPorts::Done(echo); }, 10);
+            Ticks(
+                l, [&] { return LinkedPorts::Done(send) && LinkedPorts::Done(echo); }, 10);
             for (Netbfr* b : {&back, &there, &send, &echo})
                 bufs.Free(*b);
         }
@@ -539,7 +312,7 @@ void BM_EchoRoundTrip(benchmark::State& state) {
         state.counters["max_ms"] = times.back() * 1000;
         // What the line itself takes: the message and its frame both ways.
         state.counters["line_ms"] = 2.0 * (size + 3 + 12 + 2) * 10.0 / bps * 1000;
-        CloseSessions(l, sa, sb);
+        xpctest::CloseSessions(l, sa, sb);
     }
 }
 
@@ -556,12 +329,12 @@ bool HundredRound(LinkedPorts& l, CorePool* netbfrs, const std::function<uint32_
     constexpr uint16_t kSize = 100;
     Buffers bufs;
     std::vector<uint32_t> sa, sb;
-    const double t0 = Seconds();
-    if (!OpenSessions(l, bufs, 5, kSessions, &sa, &sb, error)) {
+    const double t0 = xpctest::MonotonicSeconds();
+    if (!xpctest::OpenSessions(l, bufs, 5, kSessions, &sa, &sb, error)) {
         *error = "the sessions do not open: " + *error;
         return false;
     }
-    const double t1 = Seconds();
+    const double t1 = xpctest::MonotonicSeconds();
     bool enhanced = true;
     for (uint32_t p : {l.a(), l.b()})
         l.On(p, [&] { enhanced = enhanced && Enhanced(); });
@@ -605,15 +378,15 @@ bool HundredRound(LinkedPorts& l, CorePool* netbfrs, const std::function<uint32_
     }
     for (const Netbfr& b : pending)
         bufs.Free(b);
-    const double t2 = Seconds();
+    const double t2 = xpctest::MonotonicSeconds();
     out->rss_open = StatusKb("VmRSS:");
-    if (!CloseSessions(l, sa, sb)) {
-        *error = "the sessions do not close\n" + Dump(l);
+    if (!xpctest::CloseSessions(l, sa, sb)) {
+        *error = "the sessions do not close\n" + xpctest::DumpSessions(l);
         return false;
     }
     out->open = t1 - t0;
     out->exchange = t2 - t1;
-    out->close = Seconds() - t2;
+    out->close = xpctest::MonotonicSeconds() - t2;
     return true;
 }
 
