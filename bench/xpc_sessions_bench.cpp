@@ -72,6 +72,7 @@ void Report(benchmark::State& state, LinkedPorts& l, double goodput, uint64_t by
         state.counters["retransmissions"] = Proc().line->retransmissions;
         state.counters["frame"] = Proc().line->cur_xmt;
     });
+    l.On(l.b(), [&] { state.counters["damaged"] = Proc().port->crc_errors; });
 }
 
 PacedLineOptions Line(uint32_t bps) {
@@ -316,9 +317,22 @@ void BM_EchoRoundTrip(benchmark::State& state) {
     }
 }
 
+// The processor time both ports take while idle, polled for two seconds, in per cent.
+double IdleCpu(LinkedPorts& l) {
+    auto cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double start = xpctest::MonotonicSeconds(), start_cpu = cpu();
+    l.PollUntil([] { return false; }, 2);
+    return 100.0 * (cpu() - start_cpu) / (xpctest::MonotonicSeconds() - start);
+}
+
 // One round of the hundred: opened, a message each way on every session at once, closed.
 struct Round {
-    double open = 0, exchange = 0, close = 0;
+    double open = 0, exchange = 0, close = 0, idle_cpu = 0;
     uint32_t driver_open = 0, netbfr_open = 0;
     long rss_open = 0;
 };
@@ -334,7 +348,7 @@ bool HundredRound(LinkedPorts& l, CorePool* netbfrs, const std::function<uint32_
         *error = "the sessions do not open: " + *error;
         return false;
     }
-    const double t1 = xpctest::MonotonicSeconds();
+    out->open = xpctest::MonotonicSeconds() - t0;
     bool enhanced = true;
     for (uint32_t p : {l.a(), l.b()})
         l.On(p, [&] { enhanced = enhanced && Enhanced(); });
@@ -343,6 +357,8 @@ bool HundredRound(LinkedPorts& l, CorePool* netbfrs, const std::function<uint32_
         return false;
     }
     out->driver_open = in_use();
+    out->idle_cpu = IdleCpu(l);
+    const double t1 = xpctest::MonotonicSeconds();
     out->netbfr_open = netbfrs != nullptr ? CorePoolInUse(netbfrs) : 0;
     std::vector<Netbfr> pending;
     for (size_t i = 0; i < kSessions; ++i)
@@ -384,7 +400,6 @@ bool HundredRound(LinkedPorts& l, CorePool* netbfrs, const std::function<uint32_
         *error = "the sessions do not close\n" + xpctest::DumpSessions(l);
         return false;
     }
-    out->open = t1 - t0;
     out->exchange = t2 - t1;
     out->close = xpctest::MonotonicSeconds() - t2;
     return true;
@@ -415,6 +430,7 @@ void BM_HundredChannels(benchmark::State& state) {
             l.On(l.a(), [&] { n = Proc().pool->in_use(); });
             return n;
         };
+        const double idle_cpu = IdleCpu(l);
         const long rss_before = StatusKb("VmRSS:");
         const uint32_t driver_before = in_use();
         const uint32_t netbfr_before = netbfrs != nullptr ? CorePoolInUse(netbfrs) : 0;
@@ -437,6 +453,8 @@ void BM_HundredChannels(benchmark::State& state) {
         state.counters["exchange_s"] = first.exchange;
         state.counters["close_s"] = first.close;
         state.counters["open2_s"] = second.open;
+        state.counters["idle_cpu_pct"] = idle_cpu;
+        state.counters["idle100_cpu_pct"] = first.idle_cpu;
         state.counters["driver_kb_each"] =
             (static_cast<double>(first.driver_open) - driver_before) / 1024.0 / 100;
         state.counters["netbfr_kb_each"] =
