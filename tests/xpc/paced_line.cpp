@@ -31,6 +31,7 @@ PacedLine::PacedLine(const std::string& path_a, const std::string& path_b,
                                      "--seed",
                                      std::to_string(options.seed)};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
