@@ -9,11 +9,12 @@
 //                               on each, closed: time per phase and memory
 //
 // Goodput is payload bytes per second over the line rate (bit/s / 10), timed at the receiver
-// from its first to its last data (the bytes of the first delivery left out, so a large first
-// message does not count in time it did not take). XPC_BENCH_LINE_SECONDS sets how many
-// seconds of line time each goodput run moves (default 30), XPC_BENCH_BER the line's bit error
-// rate (default 0). This process owns both devices, so a send goes to the line at once; with
-// the daemon a client's send waits for the next poll (up to 10 ms each way of an echo).
+// from its first to its last data, the bytes that had arrived at the first sight left out (a
+// first message partly received counts, so a message does not count in time it did not take).
+// XPC_BENCH_LINE_SECONDS sets how many seconds of line time each goodput run moves (default 30),
+// XPC_BENCH_BER the line's bit error rate (default 0). This process owns both devices, so a send
+// goes to the line at once; with the daemon a client's send waits for the next poll (up to 10 ms
+// each way of an echo).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "driver.h"
 #include "include/vlxpc.h"
@@ -192,6 +193,26 @@ void Streams::Refill() {
 }
 
 bool Streams::Collect() {
+    if (!started_) {
+        // The receiver's clock starts with the first bytes in any receive, whole or not: with
+        // many sessions sharing the line a first message completes only once all have made
+        // headway.
+        uint64_t arrived = 0;
+        for (const One& s : sessions_) {
+            arrived += s.received;
+            if (!s.receives.empty())
+                if (const uint8_t* h = s.receives.front().header(); h != nullptr) {
+                    uint16_t partial = 0;
+                    std::memcpy(&partial, h + sm::kCount, 2);
+                    arrived += partial;
+                }
+        }
+        if (arrived > 0) {
+            started_ = true;
+            first_ = MonotonicSeconds();
+            first_bytes_ = arrived;
+        }
+    }
     for (size_t i = 0; i < sessions_.size(); ++i) {
         One& s = sessions_[i];
         while (!s.sends.empty() && LinkedPorts::Done(s.sends.front())) {
@@ -217,7 +238,8 @@ bool Streams::Collect() {
                 }
             s.received += n;
             const double now = MonotonicSeconds();
-            if (total_ == 0) {
+            if (!started_) {
+                started_ = true;
                 first_ = now;
                 first_bytes_ = n;
             }

@@ -59,8 +59,8 @@ class Streams {
     // the reason in error().
     bool Run(double seconds);
     const std::string& error() const { return error_; }
-    // The receiver's view: bytes received in all, the first delivery's bytes and the times of
-    // the first and the last delivery.
+    // The receiver's view: bytes received in all, the bytes that had arrived when the first
+    // were seen, and the times of that first sight and of the last delivery.
     uint64_t total() const { return total_; }
     uint64_t first_bytes() const { return first_bytes_; }
     double first() const { return first_; }
@@ -80,6 +80,7 @@ class Streams {
     Buffers& bufs_;
     std::vector<One> sessions_;
     uint64_t per_session_;
+    bool started_ = false;
     double first_ = 0, last_ = 0;
     uint64_t first_bytes_ = 0, total_ = 0;
     std::string error_;
