@@ -55,6 +55,17 @@
 #   mapi_rtf/    compressed RTF values: stored ("MELA"), literals only, and with references.
 #   mapi_submit/ messages as the send-path target reads them: property counts, tag and type
 #                picks and value bytes, recipient rows.
+#   xpc_session/ session messages of the X.PC link as the target takes them: receive buffers
+#                and data frames on a channel, with product-mode headers (length, type) whole,
+#                split over frames, longer than the buffer and lying;
+#   xpc_name/    name messages of the name circuit: identities of every version, hellos with a
+#                service mask, names, goodbye and type 2, completed listens, calls and sends;
+#   xpc_ncc/     network control blocks (function 21): access, hang-up, dial and mode commands
+#                with their call ids, capacities and data lengths;
+#   xpc_params/  port parameters of function 12: the parameter count, the payload size pick and
+#                the texts (modem files and connect scripts, plain, climbing, absolute, missing);
+#   xpc_dial/    dial requests (functions 1, 11 and 13): numbers with and without what a modem
+#                does not dial, remote names with and without an end, times and a call script.
 #
 # usage: fuzz/make_seeds.sh BUILD_DIR OUT_DIR
 #   BUILD_DIR holds bin/pvxhost and PVX19F (a normal build, or the fuzz build).
@@ -88,6 +99,11 @@
 #       OUT_DIR/tarnly_writer
 #   bin/wp6_writer_fuzz -dict=fuzz/tarnly_writer.dict -max_len=16384 -timeout=10 OUT_DIR/wp6_writer
 #   bin/vlirtf_fuzz -dict=fuzz/rtf_reader.dict -max_len=16384 -timeout=10 OUT_DIR/vlirtf
+#   bin/xpc_session_fuzz -max_len=4096 -timeout=10 OUT_DIR/xpc_session
+#   bin/xpc_name_fuzz -dict=fuzz/xpc.dict -max_len=4096 -timeout=10 OUT_DIR/xpc_name
+#   bin/xpc_ncc_fuzz -max_len=4096 -timeout=10 OUT_DIR/xpc_ncc
+#   bin/xpc_params_fuzz -dict=fuzz/xpc.dict -max_len=1024 -timeout=10 OUT_DIR/xpc_params
+#   bin/xpc_dial_fuzz -dict=fuzz/xpc.dict -max_len=1024 -timeout=10 OUT_DIR/xpc_dial
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 1; }
@@ -922,6 +938,121 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
-for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer wp6_packets vlirtf mapi_rtf mapi_submit w6_readback; do
+# The X.PC targets: session messages, name messages, network control blocks, port parameters
+# and dial requests, built from their wire layouts (16- and 32-bit values little-endian).
+mkdir -p "$out/xpc_session" "$out/xpc_name" "$out/xpc_ncc" "$out/xpc_params" "$out/xpc_dial"
+python3 - "$out" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def save(target, name, data):
+    with open(os.path.join(out, target, name), "wb") as f:
+        f.write(data)
+
+# xpc_session: a mode byte (1 product), then items: 0x80|flags and a room byte queue a receive
+# buffer (0x40: a lying length); any other control byte n sends a data frame of n & 0x3F + 1
+# bytes (its first byte the frame's code).
+def receive(room, lying=False): return bytes([0xC0 if lying else 0x80, room - 1])
+def frame(body): return bytes([len(body) - 1]) + body
+def message(kind, text): return struct.pack("<HB", len(text), kind) + text
+hello = message(1, b"hello, world")
+save("xpc_session", "product-one", b"\x01" + receive(64) + frame(b"\x00" + hello))
+save("xpc_session", "product-split", b"\x01" + receive(64) + frame(b"\x00" + hello[:2])
+     + frame(b"\x00" + hello[2:7]) + frame(b"\x00" + hello[7:]))
+save("xpc_session", "product-two", b"\x01" + receive(40) + receive(40)
+     + frame(b"\x00" + message(1, b"first") + message(2, b"second")))
+save("xpc_session", "product-long", b"\x01" + receive(8) + frame(b"\x00" + message(1, b"x" * 50)))
+save("xpc_session", "product-lying", b"\x01" + receive(16, True) + frame(b"\x00" + struct.pack("<HB", 0xFFFF, 1) + b"abc"))
+save("xpc_session", "raw", b"\x00" + receive(32) + frame(b"\x00raw bytes of a line") + receive(4))
+save("xpc_session", "raw-first", b"\x00" + frame(b"\x00early") + receive(100))
+
+# xpc_name: items of a control byte (function pick in the low 3 bits: 2 listen, 3 call,
+# 6 send, 7 receive, 9; 0x08 status 0xA02; 0x10 a lying length; 0x20 time passes), a u16
+# length and the message.
+def item(ctl, body): return bytes([ctl]) + struct.pack("<H", len(body)) + body
+def identity(version, name=b"SRVA", full=b"SRVA/Acme", mask=0x22, pending=0):
+    m = bytearray(185)
+    m[2] = version
+    struct.pack_into("<HH", m, 4, 1, 10)
+    m[24:24 + len(name)] = name
+    struct.pack_into("<I", m, 40, mask)
+    m[104:104 + len(full)] = full
+    m[184] = pending
+    return bytes(m)
+def hello_msg(mask, seconds=900, seq=1): return b"\x03" + struct.pack("<IH", mask, seconds) + bytes([seq]) * 4
+RCV, SEND, LISTEN, CALL = 3, 2, 0, 1
+for version in (0, 1, 3, 4, 6, 7):
+    save("xpc_name", "identity-v%d" % version, item(LISTEN, b"") + item(RCV, identity(version, pending=1)))
+save("xpc_name", "exchange", item(CALL, b"") + item(RCV, identity(7)) + item(SEND, b"")
+     + item(RCV, b"\x04\x00SRVA/Acme\x00") + item(RCV, b"\x02\x00\x00\x00\x00")
+     + item(RCV | 0x20, hello_msg(0x2A)) + item(RCV, b"\x01\x00\x00"))
+save("xpc_name", "identity-short", item(RCV, identity(7)[:30]))
+save("xpc_name", "name-unended", item(RCV, identity(6)) + item(RCV, b"\x04\x00" + b"N" * 300))
+save("xpc_name", "lying", item(RCV | 0x10, identity(7)) + item(RCV | 0x08, hello_msg(1)))
+save("xpc_name", "silent", item(LISTEN, b"") + item(RCV | 0x20, hello_msg(3)) + item(0x27, b"") + item(0x27, b""))
+
+# xpc_ncc: items of a control byte (session pick in the low 2 bits: none, character-mode,
+# product, stray; 0x04 made by the driver; 0x08 with 0x10 the current call id; 0x80 a data
+# length of three times the third byte), a room byte, that byte, and the block.
+def ncc(ctl, command, capacity=64, length=0, call=0, session=0, room=40, data=b""):
+    block = struct.pack("<HHIIIHH", 0, command, call, session, 0, capacity, length) + data
+    block = (block + bytes(room))[:room]
+    return bytes([ctl, room, len(data) // 3]) + block
+for command in range(0, 8):
+    save("xpc_ncc", "command-%d" % command, ncc(0, command) + ncc(1, command) + ncc(2, command))
+save("xpc_ncc", "access-then-hangup", ncc(0, 1) + ncc(0x19, 2) + ncc(0x1A, 3, data=b"5552\x00", room=60))
+save("xpc_ncc", "lengths", ncc(0x80, 1, capacity=8, length=200, data=b"x" * 30) + ncc(1, 1, capacity=0xFFFF, length=0xFFFF, room=20))
+save("xpc_ncc", "short", ncc(0, 1, room=3) + ncc(3, 2, room=0))
+
+# xpc_params: count, payload size pick (below 0xF0 the whole payload, else 0 to 15 bytes),
+# then the texts, each ended by a NUL (parameter 0 is the port's name).
+def params(texts, count=None, room=0):
+    return bytes([len(texts) if count is None else count, room]) + b"".join(t + b"\x00" for t in texts)
+base = [b"COM1", b"1", b"0", b"2000", b"0", b"4096", b"19200", b"0x21", b"m.mdm", b"60", b"15", b"c.scr"]
+def with_(index, value):
+    t = list(base); t[index] = value; return t
+save("xpc_params", "whole", params(base))
+save("xpc_params", "second-file", params(with_(8, b"n.mdm#2")))
+save("xpc_params", "six", params(base[:6]))
+save("xpc_params", "nine-auto", params(with_(8, b"")[:9]))
+for name, value in (("climb", b"../up.mdm"), ("absolute", b"/etc/passwd"), ("dot", b".."),
+                    ("missing", b"x.mdm"), ("bad", b"bad.mdm"), ("spaces", b"  m.mdm  ")):
+    save("xpc_params", "modem-" + name, params(with_(8, value)))
+for name, value in (("climb", b"../up.scr"), ("bad", b"bad.scr"), ("missing", b"nothing.scr")):
+    save("xpc_params", "script-" + name, params(with_(11, value)))
+save("xpc_params", "minutes", params(with_(10, b"715828")) )
+save("xpc_params", "negative", params(with_(10, b"-5")[:11] ))
+save("xpc_params", "waits", params(with_(9, b"2")) + b"")
+save("xpc_params", "eighteen", params(base + [b"1"] * 6, count=18))
+save("xpc_params", "count-above", params(base[:4], count=12))
+save("xpc_params", "cut", params(base, room=0xF0 + 10))
+
+# xpc_dial: function pick (low 2 bits: 1, 11, 13, 1; 0x04 the call script "call.scr"), payload
+# size pick (0x80 + n: 676 + n bytes, else a short payload), then the payload: dial wait, idle
+# and last-session hang-up seconds at 20, 22 and 24, the number at 28, the remote name at 156,
+# the appended text at 412 and a call script name at 540.
+def dial(number, pick=0, remote=b"", appended=b"", wait=0, idle=0, last=0, size=0x80, script=b""):
+    p = bytearray(676)
+    struct.pack_into("<HHH", p, 20, wait, idle, last)
+    p[28:28 + len(number)] = number
+    p[156:156 + len(remote)] = remote
+    p[412:412 + len(appended)] = appended
+    p[540:540 + len(script)] = script
+    return bytes([pick, size]) + bytes(p)
+save("xpc_dial", "plain", dial(b"5552"))
+save("xpc_dial", "script", dial(b"5552", pick=4, remote=b"SRVB"))
+save("xpc_dial", "dial-chars", dial(b"T9,W(555) 2-12*#P!@+.", appended=b";"))
+save("xpc_dial", "injected", dial(b"5552\rATH"))
+save("xpc_dial", "appended-control", dial(b"5552", appended=b"\x1b+++"))
+save("xpc_dial", "remote-unended", dial(b"5552", remote=b"R" * 256))
+save("xpc_dial", "number-unended", dial(b"5" * 127 + b"9" * 200))
+save("xpc_dial", "times", dial(b"5552", wait=0xFFFF, idle=0xFFFF, last=0x8000))
+save("xpc_dial", "answer", dial(b"", pick=1))
+save("xpc_dial", "ready", dial(b"", pick=2))
+save("xpc_dial", "short", dial(b"5552", size=100))
+save("xpc_dial", "call-script-climb", dial(b"5552", script=b"../call.scr\rARG"))
+PY
+
+for dir in rtf_reader rtf_writer records ole cfb tarnly_reader wp6_reader spell_dict spell_userdict w6_reader w6_sprm skdr skdr_events excel excel_formula excel_format sap_datagram sap_request tarnly_writer spell_verify w6_writer wp6_writer wp6_packets vlirtf mapi_rtf mapi_submit w6_readback \
+           xpc_session xpc_name xpc_ncc xpc_params xpc_dial; do
     printf '%-11s %4d seeds\n' "$dir" "$(find "$out/$dir" -type f | wc -l)"
 done

@@ -46,6 +46,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Proc().sds->daemon = static_cast<uint32_t>(::getpid());
     Leave_Port();
     if (XPC_ProcessInit(g_port, 1) != 0) std::abort();
+    // Leaving stops the port's write thread before the shared objects go.
+    std::atexit([] { XPC_ProcessInit(g_port, 0); });
     return 0;
 }
 

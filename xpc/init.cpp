@@ -18,6 +18,7 @@
 #include "platform/object_namespace.h"
 #include "platform/shared_block.h"
 #include "session/session.h"
+#include "vlcore/network.h"
 #include "vlcore/status.h"
 #include "vlcore/task.h"
 #include "xpc_internal.h"
@@ -460,6 +461,9 @@ uint16_t ProcessInit(uint32_t handle, uint16_t init) {
         Leave_Port();
         return status;
     }
+    // The core ends what the process asked of the port first.
+    CoreProcessTerm(handle);
+    bool released = false;
     for (int round = 0; round < 1200; ++round) {
         status = Enter_Port(handle, false);
         if (status != 0) {
@@ -470,6 +474,10 @@ uint16_t ProcessInit(uint32_t handle, uint16_t init) {
         ProcEntry* e = Find_ProcEntry();
         if (e == nullptr) break;
         e->flags |= kPeTerminating;
+        if (!released) {
+            Release_ProcessRequests(CurrentProcess());
+            released = true;
+        }
         if ((e->flags & kPeWriteThread) != 0) {
             Wake_WriteThread(Proc().port);
             Leave_Port();

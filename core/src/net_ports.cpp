@@ -14,6 +14,7 @@
 #include "vlcore/memory.h"
 #include "vlcore/network.h"
 #include "vlcore/status.h"
+#include "vlcore/task.h"
 
 namespace vlcore {
 namespace {
@@ -33,7 +34,9 @@ struct Root {
 };
 
 // Core port block fields (after the 12 bytes of list links at 0).
-constexpr uint32_t kPortText = 12;  // 32 bytes
+constexpr uint32_t kPortText = 12;      // 32 bytes
+constexpr uint32_t kPortBreakBy = 48;   // u32: the process that set the break
+constexpr uint32_t kPortWantedBy = 52;  // u32: the process that wants the device
 constexpr uint32_t kPortSessionSize = 88;
 constexpr uint32_t kPortHeaderSize = 90;
 constexpr uint32_t kPortA = 92;
@@ -47,6 +50,7 @@ constexpr uint32_t kPortMagicValue = 0x504F5254u;  // "PORT"
 // Network buffer fields beyond the driver's.
 constexpr uint32_t kBufPort = 0x0C;               // u32 core port handle
 constexpr uint32_t kBufMagic = 0x10;              // u32
+constexpr uint32_t kBufProcess = 0x14;            // u32 the process that allocated it
 constexpr uint32_t kBufData = 0x2A;               // u32 machine-wide handle of the data block
 constexpr uint32_t kBufHeader = 0x5A;             // u16 the driver's header size
 constexpr uint32_t kBufMagicValue = 0x4E424652u;  // "NBFR"
@@ -330,6 +334,7 @@ CoreStatus CoreNetbfrAlloc(uint32_t port, uint16_t size, uint16_t size2, uint32_
     Put<uint32_t>(b, kBufMagic, kBufMagicValue);
     Put<uint32_t>(b, kBufData, data);
     Put<uint16_t>(b, kBufHeader, header);
+    Put<uint32_t>(b, kBufProcess, CoreCurrentProcess());
     *netbfr = h;
     return CORE_NOERROR;
 }
@@ -400,6 +405,11 @@ CoreStatus CoreNetbfrDequeue(uint32_t port, uint16_t queue_offset, uint32_t* net
     return CORE_NOERROR;
 }
 
+uint32_t CoreNetbfrProcess(uint32_t netbfr) {
+    const uint8_t* b = CoreNetbfrBlock(netbfr);
+    return b != nullptr ? Get<uint32_t>(b, kBufProcess) : 0;
+}
+
 CoreStatus CoreWaitDone(uint32_t netbfr) {
     return CoreNetbfrBlock(netbfr) != nullptr ? CORE_NOERROR : CORE_ERR_BAD_HANDLE;
 }
@@ -408,6 +418,7 @@ CoreStatus CorePortBreak(uint32_t port, uint16_t on) {
     uint8_t* p = CorePortBlock(port);
     if (p == nullptr) return CORE_ERR_NO_SUCH_PORT;
     Put<uint16_t>(p, kPortBreak, on != 0 ? 1 : 0);
+    Put<uint32_t>(p, kPortBreakBy, on != 0 ? CoreCurrentProcess() : 0);
     return CORE_NOERROR;
 }
 
@@ -443,10 +454,28 @@ CoreStatus CorePortWant(uint32_t port, uint16_t on) {
     uint8_t* p = CorePortBlock(port);
     if (p == nullptr) return CORE_ERR_NO_SUCH_PORT;
     Put<uint16_t>(p, kPortWanted, on != 0 ? 1 : 0);
+    Put<uint32_t>(p, kPortWantedBy, on != 0 ? CoreCurrentProcess() : 0);
     return CORE_NOERROR;
 }
 
 int CorePortInUse(uint32_t port) {
     const uint8_t* p = CorePortBlock(port);
     return p != nullptr && Get<uint16_t>(p, kPortWanted) != 0 ? 1 : 0;
+}
+
+CoreStatus CoreProcessTerm(uint32_t port) {
+    uint8_t* p = CorePortBlock(port);
+    if (p == nullptr) return CORE_ERR_NO_SUCH_PORT;
+    // What the leaving process asked of the port would otherwise hold for ever: nobody is
+    // left to withdraw it.
+    const uint32_t self = CoreCurrentProcess();
+    if (Get<uint16_t>(p, kPortBreak) != 0 && Get<uint32_t>(p, kPortBreakBy) == self) {
+        Put<uint16_t>(p, kPortBreak, 0);
+        Put<uint32_t>(p, kPortBreakBy, 0);
+    }
+    if (Get<uint16_t>(p, kPortWanted) != 0 && Get<uint32_t>(p, kPortWantedBy) == self) {
+        Put<uint16_t>(p, kPortWanted, 0);
+        Put<uint32_t>(p, kPortWantedBy, 0);
+    }
+    return CORE_NOERROR;
 }

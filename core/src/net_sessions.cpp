@@ -7,6 +7,7 @@
 #include "net_pool.h"
 #include "vlcore/network.h"
 #include "vlcore/status.h"
+#include "vlcore/task.h"
 
 namespace vlcore {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 constexpr uint32_t kSessionMagic = 0x53455353u;  // "SESS"
 constexpr uint32_t kMagicAt = 0x1C;              // u32, core's own field of the record
 constexpr uint32_t kPortSessionSize = 88;        // u16 in the core port block
+constexpr uint32_t kHolderAt = 0x2C;             // u32, the process that holds the session
 
 template <class T>
 T Get(const uint8_t* b, uint32_t at) {
@@ -84,6 +86,7 @@ CoreStatus CoreSessionAlloc(uint32_t port, uint16_t service, uint32_t* session) 
     Put<uint32_t>(r, CORE_SESSION_PORT, port);
     Put<uint32_t>(r, kMagicAt, kSessionMagic);
     Put<uint16_t>(r, CORE_SESSION_SERVICE, service);
+    Put<uint32_t>(r, kHolderAt, CoreCurrentProcess());
     CorePoolListAppend(pool, SessionList(p), h);
     *session = h;
     return CORE_NOERROR;
@@ -143,12 +146,17 @@ CoreStatus CoreAttachSession(uint32_t user_session, uint32_t incoming_session) {
     uint8_t* user = CoreSessionBlock(user_session);
     uint8_t* incoming = CoreSessionBlock(incoming_session);
     if (user == nullptr || incoming == nullptr || user == incoming) return CORE_ERR_BAD_HANDLE;
-    for (uint32_t at : {uint32_t{CORE_SESSION_ID}, uint32_t{CORE_SESSION_LISTEN}}) {
+    for (uint32_t at : {uint32_t{CORE_SESSION_ID}, uint32_t{CORE_SESSION_LISTEN}, kHolderAt}) {
         const uint32_t a = Get<uint32_t>(user, at);
         Put<uint32_t>(user, at, Get<uint32_t>(incoming, at));
         Put<uint32_t>(incoming, at, a);
     }
     return CORE_NOERROR;
+}
+
+uint32_t CoreSessionProcess(uint32_t session) {
+    const uint8_t* r = CoreSessionBlock(session);
+    return r != nullptr ? Get<uint32_t>(r, kHolderAt) : 0;
 }
 
 CoreStatus CoreSetNameTable(uint32_t port, CoreHandle table) {

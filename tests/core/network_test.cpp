@@ -3,6 +3,7 @@
 // and the network region, each with a real second process.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -418,6 +419,33 @@ TEST(CoreNetwork, SessionRecordsOfThePortsAndTheirHandOver) {
     EXPECT_EQ(CoreFindSession(id[1], &found), CORE_ERR_BAD_HANDLE);
     EXPECT_EQ(CoreSessionBlock(a), nullptr);
     EXPECT_EQ(CoreSessionSetType(id[0]), 0);
+    // The holder is the process that made the record, and goes with the id on a hand-over;
+    // buffers keep the process that allocated them.
+    const auto self = static_cast<uint32_t>(::getpid());
+    EXPECT_EQ(CoreSessionProcess(b), self);
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        uint32_t made[2] = {};
+        CoreSessionAlloc(port, 7, &made[0]);
+        CoreNetbfrAlloc(port, 16, 16, &made[1]);
+        ::_exit(::write(pipe_fds[1], made, sizeof made) == sizeof made ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    uint32_t made[2] = {};
+    ASSERT_EQ(::read(pipe_fds[0], made, sizeof made), static_cast<ssize_t>(sizeof made));
+    ::waitpid(child, nullptr, 0);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    EXPECT_EQ(CoreSessionProcess(made[0]), static_cast<uint32_t>(child));
+    EXPECT_EQ(CoreNetbfrProcess(made[1]), static_cast<uint32_t>(child));
+    ASSERT_EQ(CoreAttachSession(made[0], b), 0);
+    EXPECT_EQ(CoreSessionProcess(b), static_cast<uint32_t>(child));
+    EXPECT_EQ(CoreSessionProcess(made[0]), self);
+    EXPECT_EQ(CoreSessionProcess(0x12345), 0u);
+    CoreNetbfrFree(made[1]);
+    CoreSessionFree(port, made[0]);
     // The signal routine a host registers is what drivers get.
     EXPECT_EQ(CoreProgramText(3), nullptr);
     CoreSetSignalRoutine(Shown);

@@ -28,38 +28,46 @@ double Seconds() {
 
 }  // namespace
 
-LinkedPorts::LinkedPorts(std::map<std::string, int32_t> settings, bool product) {
+LinkedPorts::LinkedPorts(std::map<std::string, int32_t> settings, bool product,
+                         const PacedLineOptions* paced, uint16_t own_channel) {
     env_ = std::make_unique<XpcEnv>(std::move(settings));
-    for (int i = 0; i < 2; ++i) {
-        char name[128];
-        termios raw{};
-        cfmakeraw(&raw);
-        if (::openpty(&masters_[i], &slaves_[i], name, &raw, nullptr) != 0) return;
-        ::fcntl(masters_[i], F_SETFL, O_NONBLOCK);
-        const std::string link = env_->dir() + "/COM" + std::to_string(i + 1);
-        if (::symlink(name, link.c_str()) != 0) return;
-    }
-    bridge_ = std::thread([this] {
-        char buf[4096];
-        while (!stop_) {
-            pollfd fds[2] = {{masters_[0], POLLIN, 0}, {masters_[1], POLLIN, 0}};
-            if (::poll(fds, 2, 20) <= 0) continue;
-            for (int i = 0; i < 2; ++i) {
-                if ((fds[i].revents & POLLIN) == 0) continue;
-                const ssize_t n = ::read(masters_[i], buf, sizeof buf);
-                for (ssize_t at = 0; n > 0 && at < n && !stop_;) {
-                    const ssize_t w =
-                        ::write(masters_[1 - i], buf + at, static_cast<size_t>(n - at));
-                    if (w > 0)
-                        at += w;
-                    else
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (paced != nullptr) {
+        paced_ = std::make_unique<PacedLine>(env_->dir() + "/COM1", env_->dir() + "/COM2",
+                                             env_->dir() + "/line", *paced);
+        if (!paced_->ready()) return;
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            char name[128];
+            termios raw{};
+            cfmakeraw(&raw);
+            if (::openpty(&masters_[i], &slaves_[i], name, &raw, nullptr) != 0) return;
+            ::fcntl(masters_[i], F_SETFL, O_NONBLOCK);
+            const std::string link = env_->dir() + "/COM" + std::to_string(i + 1);
+            if (::symlink(name, link.c_str()) != 0) return;
+        }
+        bridge_ = std::thread([this] {
+            char buf[4096];
+            while (!stop_) {
+                pollfd fds[2] = {{masters_[0], POLLIN, 0}, {masters_[1], POLLIN, 0}};
+                if (::poll(fds, 2, 20) <= 0) continue;
+                for (int i = 0; i < 2; ++i) {
+                    if ((fds[i].revents & POLLIN) == 0) continue;
+                    const ssize_t n = ::read(masters_[i], buf, sizeof buf);
+                    for (ssize_t at = 0; n > 0 && at < n && !stop_;) {
+                        const ssize_t w =
+                            ::write(masters_[1 - i], buf + at, static_cast<size_t>(n - at));
+                        if (w > 0)
+                            at += w;
+                        else
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
                 }
             }
-        }
-    });
-    if (env_->InitPort("COM1", {"1", "0", "0", "0", "4096", "19200"}, &a_) != 0 ||
-        env_->InitPort("COM2", {"2", "0", "0", "0", "4096", "19200"}, &b_) != 0 ||
+        });
+    }
+    const std::string speed = paced != nullptr ? std::to_string(paced->bps) : "19200";
+    if (env_->InitPort("COM1", {"1", "0", "0", "0", "4096", speed}, &a_) != 0 ||
+        env_->InitPort("COM2", {"2", "0", "0", "0", "4096", speed}, &b_) != 0 ||
         XPC_ProcessInit(a_, 1) != 0 || XPC_ProcessInit(b_, 1) != 0)
         return;
     bool opened = true;
@@ -70,6 +78,8 @@ LinkedPorts::LinkedPorts(std::map<std::string, int32_t> settings, bool product) 
             p->product_mode = product ? 1 : 0;
             p->modem_state |= 0x01;  // the cable's carrier
             p->idle_hangup = p->last_hangup = 90000;
+            if (own_channel != 0 && own_channel < sizeof p->channel_map)
+                p->channel_map[own_channel] = 1;
             opened = opened && Attach_PortDevice() == 0;
             p->request.user = 0;
             Do_DevFct(5);
@@ -95,6 +105,7 @@ LinkedPorts::~LinkedPorts() {
         CoreNetbfrFree(h);
     }
     env_.reset();
+    paced_.reset();
     stop_ = true;
     if (bridge_.joinable()) bridge_.join();
     for (int i = 0; i < 2; ++i) {

@@ -1,6 +1,7 @@
 // Two ports of one process linked in packet mode: COM1 (the calling end) and COM2 each on a
 // pseudo-terminal, the two terminals' master sides joined by a thread that copies bytes both
-// ways. The test polls both ports itself; everything goes with the fixture.
+// ways, or (given a bit rate) by modemsim pacing the line at that rate. The test polls both
+// ports itself; everything goes with the fixture.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "paced_line.h"
 #include "requests/netbfr.h"
 #include "xpc_env.h"
 
@@ -19,7 +21,11 @@ namespace xpctest {
 class LinkedPorts {
   public:
     // product: the link runs in product mode (session messages with headers).
-    explicit LinkedPorts(std::map<std::string, int32_t> settings = {}, bool product = true);
+    // paced: the line is modemsim's null-modem cable at paced->bps (the ports set up at that
+    // speed) instead of the unpaced thread. own_channel: a user channel of both ports kept off
+    // the sessions for the test's own device functions (as xpclink keeps channel 1).
+    explicit LinkedPorts(std::map<std::string, int32_t> settings = {}, bool product = true,
+                         const PacedLineOptions* paced = nullptr, uint16_t own_channel = 0);
     ~LinkedPorts();
     LinkedPorts(const LinkedPorts&) = delete;
     LinkedPorts& operator=(const LinkedPorts&) = delete;
@@ -44,6 +50,7 @@ class LinkedPorts {
 
   private:
     std::unique_ptr<XpcEnv> env_;
+    std::unique_ptr<PacedLine> paced_;
     int masters_[2] = {-1, -1};
     int slaves_[2] = {-1, -1};
     std::atomic<bool> stop_{false};

@@ -1,7 +1,7 @@
 // The master poll of a port in the daemon: the packet layer's receive step, the carrier
 // check, the sessions' part (session/dispatch.cpp: completed name and listen buffers, the
-// port's own listen, the poll of every session), the hang-up timer and the site machine's
-// tick.
+// port's own listen, the poll of every session), the hang-up timer (between its checks, a
+// second sessions' part while the name exchange runs) and the site machine's tick.
 #include <cstring>
 
 #include "daemon/daemon.h"
@@ -20,6 +20,7 @@ namespace {
 constexpr uint16_t kModemCarrierUp = 0x01, kModemFixedAnswer = 0x200;
 constexpr uint16_t kSitePoll = 3, kSiteCarrierLost = 4, kSiteStop = 5;
 constexpr uint16_t kNameCheck = 3, kNameHangUp = 4;
+constexpr uint8_t kNameIdle = 0;  // name state I: no exchange
 constexpr uint32_t kPktTicks = 16;
 
 bool PacketMode() {
@@ -76,6 +77,11 @@ void MasterPoll() {
                       static_cast<unsigned long>(port->hangup_due));
             port->hangup_due = now + 100;
             if (Name_st(kNameCheck) == kNameHangUp || !PacketMode()) Site_st(kSiteStop);
+        } else if (Names().state != kNameIdle) {
+            // While the names are being traded, what the session poll above completed on
+            // the name queue (a reply, the peer's next message) is served in this poll, not
+            // one poll interval later.
+            Session_MasterPoll();
         }
     }
     Site_st(kSitePoll);

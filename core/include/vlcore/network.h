@@ -119,6 +119,8 @@ VLCORE_API uint8_t* CoreNetbfrBlock(uint32_t netbfr);
 /* The payload's address (after the driver's header), null for no buffer. */
 VLCORE_API uint8_t* CoreNetbfrData(uint32_t netbfr);
 VLCORE_API CoreStatus CoreNetbfrFree(uint32_t netbfr);
+/* The process that allocated the buffer (0 for no buffer). */
+VLCORE_API uint32_t CoreNetbfrProcess(uint32_t netbfr);
 
 /* Owner queues: the lists of completed buffers in a core port block (list heads at 616, 628,
  * 640 and 652). Takes the first buffer of the queue at that offset; 0 in *netbfr when it is
@@ -190,6 +192,10 @@ VLCORE_API CoreStatus CoreFindPort(const char* port_name, uint32_t* port);
 VLCORE_API CoreStatus CorePortWant(uint32_t port, uint16_t on);
 VLCORE_API int CorePortInUse(uint32_t port);
 
+/* A process leaves a port (its driver calls this first): the break and the device wish the
+ * process set on the port are withdrawn. CORE_ERR_NO_SUCH_PORT for no registered port. */
+VLCORE_API CoreStatus CoreProcessTerm(uint32_t port);
+
 /* The network daemon: mode bit 1 marks the process as the machine's network service
  * (CoreIsService answers nonzero), bit 2 keeps it running when its terminal goes (SIGHUP is
  * ignored). The port drivers' daemon calls it with 3. */
@@ -241,8 +247,12 @@ VLCORE_API CoreStatus CoreFindSession(uint32_t session_id, uint32_t* session);
 VLCORE_API uint32_t CoreSessionNext(uint32_t port, uint32_t session);
 /* Marks the session of the id as handed over to another use (CORE_SESSION_TYPE 1). */
 VLCORE_API CoreStatus CoreSessionSetType(uint32_t session_id);
-/* Gives an incoming session to a user's listen: the two records exchange their session ids
- * and listen values, so that the id the user holds names the incoming session from now on. */
+/* The process that holds the session: the one that made the record, or the one whose listen
+ * took it (0 for no record). */
+VLCORE_API uint32_t CoreSessionProcess(uint32_t session);
+/* Gives an incoming session to a user's listen: the two records exchange their session ids,
+ * listen values and holders, so that the id the user holds names the incoming session from
+ * now on. */
 VLCORE_API CoreStatus CoreAttachSession(uint32_t user_session, uint32_t incoming_session);
 
 /* The NAME table a driver keeps for the port (a memory handle; 0 for none), and this
