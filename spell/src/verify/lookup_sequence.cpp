@@ -322,7 +322,9 @@ int LookupOrSplit(const Run& r) {
     if (split == kResultNotFound && r.engine == kDutch) split = SplitPlainDutch(r);
     if (split == kResultNotFound) return kResultNotFound;
     r.position().lookup_flags |= pos::kAnalysed;
-    if (split == kResultFound && CheckLineBreakHyphen(r) == kResultReplacement)
+    // The parts may be forms the words take hyphenated at a line end (Zuk-ker).
+    if ((split == kResultFound || split == kResultReplacement) &&
+        CheckLineBreakHyphen(r) == kResultReplacement)
         split = kResultReplacement;
     if (split == kResultReplacement) r.position().lookup_flags |= pos::kBuilding;
     return split;
