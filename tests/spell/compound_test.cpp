@@ -47,7 +47,7 @@ TEST(GermanCompounds, JointsLinksAndConsonants) {
     ASSERT_TRUE(k.open());
     CheckCases(k, {
                       {"Haustür", 4, nullptr},
-                      {"haustür", 2, "Haustür"},
+                      {"haustür", 2, ""},  // a compound is a noun: lower case is no compound
                       {"HAUSTÜR", 4, nullptr},
                       {"Arbeitsamt", 4, nullptr},
                       {"Arbeitsamtamt", 2, nullptr},
@@ -164,6 +164,27 @@ TEST(GermanCompounds, SharpSInCapitals) {
                       {"Fußsohle", 4, nullptr},
                       {"STRASSEN-BAHN", 2, "STRASSENBAHN"},  // the ß form written joined
                       {"NATO-STRASSE", 4, nullptr},
+                  });
+}
+
+// German compounds are nouns: a word in lower case is not analysed as one, whatever its parts;
+// a number before a word part and a beginning before a hyphen still are.
+TEST(GermanCompounds, LowerCaseWordsAreNoCompounds) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge",
+                      std::string(kGerman) + "Kinder begin=0\nleicht end\nkinderleicht\n"
+                                             "gehen end\njährig part\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"kinderleicht", 4, nullptr},  // a word of the list
+                      {"hausgehen", 2, ""},
+                      {"arbeitamt", 2, ""},
+                      {"Hausgehen", 4, nullptr},  // capitalised: analysed
+                      {"10jährig", 4, nullptr},
+                      {"haus-", 4, nullptr},  // a beginning before a hyphen
                   });
 }
 

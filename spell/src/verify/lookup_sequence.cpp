@@ -314,6 +314,11 @@ int LookupOrSplit(const Run& r) {
     if ((r.c->word_flags & wf::kUserReplacement) || (r.c->result_flags & rf::kExcluded) ||
         (r.walk().lookup_flags & 0x20))
         return result;
+    // German compounds are nouns, written with a capital: a word in lower case is none (a
+    // number before a word part, 10jährig, is looked at below).
+    if (r.engine == kGerman && r.work().word_caps.type == kCapsLower && !r.c->leading_hyphen &&
+        r.length() > 0 && !(r.classes[r.word()[0]] & kClassDigit))
+        return kResultNotFound;
     // Not a word of its own: a compound of dictionary words.
     int split = SplitCompound(r);
     if (split == kResultNotFound) split = CheckSharpS(r);
