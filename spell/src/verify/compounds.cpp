@@ -716,7 +716,7 @@ int CheckSharpS(const Run& r) {
                 uint8_t text[kMaxWord + 1] = {};
                 int k = 0;
                 for (int i = 0; t != nullptr && i < n && k < kMaxWord; ++i) {
-                    if (t[i] == dict::kSharpS || t[i] == dict::kSharpS + 0) {
+                    if (t[i] == dict::kSharpS) {
                         text[k++] = 'S';
                         if (k < kMaxWord) text[k++] = 'S';
                     } else {
