@@ -15,6 +15,8 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 
 #include "charset/classes.h"
 #include "charset/tables.h"
@@ -348,37 +350,51 @@ TEST(SpellOracle, GermanCompoundsAgainstHunspell) {
 
     const std::string expanded =
         Shell("unmunch " + Quote(kDeDic) + " " + Quote(kDeAff) + " 2>/dev/null");
-    std::set<std::string> words;  // in the code page
+    // In the code page: the list in order, and a set for membership (looked up with views).
+    std::vector<std::string> list_words;
     for (const std::string& line : hosttest::Lines(expanded)) {
         if (line.empty() || line.find_first_of("/ \t") != std::string::npos) continue;
         std::string bytes;
         if (!spell::charset::Utf8ToPage(line, page, &bytes) || bytes.size() > 40) continue;
-        words.insert(bytes);
+        list_words.push_back(std::move(bytes));
     }
-    ASSERT_GT(words.size(), 300000u);
+    std::sort(list_words.begin(), list_words.end());
+    list_words.erase(std::unique(list_words.begin(), list_words.end()), list_words.end());
+    ASSERT_GT(list_words.size(), 300000u);
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    const std::unordered_set<std::string, ViewHash, std::equal_to<>> words(list_words.begin(),
+                                                                           list_words.end());
     auto splits = [&](const std::string& w) {
-        for (size_t i = 3; i + 2 < w.size(); ++i) {
-            const std::string first = w.substr(0, i);
-            const std::string rest = w.substr(i);
-            if (words.count(rest) == 0 && words.count(capitalised(rest)) == 0) continue;
-            for (const char* joint : {"", "s", "es", "n", "en"}) {
-                const size_t n = std::strlen(joint);
-                if (first.size() < n + 3 || first.compare(first.size() - n, n, joint) != 0)
-                    continue;
-                if (words.count(first.substr(0, first.size() - n)) != 0) return true;
+        const std::string_view v(w);
+        std::string rest_capitalised;
+        for (size_t i = 3; i + 2 < v.size(); ++i) {
+            const std::string_view first = v.substr(0, i);
+            const std::string_view rest = v.substr(i);
+            if (words.find(rest) == words.end()) {
+                rest_capitalised.assign(rest);
+                rest_capitalised = capitalised(rest_capitalised);
+                if (words.find(rest_capitalised) == words.end()) continue;
+            }
+            for (std::string_view joint : {"", "s", "es", "n", "en"}) {
+                if (first.size() < joint.size() + 3 || !first.ends_with(joint)) continue;
+                if (words.find(first.substr(0, first.size() - joint.size())) != words.end())
+                    return true;
             }
         }
         return false;
     };
     std::vector<std::string> splittable;
-    for (const std::string& w : words)
+    for (const std::string& w : list_words)
         if (splits(w)) splittable.push_back(w);
     std::mt19937 rng(37);
     std::shuffle(splittable.begin(), splittable.end(), rng);
     const std::set<std::string> held(splittable.begin(),
                                      splittable.begin() + splittable.size() / 20);
     std::vector<std::string> train;
-    for (const std::string& w : words)
+    for (const std::string& w : list_words)
         if (held.count(w) == 0) train.push_back(w);
 
     testfiles::TempDir dir;
