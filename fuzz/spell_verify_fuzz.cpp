@@ -48,7 +48,10 @@ const Language kLanguages[] = {
     {"ru", "ёлка\nдом\nЁж\n"},
     {"du",
      "ijs\nIJsland\nhé\n's\nzee begin=0\negel end\ndata begin=0\nanalyse end\nnaäpen respelt\n"
-     "naapen split=2\nradio begin=0\noproep end\nhuis begin=0\ndeur end\n"},
+     "naapen split=2\nradio begin=0\noproep end\nhuis begin=0\ndeur end\npaard begin=2\n"
+     "bloem end\npaardenbloem\ndorp begin=0\nplein end\ndorpsplein\nkoning begin=1\n"
+     "koningshuis\nstad begin=1,nolink\nmuur end\noud begin=0,hyphen\nminister end\n"
+     "ziekenhuis begin=0\nafdeling end\nvrede begin=1\nEU end\n"},
     {"ge",
      "Straße\nHaus begin=0\n'tis\nTür end\nArbeit begin=1\nAmt end\nArbeitsamt\nSchiff "
      "begin=0,kind=1\nFahrt end\nNATO end\nStall begin=0,kind=1\nLaterne end\nHans\n"

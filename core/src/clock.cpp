@@ -138,7 +138,14 @@ int64_t LocalTicks(int year, int month, int day, int hour, int minute, int secon
 }
 
 LocalParts ToLocal(int64_t ticks) {
-    time_t s = static_cast<time_t>(ticks >= 0 ? ticks / 100 : (ticks - 99) / 100);
+    // Floor division by hand: ticks - 99 overflows near the lowest value a stored time can hold.
+    int64_t seconds = ticks / 100;
+    int64_t rest = ticks % 100;
+    if (rest < 0) {
+        seconds -= 1;
+        rest += 100;
+    }
+    time_t s = static_cast<time_t>(seconds);
     tm t{};
     ::localtime_r(&s, &t);
     LocalParts p{};
@@ -149,7 +156,7 @@ LocalParts ToLocal(int64_t ticks) {
     p.hour = t.tm_hour;
     p.minute = t.tm_min;
     p.second = t.tm_sec;
-    p.hundredths = static_cast<int>(ticks - int64_t{s} * 100);
+    p.hundredths = static_cast<int>(rest);
     return p;
 }
 

@@ -75,6 +75,11 @@ TEST_F(CoreTime, ComparesAndWritesValues) {
     bad.day = 29;  // not a leap year: refused, never moved to March
     bad.zone = bad.dst = -1;
     EXPECT_EQ(CoreTimeFromParts(&bad), CORE_ERR_BAD_TIME);
+    // A stored value at the low end of the 64-bit range (bytes from a damaged record) is
+    // written as some date and never overflows on the way to seconds.
+    TIMEDATE lowest;
+    std::memcpy(lowest.bytes, "\x5a\x00\x00\x00\x00\x00\x00\x80", 8);
+    EXPECT_FALSE(Text(lowest).empty());
 }
 
 TEST_F(CoreTime, AdjustsOnTheLocalCalendar) {

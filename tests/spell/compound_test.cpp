@@ -275,6 +275,42 @@ TEST(DutchCompounds, DiaeresisWrittenAtTheJoint) {
     EXPECT_EQ(k.c->slots[1], 0u);
 }
 
+// A compound written with a hyphen at its joint is offered joined, with the linking element the
+// joined word lacks; a hyphen stands in a long compound, beside a part marked "hyphen", and
+// before a part in capitals.
+TEST(DutchCompounds, HyphenAtTheJoint) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 11, "du",
+                      "paard begin=2\nbloem end\npaardenbloem\ndorp begin=0\nplein end\n"
+                      "dorpsplein\nkoning begin=1\nhuis begin=0,end\nkoningshuis\ndeur end\n"
+                      "stad begin=1,nolink\nmuur end\noud begin=0,hyphen\nminister end\n"
+                      "eigenaar end\nziekenhuis begin=0\nportier end\nafdeling end\n"
+                      "kleuren begin=0\ntv end,hyphen\nvrede begin=1\nEU end\n",
+                      {"--compounds", Source("du")}),
+              0);
+    Checker k(dir.path(), kDutch);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"paarde-bloem", 2, "paardenbloem"},  // after the class's joint text
+                      {"paardebloem", 2, "paardenbloem"},
+                      {"dorp-plein", 2, "dorpsplein"},    // a beginning without joint text
+                      {"koning-huis", 2, "koningshuis"},  // the joint text left out
+                      {"huis-deur", 2, "huisdeur"},       // no linking element: joined
+                      {"stad-muur", 2, "stadsmuur"},      // joined, with the joint text
+                      {"stadmuur", 2, "stadsmuur"},
+                      {"oud-minister", 4, nullptr},  // a part that keeps its hyphen
+                      {"oud-eigenaar", 4, nullptr},
+                      {"oud-ëigenaar", 2, "oud-eigenaar"},
+                      {"huis-ëigenaar", 2, "huiseigenaar"},
+                      {"kleuren-tv", 4, nullptr},
+                      {"ziekenhuis-portier", 2, "ziekenhuisportier"},  // 18 characters
+                      {"ziekenhuis-afdeling", 4, nullptr},             // 19
+                      {"vredeEU", 2, "vrede-EU"},  // a part in capitals after a hyphen
+                  });
+    // The hyphen put in before the capitals is the joint: no other spelling at the vowels.
+    EXPECT_EQ(k.VerifyAfter({"vredeEU"}).word_flags & 0x40, 0);
+}
+
 }  // namespace
 }  // namespace spelltest
 
@@ -355,7 +391,7 @@ TEST(NordicCompounds, LinkingElementsHyphensAndConsonants) {
          kSwedishLanguage,
          "hus begin=0\nvagn end\nkärlek begin=1\nbrev end\nkärleksbrev\ntid begin=1\n"
          "punkt end\nradio begin=0\napparat end\nbuss begin=0,kind=2\n"
-         "station end\n",
+         "station end\nfärg begin=0\nTV end\n",
          {
              {"husvagn", 4, nullptr},
              {"kärleksbrev", 4, nullptr},
@@ -366,6 +402,8 @@ TEST(NordicCompounds, LinkingElementsHyphensAndConsonants) {
              {"vagnhus", 2, nullptr},        // vagn begins no compound
              {"bussstation", 2, "buss-station"},
              {"buss-station", 4, nullptr},
+             {"färgTV", 2, "färg-TV"},  // a part in capitals after a hyphen
+             {"färg-TV", 4, nullptr},
          }},
         {10,
          "da",
@@ -385,7 +423,7 @@ TEST(NordicCompounds, LinkingElementsHyphensAndConsonants) {
          "no",
          kNorwegianLanguage,
          "barn begin=2\nhage end\nbarnehage\narbeid begin=1\nplass end\narbeidsplass\n"
-         "hus begin=0\ndør end\nbuss begin=0,kind=2\nstasjon end\n",
+         "hus begin=0\ndør end\nbuss begin=0,kind=2\nstasjon end\nfarge begin=0\nTV end\n",
          {
              {"barnehage", 4, nullptr},
              {"arbeidsplass", 4, nullptr},
@@ -395,6 +433,7 @@ TEST(NordicCompounds, LinkingElementsHyphensAndConsonants) {
              {"bussstasjon", 2, "buss-stasjon"},
              {"buss-stasjon", 4, nullptr},
              {"dørhus", 2, nullptr},
+             {"fargeTV", 2, "farge-TV"},
          }},
     };
     for (const Nordic& l : languages) {

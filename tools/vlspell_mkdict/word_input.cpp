@@ -64,7 +64,7 @@ bool ParseMarks(const std::string& column, Word* word) {
             word->short_word = true;
         } else if (mark == "end") {
             word->compound_first |= 0x20;
-        } else if (mark == "apart") {
+        } else if (mark == "apart" || mark == "hyphen") {
             word->compound_first |= 0x80;
         } else if (mark == "part") {
             word->compound_first |= 0x40;
@@ -140,7 +140,7 @@ bool ReadWordList(const std::string& path, int engine_code, WordInput* input, st
                 *error = path + ":" + std::to_string(number) + ": unknown mark in \"" +
                          line.substr(marks) +
                          "\" (marks: a number, an, ne, repeat, short, clitic=N, begin=C, group=G, "
-                         "kind=K, nolink, end, part, apart, split=N, respelt)";
+                         "kind=K, nolink, end, part, apart, hyphen, split=N, respelt)";
                 return false;
             }
             line.resize(blank);

@@ -14,6 +14,8 @@
 //   "part"    compounds: the word stands only inside words (jährig in 10jährig, 10-jährig);
 //   "apart"   German compounds: the word is now written as two, its blank after split=N
 //             (soviel: so viel);
+//   "hyphen"  Dutch compounds: the word keeps a hyphen beside it inside a compound
+//             (oud-minister, kleuren-tv), which is not offered joined;
 //   "split=N" compounds: the entry is the form a word takes when hyphenated after its N-th
 //             character (1-30: Zuk-ker, Schiff-fahrt), known to verification only;
 //   "respelt" compounds: the word is spelt otherwise when hyphenated (Zucker, Schiffahrt).

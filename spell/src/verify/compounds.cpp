@@ -13,6 +13,11 @@ namespace {
 
 CapsMask TypeMask(const uint8_t* text, int n, const Capitalisation& caps, const uint32_t* classes);
 
+// Dutch: lookup flag of a part that keeps a hyphen beside it in a compound (oud-minister), and
+// the length from which a compound may be divided by a hyphen for reading.
+constexpr uint16_t kKeepsHyphen = 0x80;
+constexpr int kDutchHyphenLength = 18;
+
 constexpr uint8_t kSwedish = 7;
 constexpr uint8_t kDanish = 10;
 constexpr uint8_t kNorwegian = 13;
@@ -42,6 +47,7 @@ struct Compound {
     int current = -1;           // the candidate being tried
     uint16_t second_flags = 0;
     CapsMask second_split;
+    bool capitals_after_hyphen = false;  // the rest put a hyphen before a capitalised part
     uint8_t assembled[kMaxWord + 2] = {};
     int assembled_length = 0;
 
@@ -213,8 +219,21 @@ struct Compound {
         return result;
     }
 
+    // The replacement built so far is not the answer after all.
+    void DropReplacement() const {
+        ClearSuggestions(r);
+        r.c->result_flags &= ~(rf::kReplacement | rf::kCompound);
+        r.position().lookup_flags &= static_cast<uint8_t>(~pos::kBuilding);
+        flags() &= static_cast<uint16_t>(~cf::kHyphenOut);
+    }
+    // Dutch: a hyphen at the joint stands in a long compound or beside a part that keeps one.
+    bool HyphenStands(const CompoundCandidate& c) const {
+        return length > kDutchHyphenLength || ((c.lookup_flags | second_flags) & kKeepsHyphen);
+    }
+
     int Rest(int s, int k);
     int TryLinks(const CompoundCandidate& c, int k, int* index);
+    int LinkCorrected(const CompoundCandidate& c, int k, uint16_t more, bool* linked);
     int ConsonantJoint(const CompoundCandidate& c, int mode);
     int DutchJoint(const CompoundCandidate& c, int mode, bool joint_text);
     int Split();
@@ -257,6 +276,7 @@ int Compound::Rest(int s, int k) {
         second_mask = mask;
         if (!SetReplacement(r, text, assembled_length)) return kResultNotFound;
         r.c->result_flags |= rf::kCompound;
+        capitals_after_hyphen = true;
         return kResultReplacement;
     }
     return kResultNotFound;
@@ -328,11 +348,46 @@ int Compound::ConsonantJoint(const CompoundCandidate& c, int mode) {
     return kResultNotFound;
 }
 
+// Dutch: a joint corrected in the written word (its hyphen taken out) may still lack its linking
+// element. The corrected word is tried with the group's texts in place of the joint
+// (paarde-bloem: paardenbloem); when none is a word the corrected word stays the replacement.
+int Compound::LinkCorrected(const CompoundCandidate& c, int k, uint16_t more, bool* linked) {
+    *linked = false;
+    if (assembled_length <= 0 || (flags() & cf::kAlternative)) return kResultReplacement;
+    uint8_t written_word[kMaxWord + 2] = {};
+    const int written_length = length;
+    std::memcpy(written_word, word, static_cast<size_t>(length));
+    std::memcpy(word, assembled, static_cast<size_t>(assembled_length));
+    length = assembled_length;
+    word[length] = 0;
+    int answer = kResultReplacement;
+    int index = 0;
+    if (TryLinks(c, k, &index) == kResultFound) {
+        int tl = 0;
+        const uint8_t* t = Text4(dict::kLinks, 3 * c.group + index, &tl);
+        if (t != nullptr && Assemble(c.length, t, tl, k, 0)) {
+            flags() |= cf::kLinked | more;
+            answer = Offer();
+            *linked = answer == kResultReplacement;
+        }
+    }
+    std::memcpy(word, written_word, static_cast<size_t>(written_length));
+    length = written_length;
+    word[length] = 0;
+    return answer;
+}
+
 int Compound::DutchJoint(const CompoundCandidate& c, int mode, bool joint_text) {
     int p = c.length;
     if (c.cls == 2 || (c.cls == 8 && joint_text)) ++p;
     if (p <= 0 || p >= length) return kResultNotFound;
     if (mode == 1) {
+        // A capitalised part stands after the hyphen the rest put in (vrede-EU): that hyphen
+        // is the joint, and it needs no change.
+        if (capitals_after_hyphen) {
+            flags() |= cf::kJointAccepted;
+            return kResultFound;
+        }
         const int at = joint > 0 ? joint : p;
         if (word[p] == '-' || !Vowel(word[p - 1]) || at >= length || !Vowel(word[at])) {
             flags() |= cf::kJointAccepted;
@@ -366,6 +421,7 @@ int Compound::DutchJoint(const CompoundCandidate& c, int mode, bool joint_text) 
                 flags() |= cf::kJointAccepted;
                 return kResultFound;
             }
+            if (!joint_text && HyphenStands(c)) return kResultFound;
             if (!Assemble(p, nullptr, 0, 1, 0)) return kResultNotFound;
             flags() |= cf::kHyphenOut;
             return Offer();
@@ -380,7 +436,7 @@ int Compound::DutchJoint(const CompoundCandidate& c, int mode, bool joint_text) 
         const bool assembled_ok = Assemble(length, nullptr, 0, 0, 1);
         restore();
         if (!assembled_ok) return kResultNotFound;
-        if (!Vowel(word[p - 1]) && length <= 18) {
+        if (!Vowel(word[p - 1]) && !HyphenStands(c)) {
             // Between a consonant and a vowel the parts are written together.
             std::memmove(assembled + p, assembled + p + 1,
                          static_cast<size_t>(assembled_length - p));
@@ -443,6 +499,7 @@ int Compound::Split() {
         joint = 0;
         second_flags = 0;
         second_split = CapsMask{};
+        capitals_after_hyphen = false;
         first_caps.type = k.type;
         first_caps.mask = TypeMask(word, s, first_caps, r.classes);
         int jl = 0;
@@ -488,6 +545,8 @@ int Compound::Split() {
             }
             if (Dutch() && (k.cls == 2 || k.cls == 8)) {
                 const int d = DutchJoint(k, 0, true);
+                bool linked = false;
+                if (d == kResultReplacement) return LinkCorrected(k, jl, 0, &linked);
                 if (d != kResultNotFound) return d;
             }
             if (a == kResultReplacement) return a;
@@ -502,8 +561,20 @@ int Compound::Split() {
                     if (t != nullptr && Assemble(s, t, tl, 0, 1)) return Offer();
                 }
             }
-            if (a == kResultNotFound) {
-                const int d = Dutch() ? DutchJoint(k, 0, false) : ConsonantJoint(k, 0);
+            if (a == kResultNotFound && Dutch()) {
+                const int d = DutchJoint(k, 0, false);
+                if (d == kResultFound) return d;
+                if (d == kResultReplacement) {
+                    bool linked = false;
+                    const int e = LinkCorrected(k, 0, cf::kHyphenOut, &linked);
+                    if (linked || k.links) return e;
+                    // Written apart, a beginning that takes no linking element is no compound
+                    // of its class.
+                    DropReplacement();
+                    if (count == 1 || word[s] == '-') return kResultNotFound;
+                }
+            } else if (a == kResultNotFound) {
+                const int d = ConsonantJoint(k, 0);
                 if (d == kResultFound || d == kResultReplacement) return d;
             } else if (k.links) {
                 const int d = Dutch() ? DutchJoint(k, 1, false) : ConsonantJoint(k, 1);
@@ -511,6 +582,12 @@ int Compound::Split() {
                 return d;
             } else if (a == kResultReplacement) {
                 return a;
+            }
+            if (Dutch() && a == kResultFound && count == 1 && word[s] != '-') {
+                // The only beginning, written without its class's joint text (stadmuur): the
+                // compound with it put in.
+                flags() |= cf::kSingleCandidate | cf::kJointInserted;
+                if (Assemble(s, j, jl, 0, 1)) return Offer();
             }
             continue;
         }
@@ -531,6 +608,8 @@ int Compound::Split() {
         }
         if (a == kResultReplacement) return a;
         const int d = Dutch() ? DutchJoint(k, 0, false) : ConsonantJoint(k, 0);
+        bool linked = false;
+        if (Dutch() && d == kResultReplacement) return LinkCorrected(k, 0, 0, &linked);
         if (d != kResultNotFound) return d;
     }
     flags() = 0;

@@ -15,6 +15,8 @@ inline constexpr int kMaxCompoundCandidates = 15;
 // Compound flags (CompoundState::flags).
 namespace cf {
 inline constexpr uint16_t kCompletedPrefix = 0x0001;
+inline constexpr uint16_t kJointInserted = 0x0002;  // with 0x0008
+inline constexpr uint16_t kSingleCandidate = 0x0008;
 inline constexpr uint16_t kHyphenOut = 0x0010;
 inline constexpr uint16_t kThreeBeforeLR = 0x0020;
 inline constexpr uint16_t kHyphenIn = 0x0080;
