@@ -159,6 +159,17 @@ TEST(CoreDatabase, DamagedStoredValuesAreRefusedNotBelieved) {
     CoreDbClose(db);
 }
 
+TEST(CoreDatabase, ACoreEndedByAnExitHandlerAfterTheStaticsWentIsSafe) {
+    // The helper keeps "mail.box" open, then its exit handler runs CoreTerm once the core's
+    // table of kept databases has been destroyed (the sanitizer build sees a use after free).
+    CoreEnv env;
+    ASSERT_EQ(CoreDbClose(Create("notes.vdb")), 0);
+    auto run = hosttest::RunProgram(coretest::Helper(), {"send-at-exit", "notes.vdb"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "sent\n");
+    EXPECT_NE(Vldb({"dump", "mail.box"}).out.find("Subject: at exit\n"), std::string::npos);
+}
+
 TEST(CoreDatabase, TheMailTemplateAndCollections) {
     CoreEnv env;
     CoreDb db = Create("mail.box", "mailbox.vdt");

@@ -18,6 +18,9 @@
 //   core_test_helper netbfr NETBFR TEXT          writes TEXT into the buffer's payload
 //   core_test_helper netenter                    enters the network region, prints "entered"
 //                                                and stays until killed
+//   core_test_helper send-at-exit DB             registers CoreTerm as an exit handler before
+//                                                anything else, mails a note of DB to one name
+//                                                (so "mail.box" is kept open) and exits
 #include <unistd.h>
 
 #include <cstdio>
@@ -135,6 +138,26 @@ int Run(int argc, char** argv) {
         std::fflush(stdout);
         for (;;)
             ::pause();
+    }
+    if (cmd == "send-at-exit") {
+        // A host that ends the core from an exit handler registered before the core kept its
+        // first database: the handler runs after the core's statics have gone.
+        std::atexit([] { CoreTerm(); });
+        CoreDb db = 0;
+        CoreNote note = 0;
+        CoreHandle list = 0;
+        void* locked = nullptr;
+        uint16_t size = 0;
+        if (CoreDbOpen(argv[2], &db) != 0 || CoreNoteCreate(db, &note) != 0) return 2;
+        if (CoreNoteWriteText(note, "Subject", "at exit", CORE_WHOLE) != 0) return 2;
+        if (CoreListCreate(0, 0, 0, &list, &locked, &size) != 0) return 2;
+        CoreHandleUnlock(list);
+        if (CoreListAppend(list, 0, &size, 0, "Alice Smith", 11) != 0) return 2;
+        if (CoreMailSend(note, 0, 0, 0, list, "", nullptr, nullptr, nullptr, nullptr) != 0)
+            return 3;
+        std::printf("sent\n");
+        std::fflush(stdout);
+        std::exit(0);  // no CoreTerm before the statics go: the exit handler does it
     }
     return 64;
 }
