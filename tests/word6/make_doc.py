@@ -1270,6 +1270,16 @@ def master():
     return doc
 
 
+def widow_last_field():
+    """Paragraphs with widow control of their own, the last ending in a field whose result
+    the reader converts (the file it names is not there)."""
+    widow = sprm_byte(51, 1)
+    return Document([
+        Para(['First.'], sprms=widow),
+        Para(['Last ', Field('INCLUDETEXT "missing.doc"', 'kept result')], sprms=widow),
+    ])
+
+
 FIXTURES = {
     'tables_equal': tables_equal,
     'table_split': table_split,
@@ -1294,6 +1304,7 @@ FIXTURES = {
     'charsets': charsets,
     'drawn_object': drawn_object,
     'master': master,
+    'widow_last_field': widow_last_field,
     'attributes': attributes,
     'paragraph_codes': paragraph_codes,
     'specials': specials,

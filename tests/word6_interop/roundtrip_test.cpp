@@ -64,18 +64,14 @@ const std::vector<Expected> kExpected = {
      "the bold numbers of the AUTONUMLGL fields, as above"},
     {"charsets", Variant::kEither, Kind::kParagraphs, Cover::kLettersOutsideWindowsSet, "",
      kWindowsText},
-    {"charsets", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "Russian: ",
-     kWindowsText},
+    {"charsets", Variant::kEither, Kind::kParagraphs, Cover::kContaining,
+     "Russian: ", kWindowsText},
     {"pictures", Variant::kEither, Kind::kImages, Cover::kAll, "",
      "the Macintosh picture goes through a graphics filter, and the stand-ins here turn no "
      "Macintosh picture into a metafile: the writer leaves it out"},
     {"drawn_object", Variant::kEither, Kind::kParagraphs, Cover::kAll, "",
      "LibreOffice does not show a Word 6 drawn object; the reader gives its text boxes as "
      "frames, which the writer writes as positioned paragraphs around the anchor"},
-    {"headers", Variant::kEither, Kind::kPageSizes, Cover::kAll, "",
-     "the writer starts every section after the first with a continuous break (behind the "
-     "page break the reader gives): LibreOffice keeps one page style over it when the page "
-     "size stays, where the original's section begins a page style of its own"},
 
     {"Word6_sections2", Variant::kEither, Kind::kHeadersFooters, Cover::kContaining, "sip10sco.doc",
      "LibreOffice shows a FILENAME field as the name of the file it reads; our document "
@@ -348,21 +344,12 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 constexpr char kHiddenText[] =
     "the first round makes hidden text an annotation, and the second reads the annotation "
     "inline as text";
-constexpr char kSectionBreaks[] =
-    "not mended yet: the reader gives a section mark as HardReturn and HardPageBreak ahead of "
-    "the next section's codes, the writer writes both and starts the next section (always "
-    "continuous) with a section mark of its own, so every round adds an empty paragraph";
 constexpr char kFirstFont[] =
     "not mended yet: the font and size of the first paragraph (the prologue's FontChange) "
     "and the tab stops after it come out differently from our document";
-constexpr char kDocumentEnd[] =
-    "not mended yet: the style ranges at the end of our document close in another order";
 const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"hidden_paragraph", kHiddenText},
     {"attributes", kHiddenText},
-    {"sections", kSectionBreaks},
-    {"headers", kSectionBreaks},
-    {"Word6_sections", kSectionBreaks},
     {"headings", kFirstFont},
     {"autonum", kFirstFont},
     {"Word6_sections2", kFirstFont},
@@ -371,19 +358,9 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"TestInvertedClassID", kFirstFont},
     {"divenbog", kFirstFont},
     {"52117", kFirstFont},
-    {"annotation", kDocumentEnd},
-    {"structure", kDocumentEnd},
-    {"drawn_object", kDocumentEnd},
-    {"pictures",
-     "not mended yet: the writer gives a picture's paragraph single line spacing, "
-     "which the next round reads as the paragraph's own"},
-    {"master",
-     "not mended yet: the subdocuments the first round writes as INCLUDETEXT fields "
-     "are read back in another order and left out by the second"},
     {"Bug51944", "not mended yet: the keep-together records of the fast-saved pieces"},
     {"Bug60936", "not mended yet: bold and indents of the first paragraph"},
     {"Bug50955", "not mended yet: the language and indents of the first paragraph"},
-    {"idade-media", "not mended yet: keep-with-next and spacing of the headings"},
 };
 
 TEST(Word6Interop, ASecondRoundChangesNothingMore) {

@@ -231,6 +231,16 @@ TEST_F(Generated, CentredStyleThenALeftParagraphOfIt) {
     for (size_t i = first_end; i < lines.size() && !left_after; ++i)
         left_after = lines[i] == "JustifyLeft";
     EXPECT_TRUE(left_after);
+    // Its end takes back no left alignment ahead of the style's end (whose off-codes give
+    // the style's own): a writer would give it to the paragraph itself, whose mark comes
+    // behind, as a property of its own.
+    const std::vector<std::string> entries = BodyEntries(c);
+    const int last = Find(entries, "\"This one of the same style");
+    const int style_end = Find(entries, "NamedFormatEnd", last);
+    ASSERT_GE(last, 0) << c.listing;
+    ASSERT_GT(style_end, last) << c.listing;
+    const int left = Find(entries, "JustifyLeft", last);
+    EXPECT_TRUE(left == -1 || left > style_end) << c.listing;
 }
 
 TEST_F(Generated, SuperscriptAndColour) {
@@ -366,6 +376,20 @@ TEST_F(Generated, HiddenTextOpenedForTheLastMarkEndsWithTheText) {
     EXPECT_TRUE(c.problems.empty()) << c.listing;
     EXPECT_EQ(CountRecords(c, "HiddenText"), 1);
     EXPECT_EQ(Paragraphs(PlainText(c)).front(), "Visible before.");
+}
+
+TEST_F(Generated, TheLastParagraphKeepsItsWidowControlBehindAField) {
+    // The main text's last paragraph does not take its widow control back, even where the
+    // field it ends with left the stream elsewhere: a writer would give the paragraph the
+    // off-code that comes ahead of its mark.
+    Converted c = Run("widow_last_field");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    const std::vector<std::string> entries = BodyEntries(c);
+    const int last = Find(entries, "\"Last kept result\"");
+    ASSERT_GE(last, 0) << c.listing;
+    EXPECT_EQ(Find(entries, "WidowOrphanOff", last), -1) << c.listing;
+    EXPECT_EQ(entries.back(), "HardReturn");
 }
 
 TEST_F(Generated, ALongDocumentBreaksItsLinesAndPages) {

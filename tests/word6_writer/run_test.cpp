@@ -234,6 +234,49 @@ TEST(Word6WriterRun, TheDocumentsStructureWarnsOfNothing) {
     EXPECT_TRUE(w6test::FindSprm(styled.doc.chpx[0].props, 85).has_value());  // bold
 }
 
+// A style's end at the start of a paragraph: when the paragraph's mark follows before any
+// text, the style was that empty paragraph's own (a reader ends a range ahead of its last
+// mark); else it ended with the paragraph before, and the one that begins is Normal.
+TEST(Word6WriterRun, AStylesEndAtTheStartOfAParagraph) {
+    const std::string definition =
+        Stream()
+            .Raw(c::NamedFormatDefinition,
+                 "Heading\x1F"
+                 "1\x1F" +
+                     Record(c::JustifyCenter) + Record(c::NamedFormatOffCodes))
+            .bytes();
+    const std::string begin =
+        Record(c::NamedFormatBegin, {"Heading", "1"}) + Record(c::NamedFormatCodesEnd);
+    const std::string end = Record(c::NamedFormatEnd, {"Heading", "1"}) + Record(c::JustifyLeft) +
+                            Record(c::NamedFormatCodesEnd);
+    const std::string par = Stream().Par().bytes();
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<int> styles;  // of each paragraph
+    };
+    const Case cases[] = {
+        {"an empty paragraph ends the range",
+         begin + "a" + par + end + par + "b" + par,
+         {16, 16, 0}},
+        {"the range ended with the paragraph before", begin + "a" + par + end + "b" + par, {16, 0}},
+        {"the range ends inside its paragraph", begin + "a" + end + par + "b" + par, {16, 0}},
+    };
+    for (const Case& k : cases) {
+        auto w = Write(Stream().Source().bytes() + definition + k.body);
+        ASSERT_EQ(w.result, 0) << k.name;
+        const std::vector<w6test::Paragraph> paragraphs = w6test::Paragraphs(w.doc);
+        ASSERT_EQ(paragraphs.size(), k.styles.size()) << k.name;
+        for (size_t i = 0; i < paragraphs.size(); ++i) {
+            const std::string& props = paragraphs[i].props;
+            ASSERT_GE(props.size(), 2u) << k.name;
+            EXPECT_EQ(static_cast<uint8_t>(props[0]) | static_cast<uint8_t>(props[1]) << 8,
+                      k.styles[i])
+                << k.name << ": " << Visible(paragraphs[i].text);
+        }
+    }
+}
+
 TEST(Word6WriterRun, ABoxDrawingCharacterHasMsLineDrawForItselfOnly) {
     auto w = Write(Stream()
                        .Source()
@@ -310,45 +353,62 @@ TEST(Word6WriterRun, TheCharacterBehindASectionBreak) {
 }
 
 // Sections: the first section's codes never break, later ones end a section before the text
-// or paragraph code that follows them.
+// or paragraph code that follows them. A section whose codes follow a paragraph mark ends
+// with that mark, which becomes the section mark; a page break between the mark and the codes
+// makes the new section begin a new page, and one that no section takes stays a page break.
 TEST(Word6WriterRun, SectionBreaks) {
     const std::string margins =
         Record(c::LeftRightMargins, {"10", "75", "10", "75", "1440", "10800"});
     const std::string other =
         Record(c::LeftRightMargins, {"10", "75", "20", "70", "2880", "10080"});
+    const std::string par = Stream().Par().bytes();
+    const std::string page = Record(c::HardPageBreak);
+    constexpr int kNone = -1;
     struct Case {
         const char* name;
         std::string body;
         std::string text;
         size_t sections;
+        int last_break;  // sprmSBkc of the last section, kNone when it has none
     };
     const Case cases[] = {
-        {"margins at the start", margins + "a" + Stream().Par().bytes(), "a|", 1},
-        {"the same margins again", margins + "a" + margins + "b", "ab|", 1},
-        {"other margins after text", margins + "a" + Stream().Par().bytes() + other + "b", "a|~b|",
-         2},
+        {"margins at the start", margins + "a" + par, "a|", 1, kNone},
+        {"the same margins again", margins + "a" + margins + "b", "ab|", 1, kNone},
+        {"other margins after a paragraph", margins + "a" + par + other + "b", "a~b|", 2, 0},
         {"other margins before a paragraph code",
-         margins + "a" + Stream().Par().bytes() + other + Record(c::JustifyCenter) + "b", "a|~b|",
+         margins + "a" + par + other + Record(c::JustifyCenter) + "b", "a~b|", 2, 0},
+        {"a page break, then other margins", margins + "a" + par + page + other + "b", "a~b|", 2,
          2},
+        {"a page break before a paragraph code",
+         margins + "a" + par + page + other + Record(c::JustifyCenter) + "b", "a~b|", 2, 2},
+        {"a page break and no section", margins + "a" + par + page + "b", "a|~b|", 1, kNone},
+        {"a page break, then an empty paragraph", margins + "a" + par + page + par + "b", "a|~|b|",
+         1, kNone},
+        {"a page break at the end", margins + "a" + par + page, "a|~|", 1, kNone},
+        {"other margins inside a paragraph", margins + "a" + other + "b", "a~b|", 2, 0},
     };
     for (const Case& k : cases) {
         auto w = Write(Stream().Source().bytes() + k.body);
         ASSERT_EQ(w.result, 0) << k.name;
         EXPECT_EQ(Visible(w.doc.text), k.text) << k.name;
         const std::string sed = w.doc.Table(136);
-        EXPECT_EQ(sed.size(), 4 + k.sections * 16) << k.name;
+        ASSERT_EQ(sed.size(), 4 + k.sections * 16) << k.name;
         // Every section's list on a 512-byte boundary; the positions end with the text.
+        uint32_t fc = 0;
         for (size_t i = 0; i < k.sections; ++i) {
             const size_t at = 4 * (k.sections + 1) + 12 * i + 2;
-            const uint32_t fc = static_cast<uint8_t>(sed[at]) |
-                                static_cast<uint8_t>(sed[at + 1]) << 8 |
-                                static_cast<uint8_t>(sed[at + 2]) << 16;
+            fc = static_cast<uint8_t>(sed[at]) | static_cast<uint8_t>(sed[at + 1]) << 8 |
+                 static_cast<uint8_t>(sed[at + 2]) << 16;
             EXPECT_EQ(fc % 512, 0u) << k.name;
         }
         const size_t last = 4 * k.sections;
         const uint32_t end = static_cast<uint8_t>(sed[last]) | static_cast<uint8_t>(sed[last + 1])
                                                                    << 8;
         EXPECT_EQ(end, w.doc.text.size()) << k.name;
+        ASSERT_LT(fc + 2, w.doc.stream.size()) << k.name;
+        const std::string list = w.doc.stream.substr(fc + 2, w.doc.U16(fc));
+        const auto bkc = w6test::FindSprm(list, 142);
+        EXPECT_EQ(bkc ? w6test::OperandValue(*bkc) : kNone, k.last_break) << k.name;
     }
 }
 

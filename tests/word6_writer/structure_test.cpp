@@ -67,10 +67,11 @@ TEST(Word6WriterStructure, SectionsAndTheirLists) {
     auto three = Write(Stream().Source().bytes() + kMargins + "a" + Par() + kOther + "b" + Par() +
                        kMargins + "c" + Par());
     ASSERT_EQ(three.result, 0);
-    EXPECT_EQ(Visible(three.doc.text), "a|~b|~c|");
+    // Each section ends with the paragraph mark its codes follow, made its section mark.
+    EXPECT_EQ(Visible(three.doc.text), "a~b~c|");
     const std::string sed = three.doc.Table(136);
     ASSERT_EQ(sed.size(), 4u * 4 + 3 * 12);
-    EXPECT_EQ(Longs(sed, 4), (std::vector<uint32_t>{0, 3, 6, 8}));
+    EXPECT_EQ(Longs(sed, 4), (std::vector<uint32_t>{0, 2, 4, 6}));
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(Get32(sed, 16 + 12 * i + 2) % 512, 0u) << i;
     EXPECT_EQ(three.doc.problems, std::vector<std::string>{});
@@ -327,7 +328,7 @@ TEST(Word6WriterStructure, HeaderGroupsBySection) {
         Write(Stream().Source().bytes() + header("H1", "4", "0") + footer("F1") + "one" + Par() +
               kOther + header("H2", "4", "0") + header("T2", "4", "1") + "Two" + Par());
     ASSERT_EQ(w.result, 0);
-    EXPECT_EQ(Visible(w.doc.text), "one|~Two|");
+    EXPECT_EQ(Visible(w.doc.text), "one~Two|");
     // Stories in section order, each section's in Word's order: odd header, odd footer; odd
     // header, first-page header.
     const int32_t start = 768 + static_cast<int32_t>(w.doc.U32(52) + w.doc.U32(56));
@@ -348,6 +349,23 @@ TEST(Word6WriterStructure, HeaderGroupsBySection) {
                        Record(c::HeaderFooterEnd, {"2", "4", "0", "0"}) + "x" + Par());
     ASSERT_EQ(empty.result, 0);
     EXPECT_EQ(Longs(empty.doc.Table(176), 3), (std::vector<uint32_t>{0, 2, 5}));
+
+    // The story's extra paragraph has the properties of its last one: codes behind that
+    // paragraph's mark (a reader closes the paragraph's widow control there) end with the
+    // story.
+    auto closed = Write(Stream().Source().bytes() + Record(c::HeaderBegin, {"0"}) +
+                        Record(c::WidowOrphanOn, {"2"}) + "H" + Par() + Record(c::WidowOrphanOff) +
+                        Record(c::HeaderFooterEnd, {"2", "4", "0", "0"}) + "x" + Par());
+    ASSERT_EQ(closed.result, 0);
+    const int32_t story = 768 + static_cast<int32_t>(closed.doc.U32(52) + closed.doc.U32(56));
+    std::vector<int32_t> widow;
+    for (const w6test::Run& run : closed.doc.papx) {
+        if (run.start < story || run.start >= story + 3) continue;
+        auto flag = w6test::FindSprm(run.props.substr(2), 51);
+        widow.push_back(flag ? w6test::OperandValue(*flag) : -1);
+    }
+    EXPECT_EQ(widow, (std::vector<int32_t>{1, 1}))
+        << Visible(closed.doc.stream.substr(static_cast<size_t>(story), 3));
 }
 
 // Stories are converted as the main text is: tables give their cell and row marks, and
@@ -494,8 +512,28 @@ TEST(Word6WriterStructure, Pictures) {
     EXPECT_EQ(Get16(s, offsets[0] + 32), 500);
     EXPECT_EQ(Get16(s, offsets[0] + 34), 1000);
     EXPECT_EQ(s.substr(offsets[0] + 58, 4), std::string("\x01\x00\x09\x00", 4));
-    // The picture's paragraph has single spacing, the next one none of its own.
     EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
+
+    // The picture's paragraph has single spacing, the next one none of its own: not even
+    // when single spacing is asked for right behind the picture's paragraph (a reader ends
+    // the picture paragraph's spacing so). Other spacing there, and single spacing anywhere
+    // else, are the paragraph's own.
+    const std::string single = Record(c::LineSpacing, {"2", "2", "240"});
+    const std::string twice = Record(c::LineSpacing, {"2", "4", "480"});
+    auto spaced =
+        Write(Stream().Source().bytes() + "a" + picture + Par() + single + "b" + Par() + twice +
+              "c" + Par() + single + "d" + Par() + "e" + picture + Par() + twice + "f" + Par());
+    ASSERT_EQ(spaced.result, 0);
+    const std::vector<w6test::Paragraph> paragraphs = w6test::Paragraphs(spaced.doc);
+    ASSERT_EQ(paragraphs.size(), 6u);
+    const int32_t kNone = -1;
+    const int32_t lines[] = {240, kNone, 480, 240, 240, 480};
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        auto line = w6test::FindSprm(paragraphs[i].props.substr(2), 20);
+        EXPECT_EQ(line ? static_cast<int16_t>(w6test::OperandValue(line->substr(0, 2))) : kNone,
+                  lines[i])
+            << paragraphs[i].text;
+    }
 
     // No picture, or one of an unknown format: no block, fHasPic 0.
     auto unknown = Write(Stream().Source().bytes() + "a" + Record(c::PictureHeader, {"699"}) +

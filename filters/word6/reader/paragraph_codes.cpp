@@ -127,7 +127,12 @@ void WriteDefaultTabs(const SectionProperties& s) {
 // Where the last paragraph codes were opened: the main text's end takes back no widow control.
 pvx::PerRun<bool> g_opened;
 
+// Set while the main text's last paragraph is closed. The stream's position alone does not
+// tell: a field or a fast-saved piece read last leaves it elsewhere.
+pvx::PerRun<bool> g_closing_main_text;
+
 bool AtMainTextEnd() {
+    if (g_closing_main_text.Get()) return true;
     int stream = DocStream();
     return stream >= 0 && cfb::CfbReadTell(stream) + 1 == MainTextEnd();
 }
@@ -301,8 +306,16 @@ void CloseParagraphCodes(const ParagraphProperties& p, const SectionProperties& 
     if (p.fNoAutoHyph.set && p.fNoAutoHyph.v) pvx::CodeBare(codes::HyphenationOff);
     if (p.line_set && p.dyaLine != 0) ResetLineSpacing(p.dyaLine);
     if (IndentGiven(p)) RestoreMarginCodes(s, p);
-    if (p.jc.set) pvx::CodeBare(codes::JustifyLeft);
+    if (p.jc.set && p.jc.v != 0) pvx::CodeBare(codes::JustifyLeft);
     if (style && FrameGiven(p) && HasFrameValue(p)) FinishFrame();
+}
+
+void BeginClosingMainText() {
+    g_closing_main_text.Get() = true;
+}
+
+void EndClosingMainText() {
+    g_closing_main_text.Get() = false;
 }
 
 void CloseParagraphDifferences(const ParagraphProperties& a, ParagraphProperties& b,

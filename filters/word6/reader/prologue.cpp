@@ -209,7 +209,9 @@ void WriteSubdocumentEpilogue(const SectionProperties& s, const ParagraphPropert
 
 void WriteDocumentEpilogue(const CharacterProperties& c, const ParagraphProperties& p,
                            const SectionProperties& s) {
+    BeginClosingMainText();
     WriteSubdocumentEpilogue(s, p, c, 0);
+    EndClosingMainText();
     pvx::CodeBare(codes::HardReturn);
     FreeSubdocuments();
     ClosePieceTable();

@@ -64,6 +64,10 @@ void OpenParagraphCodes(ParagraphProperties& p, const SectionProperties& s, bool
                         const ParagraphProperties* style, int32_t position, bool table_check);
 void CloseParagraphCodes(const ParagraphProperties& p, const SectionProperties& s,
                          const ParagraphProperties* style);
+// Between the two calls the main text's last paragraph is being closed: its widow control is
+// not taken back.
+void BeginClosingMainText();
+void EndClosingMainText();
 void CloseParagraphDifferences(const ParagraphProperties& a, ParagraphProperties& b,
                                const ParagraphProperties& style);
 void OpenParagraphDifferences(const ParagraphProperties& a, ParagraphProperties& b,

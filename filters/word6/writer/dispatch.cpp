@@ -16,6 +16,7 @@
 #include "writer/style_sheet.h"
 #include "writer/subdocuments.h"
 #include "writer/summary.h"
+#include "writer/text_driver.h"
 #include "writer/writer_state.h"
 
 namespace word6::writer {
@@ -278,7 +279,7 @@ bool ReleaseOffAgainstStyle(CharacterProperties& chp) {
 
 int ParagraphCode(int code) {
     WriterState& w = W();
-    if (w.section_changed != 0 && w.position != kTextStart) {
+    if (w.section_changed != 0 && w.position != kTextStart && !EndSectionAtLastMark()) {
         // The section ends before the paragraph that this code begins to format.
         PushBackCode(code);
         return kPageBreak;
@@ -427,6 +428,37 @@ int LineBreak() {
     return kLineBreak;
 }
 
+// A page break right behind a paragraph mark of the main text waits for what follows: the
+// next section's codes, which make the mark a section mark, or anything else, before which
+// it is written as it stands.
+bool HoldsPageBreak() {
+    const WriterState& w = W();
+    return w.subdoc_kind == 0 && !w.page_break_held && w.last_text == kParagraphMark &&
+           w.inside_paragraph == 0 && !InTable();
+}
+
+// The codes of a section's set-up, which come between a section mark's page break and the
+// text of the next section; they leave a held page break waiting.
+bool KeepsPageBreakHeld(int code) {
+    if (IsPageCode(code)) return true;
+    switch (code) {
+        case c::HeaderBegin:
+        case c::FooterBegin:
+        case c::MarkedTextEnd:
+            return true;
+        case c::NumberingDefinition:
+            return !FirstParameterStarts("1", 1);
+        case c::ColumnDefinition: {
+            int ahead[2] = {};
+            return !(PeekBytes(ahead, 2) == 2 && IsTableFlagDigit(ahead[1]));
+        }
+        case c::ColumnsBegin:
+            return W().table_mode != 1;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 bool HandlesCode(int code) {
@@ -438,6 +470,8 @@ bool HandlesCode(int code) {
 int DispatchIrCode(int code) {
     WriterState& w = W();
     w.code = code;
+    if (w.page_break_held && !KeepsPageBreakHeld(code) && !EndSectionAtLastMark())
+        WriteHeldPageBreak();
     if (IsParagraphCode(code)) return ParagraphCode(code);
     if (IsCharacterCode(code)) {
         w.char_changed |= HandleCharCode(code, w.char_pending);
@@ -482,6 +516,10 @@ int DispatchIrCode(int code) {
             return kParagraphMark;
         case c::HardPageBreak:
             pvx::CodeSkip();
+            if (HoldsPageBreak()) {
+                w.page_break_held = true;
+                return -1;
+            }
             return kPageBreak;
         case c::LineBreak:
             return LineBreak();

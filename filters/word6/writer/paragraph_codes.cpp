@@ -2,12 +2,14 @@
 // switches here; indents, borders, shading, numbering, frames and tables in their own files.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "pvx/catalogue.h"
 #include "pvx/records.h"
 #include "pvx/stream.h"
 #include "pvx/tabs.h"
 #include "word6_shared.h"
+#include "writer/dispatch.h"
 #include "writer/input.h"
 #include "writer/paragraph_rules.h"
 #include "writer/paragraphs.h"
@@ -30,7 +32,7 @@ int Justify(ParagraphProperties& pap, uint8_t value) {
     return same ? 0 : 1;
 }
 
-int LineSpacing(ParagraphProperties& pap) {
+int LineSpacing(ParagraphProperties& pap, bool in_text) {
     pvx::ParamDecRead();  // the spacing before
     int half_lines = pvx::ParamDecRead();
     int twips = pvx::ParamDecRead();
@@ -40,9 +42,49 @@ int LineSpacing(ParagraphProperties& pap) {
         line = twips >= 0 ? twips
                           : static_cast<int32_t>(
                                 std::min<int64_t>(int64_t{half_lines} * 120, kMostLineSpacing));
+    // Single spacing right behind a picture's paragraph is that paragraph's own spacing
+    // ending (a reader closes it so): the paragraphs after it keep none of their own, as the
+    // picture's spacing left them.
+    if (in_text && line == kSingleLine && W().picture_spacing_ended) return 0;
     pap.line.Set(line);
     pap.line_multiple = 0;
     return 1;
+}
+
+// Whether a paragraph mark comes next, before any text, behind paragraph and character codes
+// only. A style's end met at the start of a paragraph then ends the range of that (empty)
+// paragraph, as a reader ends a range ahead of its last mark, and not the paragraph before.
+// What was read is given back.
+bool MarkComesBeforeText() {
+    constexpr int kMostRecords = 64;
+    std::string ahead;
+    bool mark = false;
+    bool ended = false;
+    auto take = [&]() {
+        const int b = ended ? -1 : pvx::InByte();
+        if (b == -1)
+            ended = true;
+        else
+            ahead += static_cast<char>(b);
+        return b;
+    };
+    for (int n = 0; n < kMostRecords && !mark; ++n) {
+        if (take() != pvx::kEsc) break;
+        int head[4] = {};
+        for (int& h : head)
+            h = take();
+        for (int depth = 1; depth > 0 && !ended;) {
+            const int r = take();
+            if (r == pvx::kEsc) ++depth;
+            if (r == pvx::kRs) --depth;
+        }
+        if (ended) break;
+        const int code = pvx::CodePack(head[1], head[2], head[3]);
+        mark = code == c::HardReturn;
+        if (!mark && !IsParagraphCode(code) && !IsCharacterCode(code)) break;
+    }
+    PushBack(ahead);
+    return mark;
 }
 
 int LineHeight(ParagraphProperties& pap) {
@@ -167,7 +209,7 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
             return 1;
         }
         case c::LineSpacing:
-            return LineSpacing(pap);
+            return LineSpacing(pap, in_text);
         case c::LineHeight:
             return LineHeight(pap);
         case c::RightIndent:
@@ -189,7 +231,8 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
         case c::NamedFormatBegin:
             return StyleBegins(pap, sep);
         case c::NamedFormatEnd:
-            if (in_text && w.inside_paragraph == 0) {
+            pvx::CodeSkip();
+            if (in_text && w.inside_paragraph == 0 && !MarkComesBeforeText()) {
                 // The style ended with the paragraph before (its end came after the paragraph
                 // mark): the paragraph that begins here is Normal.
                 pap.style = 0;
@@ -197,7 +240,6 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
             } else {
                 w.back_to_normal = 1;
             }
-            pvx::CodeSkip();
             pvx::UnreadByte(pvx::kRs);
             return 0;
         case c::FrameBegin:

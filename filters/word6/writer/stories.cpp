@@ -137,7 +137,11 @@ int32_t DispatchSubdocumentText(int capture, int story_queue, int mark, int kind
     word6::writer::PopInputSource();
     FlushChpx(w.char_written, w.position);
     if (mark == 0) {
-        // A header story ends with one more paragraph.
+        // A header story ends with one more paragraph, in the properties of the story's last
+        // one: the codes behind that paragraph's mark close its properties as the story ends,
+        // and give the extra paragraph none of their own.
+        if (w.para_written.row_end == 0 && w.para_written.in_table.value == 0)
+            w.para_pending = w.para_written;
         AddCharacter(kParagraphMark);
         FlushChpx(w.char_written, w.position);
     }

@@ -10,18 +10,61 @@ namespace word6::writer {
 namespace {
 
 constexpr int kCellMark = 7, kPageBreak = 12, kParagraphMark = 13;
+constexpr uint8_t kBreakContinuous = 0, kBreakNewPage = 2;
+
+// The section just ended: the pending properties become the written ones, and later
+// sections follow without a page break unless they say so.
+void BeginNextSection() {
+    WriterState& w = W();
+    w.section_changed = 0;
+    w.section_written = w.section_pending;
+    w.section_pending.break_kind.Set(kBreakContinuous);
+    w.section_pending.header_set.Off();
+}
 
 }  // namespace
 
+bool EndSectionAtLastMark() {
+    WriterState& w = W();
+    if (w.section_changed == 0 || w.first_section || w.position == kTextStart) return false;
+    if (w.subdoc_kind != 0 || w.last_text != kParagraphMark || w.inside_paragraph != 0 ||
+        w.para_written.in_table.value != 0)
+        return false;
+    const int mark = pvx::QueuePop(w.text_queue);
+    if (mark != kParagraphMark) {
+        if (mark >= 0) pvx::QueuePut(mark, w.text_queue);
+        return false;
+    }
+    pvx::QueuePut(kPageBreak, w.text_queue);
+    w.last_text = kPageBreak;
+    FlushSection(w.section_written, w.position);
+    BeginNextSection();
+    w.section_written.break_kind.Set(w.page_break_held ? kBreakNewPage : kBreakContinuous);
+    w.page_break_held = false;
+    return true;
+}
+
+void WriteHeldPageBreak() {
+    WriterState& w = W();
+    w.page_break_held = false;
+    // It stands where it was met, ahead of the section codes read since.
+    const int changed = w.section_changed;
+    w.section_changed = 0;
+    AddCharacter(kPageBreak);
+    w.section_changed = changed;
+}
+
 void AddCharacter(int c) {
     WriterState& w = W();
+    w.picture_spacing_ended = false;
+    if (w.page_break_held && !EndSectionAtLastMark()) WriteHeldPageBreak();
     if (w.char_changed != 0) {
         FlushChpx(w.char_written, w.position);
         w.char_changed = 0;
         w.char_written = w.char_pending;
         w.char_pending.picture.Off();
     }
-    if (w.section_changed != 0) {
+    if (w.section_changed != 0 && !EndSectionAtLastMark()) {
         if (w.first_section || w.position == kTextStart) {
             // The first section's properties, wherever they stand: no break.
             w.first_section = false;
@@ -31,10 +74,7 @@ void AddCharacter(int c) {
             if (c != kPageBreak) w.held = c;
             c = kPageBreak;
         }
-        w.section_changed = 0;
-        w.section_written = w.section_pending;
-        w.section_pending.break_kind.Set(0);  // later sections follow without a page break
-        w.section_pending.header_set.Off();
+        BeginNextSection();
     }
     w.inside_paragraph = 1;
     if (c == kPageBreak || c == kParagraphMark || c == kCellMark) {
@@ -48,6 +88,7 @@ void AddCharacter(int c) {
             w.para_pending.line.present = 0;
             w.para_pending.line.value = 240;
             w.picture_line_spacing = false;
+            w.picture_spacing_ended = true;
         }
     }
     PutText(c);

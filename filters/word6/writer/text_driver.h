@@ -9,6 +9,13 @@ namespace word6::writer {
 
 // One character of the text being read, after what it ends.
 void AddCharacter(int c);
+// A section whose codes came right behind a paragraph mark ends with that mark: the mark
+// written last becomes the section mark (a Word section mark ends the paragraph it stands
+// in), and a held page break makes the new section begin a new page. Whether it did; when
+// not, the section begins at the next character as before.
+bool EndSectionAtLastMark();
+// A held page break that no section took, written as it stands.
+void WriteHeldPageBreak();
 // The font a character of its own font had goes back once the character is in the text.
 void RestoreFont();
 // A change of character properties the codes asked for takes effect at the current position.

@@ -76,6 +76,10 @@ void ReadDocument() {
             continue;
         }
         int c = pvx::InByte();
+        if (c == -1 && w.page_break_held) {
+            WriteHeldPageBreak();
+            continue;
+        }
         if (c == -1) {
             if (!supplied && InputEndsInsideRecord()) pvx::Warn(5, pvx::why::kInputEndsEarly);
             if (w.last_text == kParagraphMark) break;

@@ -133,6 +133,9 @@ struct WriterState {
     int last_text = -1;
     int32_t position = kTextStart;  // the stream offset of the next character
     int held = -1;  // a character that comes next, after the section break it waited for
+    // A page break right behind a paragraph mark, not written yet: when a section's codes
+    // follow it, the mark becomes the section mark and the section begins a new page.
+    bool page_break_held = false;
 
     // Change flags the handlers set and the driver acts on before the next character.
     int char_changed = 0;
@@ -223,6 +226,9 @@ struct WriterState {
     int32_t picture_count = 0;  // bytes of the current picture
     int32_t picture_number = 0x70000000;
     bool picture_line_spacing = false;
+    // From the end of a picture's paragraph, whose spacing went back to none, to the next
+    // character.
+    bool picture_spacing_ended = false;
     int picture_queue = -1;
     std::vector<std::string> picture_headers;  // 58-byte descriptors
     std::vector<int32_t> picture_offsets;      // by picture number less the first
