@@ -720,6 +720,39 @@ def headings():
     ], styles=styles)
 
 
+def headings_sized():
+    """The headings with runs that repeat their style's font, size and bold, as Word 95 writes
+    them."""
+    doc = headings()
+    for para in doc.paragraphs:
+        size = 30 if para.istd == 1 else 28 if para.istd == 2 else 20
+        for run in para.runs:
+            run.sprms = FONT(0) + SIZE(size) + (BOLD if para.istd else b'')
+    return doc
+
+
+def char_style():
+    """A character style that sets no size, in paragraphs of a 12-point Normal."""
+    styles = default_styles()
+    styles[0].chp = SIZE(24)
+    styles.append(Style('Strong', kind=2, sti=87, base=10, next_style=11, chp=BOLD))
+    strong = sprm_word(80, len(styles) - 1)
+    return Document([
+        Para(['Plain ', Run('strong', strong), ' and plain again.']),
+        Para([Run('Strong', strong)]),
+        Para(['The last paragraph.']),
+    ], styles=styles)
+
+
+def explicit_off():
+    """Runs that turn bold off: under a Normal without bold, and under a bold heading."""
+    off = sprm_byte(85, 0)
+    return Document([
+        Para(['Plain ', Run('not bold', off), ' after.']),
+        Para(['Bold ', Run('not bold', off), ' bold again'], istd=1),
+    ])
+
+
 def accented():
     return Document([
         Para(['Caf\u00e9 cr\u00e8me, na\u00efve fa\u00e7ade, \u00fcber Stra\u00dfe.']),
@@ -1319,6 +1352,9 @@ FIXTURES = {
     'outline_columns': outline_columns,
     'three_paragraphs': three_paragraphs,
     'headings': headings,
+    'headings_sized': headings_sized,
+    'char_style': char_style,
+    'explicit_off': explicit_off,
     'accented': accented,
     'sections': sections,
     'fast_saved': fast_saved,

@@ -93,8 +93,11 @@ const std::vector<Expected> kExpected = {
      "reader knows the English picture letters and keeps j and a as text, which LibreOffice "
      "then shows as letters"},
     {"divenbog", Variant::kEither, Kind::kHeadersFooters, Cover::kAll, "",
-     "the header story holds a header and a footer that the section's own list names no "
-     "flags for; LibreOffice shows none of them, our reader gives them to the section"},
+     "the file is fast-saved: the section's header flags (sprmSGprfIhdt 0x0A, an odd-page "
+     "header and footer) and its title page stand in the property modifiers of its pieces "
+     "(the one that ends the section among them), not in the section's own list; the reader "
+     "applies them as Word does and gives the section the two stories the header table "
+     "holds, LibreOffice reads the section's list alone and shows none"},
 };
 
 struct Document {
@@ -159,6 +162,9 @@ const struct {
     {"Word6_sections", "poi/Word6_sections.doc", {Kind::kPageSizes}},
     {"Word6_sections2", "poi/Word6_sections2.doc", {Kind::kHeadersFooters}},
     {"Bug49933", "poi/Bug49933.doc", {Kind::kCells}},
+    {"divenbog",
+     "not mended yet: in the header story's added paragraph the font change the first round "
+     "gives at its start comes after its closing codes in the next round"},
     {"Bug51944", "poi/Bug51944.doc", {}},
     {"Bug60936", "poi/Bug60936.doc", {}},
     {"Bug50955", "more/word6/poi-Bug50955.doc", {}},
@@ -344,23 +350,34 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 constexpr char kHiddenText[] =
     "the first round makes hidden text an annotation, and the second reads the annotation "
     "inline as text";
-constexpr char kFirstFont[] =
-    "not mended yet: the font and size of the first paragraph (the prologue's FontChange) "
-    "and the tab stops after it come out differently from our document";
+constexpr char kStyleEndBeforeMark[] =
+    "not mended yet: the reader closes a paragraph's style (its closing codes return to the "
+    "document's 10-point Times New Roman) before the paragraph mark, so the writer gives the "
+    "mark of a header's empty paragraph that font and bold off, which the next round reads "
+    "against the style";
 const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"hidden_paragraph", kHiddenText},
     {"attributes", kHiddenText},
-    {"headings", kFirstFont},
-    {"autonum", kFirstFont},
-    {"Word6_sections2", kFirstFont},
-    {"Bug49933", kFirstFont},
-    {"Bug60942", kFirstFont},
-    {"TestInvertedClassID", kFirstFont},
-    {"divenbog", kFirstFont},
-    {"52117", kFirstFont},
-    {"Bug51944", "not mended yet: the keep-together records of the fast-saved pieces"},
-    {"Bug60936", "not mended yet: bold and indents of the first paragraph"},
-    {"Bug50955", "not mended yet: the language and indents of the first paragraph"},
+    {"Word6_sections2", kStyleEndBeforeMark},
+    {"Bug60942",
+     "not mended yet: as for Word6_sections2 in the header; and in a table a cell's first "
+     "field or text comes after the tab stops of the cell's paragraph in the second round"},
+    {"TestInvertedClassID",
+     "not mended yet: the document's default tab stops are every 708 twips; the writer knows "
+     "only 720 for its document, so the stops the reader gives at every 708 twips come back "
+     "beside the 720 grid, and the indents measured against them move; and the header's "
+     "empty paragraphs as in Word6_sections2"},
+    {"divenbog",
+     "not mended yet: in the header story's added paragraph the font change the first round "
+     "gives at its start comes after its closing codes in the next round"},
+    {"Bug51944",
+     "not mended yet: around the page break of the fast-saved pieces the writer gives an "
+     "empty paragraph the widow control that closed the one before, and the break moves "
+     "behind another paragraph mark"},
+    {"Bug50955",
+     "not mended yet: in the footer the codes that close the framed page number's paragraph "
+     "(its widow control, its tab stops) come after its mark, and the writer gives them to "
+     "the paragraph after the frame"},
 };
 
 TEST(Word6Interop, ASecondRoundChangesNothingMore) {

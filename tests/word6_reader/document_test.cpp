@@ -1,6 +1,8 @@
 // Whole conversions of generated documents by PVX49F, as a host runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "doc_support.h"
 #include "host_process.h"
 
@@ -145,6 +147,64 @@ TEST_F(Generated, HeadingStylesAreDefinedWithoutTheirAliasAndMarked) {
               std::string::npos);
     EXPECT_TRUE(Before(c, "MarkedTextBegin kind=02", "MarkedTextEnd kind=02"));
     EXPECT_TRUE(Before(c, "MarkedTextBegin kind=01", "MarkedTextEnd kind=01"));
+}
+
+TEST_F(Generated, RunsRepeatingTheirStylesFontOpenTheTextAsRunsWithout) {
+    // Word 95 gives runs the font and size of their style again; the text opens in the
+    // first character's font and size either way.
+    Converted plain = Run("headings");
+    Converted sized = Run("headings_sized");
+    ASSERT_EQ(plain.result, 0);
+    ASSERT_EQ(sized.result, 0);
+    std::vector<std::string> a = RecordLines(plain), b = RecordLines(sized);
+    const std::string summary = "DocumentSummary ";
+    for (auto* lines : {&a, &b})
+        lines->erase(std::remove_if(lines->begin(), lines->end(),
+                                    [&](const std::string& l) { return l.rfind(summary, 0) == 0; }),
+                     lines->end());
+    EXPECT_EQ(a, b);
+    const int opening = Find(a, "Language language=1033");
+    ASSERT_GE(opening, 0);
+    // The prologue's font is the heading's, before its style begins.
+    const std::string& font = a[static_cast<size_t>(opening) + 1];
+    EXPECT_EQ(font.rfind("FontChange ", 0), 0u) << font;
+    EXPECT_NE(font.find("size_twips=300"), std::string::npos) << font;
+}
+
+TEST_F(Generated, ACharacterStyleWithoutASizeKeepsTheParagraphsSize) {
+    // Normal is 12 points; the character style sets bold only, so neither its ranges nor the
+    // paragraph marks after them change the size.
+    Converted c = Run("char_style");
+    ASSERT_EQ(c.result, 0);
+    std::vector<std::string> body = BodyEntries(c);
+    const int first = Find(body, "\"Plain \"");
+    const int last = Find(body, "NamedFormatEnd name=\"Normal\"");
+    ASSERT_GE(first, 0);
+    ASSERT_GT(last, first);
+    int bold = 0;
+    for (int i = first; i < last; ++i) {
+        const std::string& e = body[static_cast<size_t>(i)];
+        EXPECT_EQ(e.rfind("FontChange", 0), std::string::npos) << e;
+        bold += e == "BoldOn weight=500" ? 1 : 0;
+    }
+    EXPECT_EQ(bold, 2);
+}
+
+TEST_F(Generated, ARunThatTurnsBoldOffGivesBackOnlyTheStylesBold) {
+    Converted c = Run("explicit_off");
+    ASSERT_EQ(c.result, 0);
+    std::vector<std::string> body = BodyEntries(c);
+    // Under Normal, which has no bold, the text after the run stays plain.
+    const int plain = Find(body, "\"Plain \"");
+    const int after = Find(body, "\"not bold after.\"", plain);
+    ASSERT_GE(plain, 0);
+    ASSERT_GT(after, plain);
+    EXPECT_EQ(body[static_cast<size_t>(plain) + 1], "BoldOff");
+    // Under the bold heading the run's end turns bold back on.
+    const int off = Find(body, "\"not bold\"", after);
+    ASSERT_GT(off, after);
+    EXPECT_EQ(body[static_cast<size_t>(off) + 1], "BoldOn weight=500");
+    EXPECT_EQ(body[static_cast<size_t>(off) + 2], "\" bold again\"");
 }
 
 TEST_F(Generated, AccentedTextGoesOutAsWindowsCharacters) {

@@ -254,6 +254,83 @@ TEST(Word6WriterStructure, AStylesEndAfterItsParagraphMark) {
     EXPECT_EQ(Get16(paragraphs[0].props, 0), 16);
     EXPECT_EQ(Get16(paragraphs[1].props, 0), 0);
     EXPECT_EQ(Get16(paragraphs[2].props, 0), 0);
+
+    // An empty paragraph whose style begins and ends before its mark keeps the style.
+    auto empty = Write(Stream().Source().bytes() + heading + "body" + Par() +
+                       Record(c::NamedFormatBegin, {"Heading"}) + Record(c::NamedFormatCodesEnd) +
+                       Record(c::NamedFormatEnd, {"Heading"}) + Par() + "more" + Par());
+    ASSERT_EQ(empty.result, 0);
+    paragraphs = w6test::Paragraphs(empty.doc);
+    ASSERT_EQ(paragraphs.size(), 3u);
+    EXPECT_EQ(Get16(paragraphs[0].props, 0), 0);
+    EXPECT_EQ(Get16(paragraphs[1].props, 0), 16);
+    EXPECT_EQ(Get16(paragraphs[2].props, 0), 0);
+}
+
+// A heading as our reader gives a Word heading: the document's left justification and page
+// set-up ahead of the style, the style's range marked as a contents entry without a text.
+TEST(Word6WriterStructure, AHeadingStylesParagraphAtTheStart) {
+    const std::string heading =
+        Stream()
+            .Raw(c::NamedFormatDefinition,
+                 "heading 1\x1F"
+                 "2\x1F" +
+                     Record(c::JustifyCenter) + Record(c::BoldOn) + Record(c::NamedFormatOffCodes))
+            .bytes();
+    const std::string mark = Record(c::MarkedTextBegin, {"01", ""});
+    auto w =
+        Write(Stream().Source().bytes() + heading + kMargins + Record(c::JustifyLeft) +
+              Record(c::NamedFormatBegin, {"heading 1", "2", "0"}) +
+              Record(c::NamedFormatCodesEnd) + mark + "Title" + Record(c::MarkedTextEnd, {"01"}) +
+              Record(c::NamedFormatEnd, {"heading 1"}) + Par() + Record(c::JustifyLeft) +
+              Record(c::NamedFormatBegin, {"heading 1", "2", "0"}) +
+              Record(c::NamedFormatCodesEnd) + mark + "Next" + Par());
+    ASSERT_EQ(w.result, 0);
+    // Word's contents take the paragraph by its style: no TC field, and no section break
+    // ahead of the text.
+    EXPECT_EQ(Visible(w.doc.text), "Title|Next|");
+    auto paragraphs = w6test::Paragraphs(w.doc);
+    ASSERT_EQ(paragraphs.size(), 2u);
+    for (const auto& p : paragraphs) {
+        EXPECT_EQ(Get16(p.props, 0), 16);
+        // Centred by the style: the left justification before it closed what came before.
+        EXPECT_FALSE(w6test::FindSprm(p.props.substr(2), 5)) << p.text;
+    }
+    EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
+
+    // A field first in the text stays in the first section, with the paragraph codes after it.
+    auto field = Write(Stream().Source().bytes() + kMargins + Record(c::PageNumber) +
+                       Record(c::KeepWithNext) + "x" + Par());
+    ASSERT_EQ(field.result, 0);
+    EXPECT_EQ(Visible(field.doc.text), "^19 PAGE ^20^21x|");
+    EXPECT_EQ(field.doc.Table(136).size(), 2u * 4 + 12);
+}
+
+// The paragraph run that covers a text position.
+const w6test::Run* ParagraphRunAt(const w6test::Document& d, int32_t position) {
+    for (const w6test::Run& r : d.papx)
+        if (r.start <= position && position < r.end) return &r;
+    return nullptr;
+}
+
+// The paragraph a header story ends with does not take the closing widow control of the one
+// before it.
+TEST(Word6WriterStructure, TheParagraphThatEndsAHeaderKeepsItsStyles) {
+    auto w = Write(Stream().Source().bytes() + Record(c::HeaderBegin, {"0"}) +
+                   Record(c::WidowOrphanOn, {"2"}) + "Head" + Par() + Record(c::WidowOrphanOff) +
+                   Record(c::HeaderFooterEnd, {"2", "4", "0", "0"}) + "body" + Par());
+    ASSERT_EQ(w.result, 0);
+    const int32_t story = 768 + static_cast<int32_t>(w.doc.U32(52) + w.doc.U32(56));
+    ASSERT_GE(w.doc.U32(60), 6u);
+    EXPECT_EQ(Visible(w.doc.stream.substr(static_cast<size_t>(story), 6)), "Head||");
+    const w6test::Run* head = ParagraphRunAt(w.doc, story);
+    const w6test::Run* added = ParagraphRunAt(w.doc, story + 5);
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(added, nullptr);
+    ASSERT_NE(head, added);
+    EXPECT_EQ(Operand(head->props.substr(2), 51), 1);
+    EXPECT_FALSE(w6test::FindSprm(added->props.substr(2), 51));
+    EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
 }
 
 TEST(Word6WriterStructure, NotesHeadersAndAnnotations) {
@@ -350,9 +427,9 @@ TEST(Word6WriterStructure, HeaderGroupsBySection) {
     ASSERT_EQ(empty.result, 0);
     EXPECT_EQ(Longs(empty.doc.Table(176), 3), (std::vector<uint32_t>{0, 2, 5}));
 
-    // The story's extra paragraph has the properties of its last one: codes behind that
+    // The story's extra paragraph has the properties of its last one, but codes behind that
     // paragraph's mark (a reader closes the paragraph's widow control there) end with the
-    // story.
+    // story: the extra one keeps its style's widow control.
     auto closed = Write(Stream().Source().bytes() + Record(c::HeaderBegin, {"0"}) +
                         Record(c::WidowOrphanOn, {"2"}) + "H" + Par() + Record(c::WidowOrphanOff) +
                         Record(c::HeaderFooterEnd, {"2", "4", "0", "0"}) + "x" + Par());
@@ -364,7 +441,7 @@ TEST(Word6WriterStructure, HeaderGroupsBySection) {
         auto flag = w6test::FindSprm(run.props.substr(2), 51);
         widow.push_back(flag ? w6test::OperandValue(*flag) : -1);
     }
-    EXPECT_EQ(widow, (std::vector<int32_t>{1, 1}))
+    EXPECT_EQ(widow, (std::vector<int32_t>{1, -1}))
         << Visible(closed.doc.stream.substr(static_cast<size_t>(story), 3));
 }
 

@@ -31,6 +31,15 @@ const Given<int32_t>* FirstGiven(Given<int32_t> CharacterProperties::*field,
     return nullptr;
 }
 
+// Whether the first style record that gives the attribute has it on: a run that turns it off
+// gives it back at its end only then.
+bool StyleTurnsOn(Given<uint8_t> CharacterProperties::*field, const CharacterProperties* cs,
+                  const CharacterProperties* ps) {
+    for (const CharacterProperties* r : {cs, ps})
+        if (r && (r->*field).set) return (r->*field).v != 0;
+    return false;
+}
+
 void Plain(uint8_t& state, bool on, int on_code, int off_code) {
     pvx::CodeBare(on ? on_code : off_code);
     state = on ? 1 : 0;
@@ -366,8 +375,8 @@ void ChpOffCodes(const CharacterProperties* ps, const CharacterProperties* cs,
         if (!f.set) continue;
         if (f.v != 0)
             kToggles[i].write(false);
-        else if (restore)
-            kToggles[i].write(true);
+        else if (restore && StyleTurnsOn(kToggles[i].field, cs, ps))
+            kToggles[i].write(true);  // the run turned its style's attribute off
     }
     if (run.hps.set) {
         const Given<int32_t>* v = FirstGiven(&CharacterProperties::hps, cs, ps, nullptr);

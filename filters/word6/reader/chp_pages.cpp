@@ -22,8 +22,44 @@ struct CharacterPages {
     int64_t first = 0, limit = 0;
     int index = 0;
     CharacterProperties record;
+    // The styles last compared with: a paragraph style's record and a character style index,
+    // and the record of both.
+    bool compared = false;
+    CharacterProperties compared_para;
+    int32_t compared_istd = 0;
+    CharacterProperties compared_style;
 };
 pvx::PerRun<CharacterPages> g_pages;
+
+// The value stays: a symbol character takes its size from the run.
+template <typename T>
+void DropIfStyles(Given<T>& run, const Given<T>& style) {
+    if (run.set && style.set && run.v == style.v) run.set = 0;
+}
+
+// A font, size, language, letter spacing, colour, underline or two-valued attribute that a run
+// gives with the very value its styles give counts as not given: Word writes runs both with and
+// without such values, and the records written for a run must not depend on which.
+void DropStyleValues(CharacterPages& t, CharacterProperties& c,
+                     const CharacterProperties& para_style) {
+    if (!t.compared || t.compared_istd != c.istd.v || !(t.compared_para == para_style)) {
+        t.compared_style = para_style;
+        GetCharStyleChp(c.istd.v, t.compared_style, false);
+        t.compared_para = para_style;
+        t.compared_istd = c.istd.v;
+        t.compared = true;
+    }
+    const CharacterProperties& style = t.compared_style;
+    for (auto field :
+         {&CharacterProperties::fBold, &CharacterProperties::fItalic,
+          &CharacterProperties::fOutline, &CharacterProperties::fSmallCaps,
+          &CharacterProperties::fCaps, &CharacterProperties::fStrike, &CharacterProperties::fShadow,
+          &CharacterProperties::ico, &CharacterProperties::kul})
+        DropIfStyles(c.*field, style.*field);
+    for (auto field : {&CharacterProperties::ftc, &CharacterProperties::hps,
+                       &CharacterProperties::lid, &CharacterProperties::dxaSpace})
+        DropIfStyles(c.*field, style.*field);
+}
 
 void TakePage(CharacterPages& t, const uint8_t* page) {
     int crun = std::min<int>(page[kPageSize - 1], kMaxRuns);
@@ -70,12 +106,14 @@ int GetChpAt(int32_t p, CharacterProperties& c, const CharacterProperties& para_
             c = t.record;
             ApplyPiecePrmToChp(p, c, &para_style);
         }
+        DropStyleValues(t, c, para_style);
         return 0;
     }
     InitChp(c);
     RunHit hit = FindRun(t.runs, t.order, f, t.kept && f < t.first, t.index);
     if (hit.index < 0) {
         ApplyPiecePrmToChp(p, c, &para_style);
+        DropStyleValues(t, c, para_style);
         return -1;
     }
     t.kept = true;
@@ -95,6 +133,7 @@ int GetChpAt(int32_t p, CharacterProperties& c, const CharacterProperties& para_
     ApplyCharacterModifierBytes(bytes, static_cast<size_t>(got), c, &style);
     t.record = c;
     ApplyPiecePrmToChp(p, c, &para_style);
+    DropStyleValues(t, c, para_style);
     return 0;
 }
 

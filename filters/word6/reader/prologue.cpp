@@ -76,6 +76,16 @@ void NumberingLevels() {
     pvx::CodeEnd();
 }
 
+// A font, size or language in force at the start of a text: the run's own, else its character
+// style's, else its paragraph style's. Word writes runs both with and without the style's value
+// repeated; the text's opening state must be the same for both.
+int32_t InForce(Given<int32_t> CharacterProperties::*field, const CharacterProperties& run,
+                const CharacterProperties& char_style, const CharacterProperties& para_style) {
+    for (const CharacterProperties* r : {&run, &char_style, &para_style})
+        if ((r->*field).set) return (r->*field).v;
+    return (run.*field).v;
+}
+
 int JcInForce(const ParagraphProperties& p, const ParagraphProperties& style) {
     return p.jc.set ? p.jc.v : (style.jc.set ? style.jc.v : 0);
 }
@@ -159,11 +169,12 @@ void WriteTextPrologue(SectionProperties& s, ParagraphProperties& p, CharacterPr
         WriteStyleDefinitions(s);
         NumberingLevels();
         WriteSectionSetup(s, position);
-        Dec(codes::Language, {c.lid.v});
-        CharState().language = c.lid.v;
+        const int32_t language = InForce(&CharacterProperties::lid, c, char_style, style_chp);
+        Dec(codes::Language, {language});
+        CharState().language = language;
     }
-    SetFont(c.ftc.v);
-    SetFontSize(c.hps.v);
+    SetFont(InForce(&CharacterProperties::ftc, c, char_style, style_chp));
+    SetFontSize(InForce(&CharacterProperties::hps, c, char_style, style_chp));
     if (kind == 0) pvx::CodeBare(codes::JustifyLeft);
     WriteParagraphTabs(p, s);
     int blank_lines = 0;

@@ -253,10 +253,8 @@ void GetStyleChp(int index, CharacterProperties& c) {
 void GetCharStyleChp(int index, CharacterProperties& c, bool defaults) {
     Styles& t = g_styles.Get();
     if (defaults && t.char_chp.Find(index, c)) return;
-    if (defaults) {
-        InitChp(c);
-        c.hps.Set(20);
-    }
+    // A character style brings only what its chain sets: the paragraph's size stays under it.
+    if (defaults) InitChp(c);
     std::vector<int> chain = Chain(index);
     StyleEntry e;
     for (auto i = chain.rbegin(); i != chain.rend(); ++i) {

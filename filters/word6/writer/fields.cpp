@@ -11,6 +11,7 @@
 #include "writer/bookmarks.h"
 #include "writer/document_stream.h"
 #include "writer/input.h"
+#include "writer/style_sheet.h"
 #include "writer/text_driver.h"
 #include "writer/writer_main.h"
 #include "writer/writer_state.h"
@@ -68,6 +69,7 @@ void PutString(const std::string& text) {
 class FieldWriter {
   public:
     FieldWriter() {
+        TakeFirstSection();
         SettleCharacterRun();
         WriterState& w = W();
         w.inside_paragraph = 1;
@@ -241,12 +243,17 @@ void TableCalculation() {
 void MarkedText() {
     const int kind = pvx::ParamHexRead();
     if (kind < 0 || kind >= 64) return;
-    FieldWriter f;
     if (kind < 32) {
         const std::string text = ReadText(kNameBuffer);
+        // A heading style's paragraph is an entry of the contents by its style: a TC field
+        // without a text of its own would enter it once more, empty.
+        const WriterState& w = W();
+        if (text.empty() && w.paragraph_style_open && IsHeadingStyle(w.para_pending.style)) return;
+        FieldWriter f;
         f.HiddenEntry(" TC \"" + text + "\" \\L " + std::to_string(kind + 1) + " ");
         return;
     }
+    FieldWriter f;
     std::string entry = ReadText(kNameBuffer);
     for (;;) {
         int next = -1;

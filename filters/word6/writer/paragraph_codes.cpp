@@ -126,7 +126,16 @@ int StyleBegins(ParagraphProperties& pap, SectionProperties& sep) {
     const int index = ResolveStyleName(name, sep);
     W().style_index = index;
     // A character style leaves the paragraph's style as it is.
-    if (index != kDefaultParagraphFont && !IsCharacterStyle(index)) pap.style = index;
+    if (index != kDefaultParagraphFont && !IsCharacterStyle(index)) {
+        pap.style = index;
+        W().style_begun_since_mark = true;
+        // Left justification read between two paragraphs closes the alignment of the one
+        // before: the paragraph this style begins takes the style's own unless it states one
+        // after this code.
+        if (W().inside_paragraph == 0 && pap.justification.present != 0 &&
+            pap.justification.value == 0)
+            pap.justification.Off();
+    }
     W().back_to_normal = 0;
     pvx::CodeSkip();
     pvx::UnreadByte(pvx::kRs);
@@ -232,7 +241,8 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
             return StyleBegins(pap, sep);
         case c::NamedFormatEnd:
             pvx::CodeSkip();
-            if (in_text && w.inside_paragraph == 0 && !MarkComesBeforeText()) {
+            if (in_text && w.inside_paragraph == 0 && !w.style_begun_since_mark &&
+                !MarkComesBeforeText()) {
                 // The style ended with the paragraph before (its end came after the paragraph
                 // mark): the paragraph that begins here is Normal.
                 pap.style = 0;
@@ -266,6 +276,7 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
 
 void PrepareNextParagraph(ParagraphProperties& pap, int ended_by) {
     WriterState& w = W();
+    w.style_begun_since_mark = false;
     pap.left_indent.Off();
     pap.first_indent.Off();
     pap.right_indent.Off();

@@ -43,6 +43,7 @@ struct MainText {
     int inside_paragraph, back_to_normal, restore_justification;
     bool font_saved;
     Prop<int32_t> saved_font;
+    bool style_begun_since_mark;
 };
 
 void Save(MainText& m) {
@@ -51,7 +52,7 @@ void Save(MainText& m) {
          w.section_written,       w.section_pending, w.char_changed,     w.para_changed,
          w.section_changed,       w.text_queue,      w.last_text,        w.table_mode,
          w.current_cell,          w.cells_opened,    w.inside_paragraph, w.back_to_normal,
-         w.restore_justification, w.font_saved,      w.saved_font};
+         w.restore_justification, w.font_saved,      w.saved_font,       w.style_begun_since_mark};
 }
 
 void Restore(const MainText& m) {
@@ -75,6 +76,7 @@ void Restore(const MainText& m) {
     w.restore_justification = m.restore_justification;
     w.font_saved = m.font_saved;
     w.saved_font = m.saved_font;
+    w.style_begun_since_mark = m.style_begun_since_mark;
 }
 
 // One story from the capture queue into the story's text: the number of characters it gave.
@@ -97,6 +99,7 @@ int32_t DispatchSubdocumentText(int capture, int story_queue, int mark, int kind
     w.back_to_normal = w.restore_justification = 0;
     w.inside_paragraph = 0;
     w.font_saved = false;
+    w.style_begun_since_mark = false;
     w.subdoc_kind = kind;
     const int32_t start = w.position;
 
@@ -139,9 +142,11 @@ int32_t DispatchSubdocumentText(int capture, int story_queue, int mark, int kind
     if (mark == 0) {
         // A header story ends with one more paragraph, in the properties of the story's last
         // one: the codes behind that paragraph's mark close its properties as the story ends,
-        // and give the extra paragraph none of their own.
+        // and give the extra paragraph none of their own. Widow control read after the last
+        // mark only closed the paragraph before: the added one keeps its style's.
         if (w.para_written.row_end == 0 && w.para_written.in_table.value == 0)
             w.para_pending = w.para_written;
+        w.para_pending.widow_control.Off();
         AddCharacter(kParagraphMark);
         FlushChpx(w.char_written, w.position);
     }

@@ -1,5 +1,6 @@
 #include "writer/style_sheet.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -239,6 +240,18 @@ int StyleIndexByName(const char* name) {
 bool IsCharacterStyle(int index) {
     const StyleEntry* entry = EntryOf(index);
     return entry != nullptr && entry->character;
+}
+
+bool IsHeadingStyle(int index) {
+    const StyleEntry* entry = EntryOf(index);
+    if (entry == nullptr || entry->character) return false;
+    const std::string& name = entry->name;
+    static constexpr char kHeading[] = "heading ";
+    if (name.size() < 9) return false;
+    for (size_t i = 0; i < 8; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kHeading[i]) return false;
+    const bool digit_after = name.size() > 9 && name[9] >= '0' && name[9] <= '9';
+    return name[8] >= '1' && name[8] <= '9' && !digit_after;
 }
 
 bool StyleCharacterProperties(int index, CharacterProperties& out) {

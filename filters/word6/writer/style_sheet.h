@@ -23,6 +23,9 @@ int ResolveStyleName(const char* name, SectionProperties& sep);
 int StyleIndexByName(const char* name);
 // Whether the index is a stored character style.
 bool IsCharacterStyle(int index);
+// Whether the index is a stored paragraph style named "heading" and a level, 1 to 9, whose
+// paragraphs Word's contents collect by their style.
+bool IsHeadingStyle(int index);
 // The character record of a stored style; false (and a cleared record) for an index with
 // none.
 bool StyleCharacterProperties(int index, CharacterProperties& out);

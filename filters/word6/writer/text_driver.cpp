@@ -54,6 +54,15 @@ void WriteHeldPageBreak() {
     w.section_changed = changed;
 }
 
+bool TakeFirstSection() {
+    WriterState& w = W();
+    if (w.section_changed == 0 || !(w.first_section || w.position == kTextStart)) return false;
+    // The first section's properties, wherever they stand: no break.
+    w.first_section = false;
+    BeginNextSection();
+    return true;
+}
+
 void AddCharacter(int c) {
     WriterState& w = W();
     w.picture_spacing_ended = false;
@@ -64,16 +73,11 @@ void AddCharacter(int c) {
         w.char_written = w.char_pending;
         w.char_pending.picture.Off();
     }
-    if (w.section_changed != 0 && !EndSectionAtLastMark()) {
-        if (w.first_section || w.position == kTextStart) {
-            // The first section's properties, wherever they stand: no break.
-            w.first_section = false;
-        } else {
-            FlushSection(w.section_written, w.position + 1);
-            // The section ends before the character, which comes next as it is.
-            if (c != kPageBreak) w.held = c;
-            c = kPageBreak;
-        }
+    if (w.section_changed != 0 && !EndSectionAtLastMark() && !TakeFirstSection()) {
+        FlushSection(w.section_written, w.position + 1);
+        // The section ends before the character, which comes next as it is.
+        if (c != kPageBreak) w.held = c;
+        c = kPageBreak;
         BeginNextSection();
     }
     w.inside_paragraph = 1;
@@ -125,6 +129,7 @@ void RunTo(CharacterProperties& current, const CharacterProperties& next) {
 
 void AddMarkedCharacter(int c, const CharacterProperties& props) {
     WriterState& w = W();
+    TakeFirstSection();
     SettleCharacterRun();
     FlushChpx(w.char_written, w.position);
     w.inside_paragraph = 1;

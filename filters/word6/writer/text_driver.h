@@ -18,6 +18,9 @@ bool EndSectionAtLastMark();
 void WriteHeldPageBreak();
 // The font a character of its own font had goes back once the character is in the text.
 void RestoreFont();
+// Before the text's first character of any kind, the section properties read so far become
+// the first section's, with no break; whether they did.
+bool TakeFirstSection();
 // A change of character properties the codes asked for takes effect at the current position.
 void SettleCharacterRun();
 // A character put into the text as it is: no paragraph ends with it.

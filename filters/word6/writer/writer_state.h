@@ -194,6 +194,9 @@ struct WriterState {
     // Between a paragraph style's NamedFormatBegin and its NamedFormatEnd: an attribute the
     // text switches off there is kept off against the style.
     bool paragraph_style_open = false;
+    // A paragraph style began after the last paragraph mark: its end before the next mark
+    // belongs to the paragraph it began, even one without text.
+    bool style_begun_since_mark = false;
 
     // The font table, in font-number order, and the numbers by face name.
     std::vector<FontRecord> fonts;
