@@ -566,6 +566,12 @@ for language in 03 05 06 0c 15 07 08 09 0a 0b; do
     printf "\x$language\x80l'homme\x00lhomme\x00l'chat\x00L'HOMME\x00l'HOMME\x00a-t-il\x00a-il\x00vas-y\x00-moi\x00l'\x00c'\xe8\x00gl'italiani\x00po'\x00mangiarelo\x00d\xe1melo\x00damelo\x00v\xe1monos\x00faz\xea-lo\x00fazer-lo\x00d\xe3o-o\x00col\x03lecci\xf3\x00l'hommme\x00donnne-moi\x00Hausamt\x00haust\xfcr\x00Arbeitamt\x00Schiffahrt\x00HausNATO\x00STRASSE\x00Haus-\x00zeeegel\x00dataanalyse\x00data-analyse\x00zee\xebegel\x00zee-\xebgel\x00radio\xf6proep\x00paarde-bloem\x00dorp-plein\x00koning-huis\x00stadmuur\x00oud-minister\x00oud-\xebigenaar\x00ziekenhuis-afdeling\x00vredeEU\x00h\xfaisdeur\x00na\xe4pen\x00na\x03apen\x00Zucker\x00Zuk\x03ker\x00Zukker\x00Zuk\x03kerdose\x00Schiff\x03fahrt\x00Haus-t\xfcr\x00NATO-t\xfcr\x00NATO-Haust\xfcr\x00Hans'\x00Haust\xfcr'\x00k\xe4rlekbrev\x00bussstasjon\x00buss-stasjon\x00barnvogn\x00radio-apparat\x00%s\x00%s\x00" \
         "$long" "$sharps" > "$out/spell_verify/affixes-$language"
 done
+# German compounds whose parts are hyphenated forms, and ß written SS next to a joint, with and
+# without the caller's soft-hyphen check (options bit 0x08).
+for options in 80 88; do
+    printf "\x07\x$options\x00Bak\x03kofen\x00Ba\x03kkofen\x00Bakkofen\x00Stofflek\x03ken\x00Stoffflek\x03ken\x00Haus-zukker\x00Zukker-dose\x00Hauszuk\x03ker\x00FUSSSOHLE\x00FUSS-SOHLE\x00STRASSEN-BAHN\x00STRASSENBAHN\x00NATO-STRASSE\x00hausgehen\x00kinderleicht\x00%s\x00" \
+        "$sharps" > "$out/spell_verify/line-break-$options"
+done
 # Misspelt English for the suggestion rounds, over the dictionary itself and (option bit 0x40)
 # over copies whose suggestion tables are mixed with the eight bytes after the options.
 for options in 00 40 41; do

@@ -55,8 +55,10 @@ const Language kLanguages[] = {
     {"ge",
      "Straße\nHaus begin=0\n'tis\nTür end\nArbeit begin=1\nAmt end\nArbeitsamt\nSchiff "
      "begin=0,kind=1\nFahrt end\nNATO end\nStall begin=0,kind=1\nLaterne end\nHans\n"
-     "Zucker begin=0,respelt\nZukker begin=0,split=3\nDose end\nSchiffahrt respelt\n"
-     "Schifffahrt split=6\n"},
+     "Zucker begin=0,respelt\nZukker begin=0,end,split=3\nDose end\nSchiffahrt respelt\n"
+     "Schifffahrt split=6\nFuß begin=0\nSohle end\nStraßen begin=0\nBahn end\n"
+     "Back begin=0\nBakk begin=0,split=3\nOfen end\nStoff begin=0,kind=1\n"
+     "Flecken end,respelt\nFlekken end,split=4\n"},
     {"fr",
      "homme\nl'homme\nd'homme\nécole\nÉcole\nl'école\na\na-t-il\nvas\nvas-y\ndonne\n"
      "donne-moi\nchat\nlors\nyeux\n"},

@@ -47,7 +47,7 @@ TEST(GermanCompounds, JointsLinksAndConsonants) {
     ASSERT_TRUE(k.open());
     CheckCases(k, {
                       {"Haustür", 4, nullptr},
-                      {"haustür", 2, "Haustür"},
+                      {"haustür", 2, ""},  // a compound is a noun: lower case is no compound
                       {"HAUSTÜR", 4, nullptr},
                       {"Arbeitsamt", 4, nullptr},
                       {"Arbeitsamtamt", 2, nullptr},
@@ -146,7 +146,9 @@ TEST(GermanCompounds, WordsWrittenApart) {
 
 TEST(GermanCompounds, SharpSInCapitals) {
     testfiles::TempDir dir;
-    ASSERT_EQ(Compile(dir, 6, "ge", "Straße begin=0\nBahn end\nHaus begin=0\nSpaß end\n",
+    ASSERT_EQ(Compile(dir, 6, "ge",
+                      "Straße begin=0,end\nStraßen begin=0\nBahn end\nHaus begin=0\nSpaß end\n"
+                      "Fuß begin=0\nSohle end\nNATO\n",
                       {"--compounds", Source("ge")}),
               0);
     Checker k(dir.path(), kGermany);
@@ -157,6 +159,32 @@ TEST(GermanCompounds, SharpSInCapitals) {
                       {"Strasse", 2, nullptr},
                       {"STRASSEBAHN", 4, nullptr},
                       {"HAUSSPASS", 4, nullptr},
+                      {"FUSSSOHLE", 2, "FUSS-SOHLE"},  // three s at the joint: a hyphen
+                      {"FUSS-SOHLE", 4, nullptr},
+                      {"Fußsohle", 4, nullptr},
+                      {"STRASSEN-BAHN", 2, "STRASSENBAHN"},  // the ß form written joined
+                      {"NATO-STRASSE", 4, nullptr},
+                  });
+}
+
+// German compounds are nouns: a word in lower case is not analysed as one, whatever its parts;
+// a number before a word part and a beginning before a hyphen still are.
+TEST(GermanCompounds, LowerCaseWordsAreNoCompounds) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge",
+                      std::string(kGerman) + "Kinder begin=0\nleicht end\nkinderleicht\n"
+                                             "gehen end\njährig part\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"kinderleicht", 4, nullptr},  // a word of the list
+                      {"hausgehen", 2, ""},
+                      {"arbeitamt", 2, ""},
+                      {"Hausgehen", 4, nullptr},  // capitalised: analysed
+                      {"10jährig", 4, nullptr},
+                      {"haus-", 4, nullptr},  // a beginning before a hyphen
                   });
 }
 
@@ -483,6 +511,36 @@ TEST(Hyphenation, GermanSpellingChangesAtALineEnd) {
     CheckHyphenated(k, {
                            {"Zuk\x03kerdose", 4, "", nullptr, 0, false},
                            {"Zu\x03kkerdose", 4, "", nullptr, 0, true},
+                       });
+}
+
+// Compounds whose parts are hyphenated forms while the compound is corrected or respelt:
+// Backofen hyphenated Bak-kofen, Stoff + Flecken (Stoff-flek-ken) written with two f.
+TEST(Hyphenation, GermanHyphenatedPartsOfCorrectedCompounds) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge",
+                      "Zucker begin=0,respelt\nZukker begin=0,end,split=3\nDose end\n"
+                      "Haus begin=0\nTür end\nBack begin=0\nBakk begin=0,split=3\nOfen end\n"
+                      "Stoff begin=0,kind=1\nFlecken end,respelt\nFlekken end,split=4\n",
+                      {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckHyphenated(k, {
+                           {"Bak\x03kofen", 2, "Backofen", nullptr, 0, false},
+                           {"Bakkofen", 2, "Backofen", nullptr, 0, true},
+                           {"Haus-zukker", 2, "Hauszucker", nullptr, 0, true},
+                           {"Zukker-dose", 2, "Zuckerdose", nullptr, 0, true},
+                           // The three f of the hyphenated spelling, with its flecken.
+                           {"Stofflek\x03ken", 2, "Stofflecken", "Stoffflecken", 0, false},
+                       });
+    // The caller that checks soft hyphens itself: a part hyphenated at its ck is the whole
+    // word's with c; the other spellings go.
+    k.c->soft_hyphen_check = 1;
+    CheckHyphenated(k, {
+                           {"Bak\x03kofen", 2, "Backofen", nullptr, 0, false},
+                           {"Ba\x03kkofen", 2, "Backofen", nullptr, 0, true},
+                           {"Stoffflek\x03ken", 4, "", nullptr, 0, false},
                        });
 }
 

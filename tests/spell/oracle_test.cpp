@@ -3,16 +3,20 @@
 // the tenth held out. Train words, held-out words and single-edit misspellings go through
 // vlspell-check -l and hunspell -L one a line; we agree on at least 99% of each. The classes of
 // the differences, and the rates against aspell (the same words as a master list) and against
-// hunspell's real en_US, are printed.
+// hunspell's real en_US, are printed. French elisions and German compounds follow, each against
+// hunspell's own dictionary of the language.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 
 #include "charset/classes.h"
 #include "charset/tables.h"
@@ -309,6 +313,159 @@ TEST(SpellOracle, FrenchElisionsAsHunspellsFlagsGiveThem) {
         std::cout << k.name << ": vlspell " << ours * 100 << "% agree with the list, hunspell "
                   << theirs * 100 << "%" << std::endl;
         EXPECT_GE(ours, 0.98) << k.name;
+    }
+}
+
+const char kDeDic[] = "/usr/share/hunspell/de_DE.dic";
+const char kDeAff[] = "/usr/share/hunspell/de_DE.aff";
+
+// German compounds against hunspell's de_DE: its plain forms expanded with unmunch are our list,
+// less a twentieth of the words that split into two list words (directly or with s, es, n, en
+// between them), compiled with --derive-compounds. Held-out compounds, random noun + noun
+// concatenations and random concatenations in lower case go through vlspell-check -l and
+// hunspell -d de_DE -l; the rates of agreement per kind are printed. hunspell knows the held-out
+// words, most of them in lower case (adjectives, verbs, participles), which we do not analyse as
+// compounds: we agree on the capitalised ones and on the concatenations.
+TEST(SpellOracle, GermanCompoundsAgainstHunspell) {
+    if (!testfiles::Exists(kDeDic) || !Installed("unmunch") || !Installed("hunspell"))
+        GTEST_SKIP() << "hunspell, hunspell-tools (unmunch) or hunspell-de-de is not installed";
+    const uint32_t* classes = spell::charset::ClassTableFor(6);
+    const spell::charset::CodeSet page = spell::charset::CodeSet::General;
+    auto letters = [&](const std::string& w) {
+        for (unsigned char b : w)
+            if (!(classes[b] & spell::kClassLetter)) return false;
+        return !w.empty();
+    };
+    auto upper = [&](unsigned char b) { return (classes[b] & spell::kClassUpper) != 0; };
+    auto lower = [&](unsigned char b) { return (classes[b] & spell::kClassLower) != 0; };
+    // Words in the code page; their first letter in the other case.
+    auto capitalised = [&](std::string w) {
+        if (!w.empty() && lower(w[0]) && upper(static_cast<unsigned char>(w[0] - 32))) w[0] -= 32;
+        return w;
+    };
+    auto decapitalised = [&](std::string w) {
+        if (!w.empty() && upper(w[0])) w[0] += 32;
+        return w;
+    };
+
+    const std::string expanded =
+        Shell("unmunch " + Quote(kDeDic) + " " + Quote(kDeAff) + " 2>/dev/null");
+    // In the code page: the list in order, and a set for membership (looked up with views).
+    std::vector<std::string> list_words;
+    for (const std::string& line : hosttest::Lines(expanded)) {
+        if (line.empty() || line.find_first_of("/ \t") != std::string::npos) continue;
+        std::string bytes;
+        if (!spell::charset::Utf8ToPage(line, page, &bytes) || bytes.size() > 40) continue;
+        list_words.push_back(std::move(bytes));
+    }
+    std::sort(list_words.begin(), list_words.end());
+    list_words.erase(std::unique(list_words.begin(), list_words.end()), list_words.end());
+    ASSERT_GT(list_words.size(), 300000u);
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    const std::unordered_set<std::string, ViewHash, std::equal_to<>> words(list_words.begin(),
+                                                                           list_words.end());
+    auto splits = [&](const std::string& w) {
+        const std::string_view v(w);
+        std::string rest_capitalised;
+        for (size_t i = 3; i + 2 < v.size(); ++i) {
+            const std::string_view first = v.substr(0, i);
+            const std::string_view rest = v.substr(i);
+            if (words.find(rest) == words.end()) {
+                rest_capitalised.assign(rest);
+                rest_capitalised = capitalised(rest_capitalised);
+                if (words.find(rest_capitalised) == words.end()) continue;
+            }
+            for (std::string_view joint : {"", "s", "es", "n", "en"}) {
+                if (first.size() < joint.size() + 3 || !first.ends_with(joint)) continue;
+                if (words.find(first.substr(0, first.size() - joint.size())) != words.end())
+                    return true;
+            }
+        }
+        return false;
+    };
+    std::vector<std::string> splittable;
+    for (const std::string& w : list_words)
+        if (splits(w)) splittable.push_back(w);
+    std::mt19937 rng(37);
+    std::shuffle(splittable.begin(), splittable.end(), rng);
+    const std::set<std::string> held(splittable.begin(),
+                                     splittable.begin() + splittable.size() / 20);
+    std::vector<std::string> train;
+    for (const std::string& w : list_words)
+        if (held.count(w) == 0) train.push_back(w);
+
+    testfiles::TempDir dir;
+    std::string list;
+    for (const std::string& w : train)
+        list += spell::charset::PageToUtf8(w, page) + "\n";
+    testfiles::WriteFile(dir.File("words"), list);
+    ASSERT_EQ(hosttest::RunProgram(
+                  BinDir() + "/vlspell-mkdict",
+                  {"--engine", "6", "--code", "ge", "-o", dir.File("corvanege1.dic"), "--compounds",
+                   std::string(VORLIN_SOURCE_DIR) + "/spell/data/ge/compounds.txt",
+                   "--derive-compounds", dir.File("words")})
+                  .status,
+              0);
+
+    std::vector<std::string> held_capitalised, held_lower;
+    for (size_t i = 0; i < splittable.size() / 20; ++i) {
+        std::vector<std::string>& into = upper(splittable[i][0]) ? held_capitalised : held_lower;
+        if (into.size() < 1500) into.push_back(splittable[i]);
+    }
+    std::vector<std::string> nouns, others;
+    for (const std::string& w : train) {
+        if (w.size() < 3 || w.size() > 10 || !letters(w)) continue;
+        (upper(w[0]) ? nouns : others).push_back(w);
+    }
+    auto concatenations = [&](const std::vector<std::string>& first,
+                              const std::vector<std::string>& second, bool in_lower_case) {
+        std::set<std::string> out;
+        while (out.size() < 3000) {
+            std::string t =
+                first[rng() % first.size()] + decapitalised(second[rng() % second.size()]);
+            if (in_lower_case) t = decapitalised(t);
+            if (words.count(t) == 0 && words.count(capitalised(t)) == 0) out.insert(t);
+        }
+        return std::vector<std::string>(out.begin(), out.end());
+    };
+    const std::vector<std::string> two_nouns = concatenations(nouns, nouns, false);
+    const std::vector<std::string> in_lower_case = concatenations(nouns, others, true);
+
+    struct Kind {
+        const char* name;
+        const std::vector<std::string>& tokens;
+        double least;
+    };
+    for (const Kind& k : {Kind{"held-out capitalised compounds", held_capitalised, 0.45},
+                          Kind{"held-out lower-case compounds", held_lower, 0.0},
+                          Kind{"noun + noun concatenations", two_nouns, 0.80},
+                          Kind{"lower-case concatenations", in_lower_case, 0.99}}) {
+        std::string text;
+        for (const std::string& t : k.tokens)
+            text += spell::charset::PageToUtf8(t, page) + "\n";
+        const std::string file = dir.File("tokens");
+        testfiles::WriteFile(file, text);
+        const std::set<std::string> ours =
+            Flagged(Shell(BinDir() + "/vlspell-check --dir " + Quote(dir.path()) +
+                          " --lang 7 -l < " + Quote(file)));
+        const std::set<std::string> theirs =
+            Flagged(Shell("hunspell -d de_DE -l < " + Quote(file)));
+        size_t agree = 0, we_flag = 0, they_flag = 0;
+        for (const std::string& t : k.tokens) {
+            const std::string u = spell::charset::PageToUtf8(t, page);
+            const bool a = ours.count(u) != 0, b = theirs.count(u) != 0;
+            agree += a == b ? 1 : 0;
+            we_flag += a ? 1 : 0;
+            they_flag += b ? 1 : 0;
+        }
+        const double rate = static_cast<double>(agree) / static_cast<double>(k.tokens.size());
+        std::cout << k.name << " (" << k.tokens.size() << "): " << rate * 100
+                  << "% agree; vlspell flags " << we_flag << ", hunspell " << they_flag
+                  << std::endl;
+        EXPECT_GE(rate, k.least) << k.name;
     }
 }
 

@@ -96,6 +96,9 @@ struct CompoundState {
     uint16_t second_flags = 0;
     CapsMask first_split;
     CapsMask second_split;
+    // Where the joint text begins and where the rest begins in the corrected compound.
+    uint16_t assembled_split = 0;
+    uint16_t assembled_joint = 0;
 };
 
 // The Finnish morphology library while a dictionary is open.

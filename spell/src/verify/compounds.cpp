@@ -11,23 +11,6 @@
 namespace spell::verify {
 namespace {
 
-// Compound flags (CompoundState::flags).
-namespace cf {
-inline constexpr uint16_t kCompletedPrefix = 0x0001;
-inline constexpr uint16_t kJointInserted = 0x0002;  // with 0x0008
-inline constexpr uint16_t kSingleCandidate = 0x0008;
-inline constexpr uint16_t kHyphenOut = 0x0010;
-inline constexpr uint16_t kThreeBeforeLR = 0x0020;
-inline constexpr uint16_t kHyphenIn = 0x0080;
-inline constexpr uint16_t kLinked = 0x0100;
-inline constexpr uint16_t kJointAccepted = 0x0200;
-inline constexpr uint16_t kPrefixBeforeHyphen = 0x0400;
-inline constexpr uint16_t kEndAfterHyphen = 0x0800;
-inline constexpr uint16_t kTripled = 0x1000;
-inline constexpr uint16_t kDiaeresis = 0x4000;
-inline constexpr uint16_t kAlternative = 0x8000;
-}  // namespace cf
-
 CapsMask TypeMask(const uint8_t* text, int n, const Capitalisation& caps, const uint32_t* classes);
 
 // Dutch: lookup flag of a part that keeps a hyphen beside it in a compound (oud-minister), and
@@ -176,6 +159,8 @@ struct Compound {
         std::memcpy(assembled + s + tl, word + from, static_cast<size_t>(length - from));
         assembled_length = n;
         assembled[n] = 0;
+        r.compound().assembled_split = static_cast<uint16_t>(s);
+        r.compound().assembled_joint = static_cast<uint16_t>(s + tl);
         return true;
     }
 
@@ -218,8 +203,10 @@ struct Compound {
         CompoundState& cs = r.compound();
         if (current >= 0 && current < count) {
             const CompoundCandidate& k = cand[current];
-            cs.split_position = static_cast<uint16_t>(k.length);
             cs.joint_position = static_cast<uint16_t>(joint > 0 ? joint : k.length);
+            // A consonant shared by both parts: the first part ends where the second begins.
+            cs.split_position =
+                (flags() & cf::kTripled) ? cs.joint_position : static_cast<uint16_t>(k.length);
             cs.first_flags = k.lookup_flags;
             cs.first_split = k.split;
             cs.second_flags = second_flags;
@@ -771,6 +758,31 @@ int CheckSharpS(const Run& r) {
             r.word()[length - 1] = 0;
             c->word_length = static_cast<int16_t>(length - 1);
             result = SplitCompound(r);
+            const int joint = r.compound().joint_position;
+            if (result == kResultNotFound && (c->hyphen_map[0] != 0 || c->hyphen_map[1] != 0)) {
+                // STRASSEN-BAHN: the ß form written with a hyphen.
+                result = CheckHyphenatedCompound(r);
+                if (result == kResultFound) {
+                    dict::WalkState& ws = r.walk();
+                    ws.matches[0].caps.type = kCapsLower;
+                    ws.matches[0].caps.mask = CapsMask{};
+                }
+            } else if (result == kResultFound && joint >= 2 && joint < length - 1 &&
+                       form[joint - 1] == dict::kSharpS && form[joint] == 's') {
+                // FUSSSOHLE: capitals write three s where ß meets s; a hyphen at the joint
+                // keeps the parts apart (FUSS-SOHLE).
+                uint8_t apart[kMaxWord + 1] = {};
+                std::memcpy(apart, form, static_cast<size_t>(joint));
+                apart[joint] = '-';
+                std::memcpy(apart + joint + 1, form + joint,
+                            static_cast<size_t>(length - 1 - joint));
+                result = SetReplacement(r, apart, length) ? kResultReplacement : kResultNotFound;
+                if (result == kResultReplacement) {
+                    c->result_flags |= rf::kCompound;
+                    r.compound().assembled_split = static_cast<uint16_t>(joint);
+                    r.compound().assembled_joint = static_cast<uint16_t>(joint + 1);
+                }
+            }
             // The parts found lie in the ß form, not in the word as written.
             r.compound().first_flags = r.compound().second_flags = 0;
             std::memcpy(r.word(), written, static_cast<size_t>(length));
@@ -783,7 +795,7 @@ int CheckSharpS(const Run& r) {
                 uint8_t text[kMaxWord + 1] = {};
                 int k = 0;
                 for (int i = 0; t != nullptr && i < n && k < kMaxWord; ++i) {
-                    if (t[i] == dict::kSharpS || t[i] == dict::kSharpS + 0) {
+                    if (t[i] == dict::kSharpS) {
                         text[k++] = 'S';
                         if (k < kMaxWord) text[k++] = 'S';
                     } else {
@@ -947,21 +959,24 @@ int CheckHyphenatedCompound(const Run& r) {
     c->hyphen_map[0] = c->hyphen_map[1] = 0;
     const uint16_t word_flags = c->word_flags;
     int answer = SplitCompound(r);
-    // The parts found lie in the joined word, not in the word as written.
-    r.compound().first_flags = r.compound().second_flags = 0;
+    CompoundState& cs = r.compound();
     uint8_t text[kMaxWord + 2] = {};
     int text_length = 0;
-    if (answer == kResultFound && (r.compound().flags & 0x8000) &&
-        (c->word_flags & wf::kAlternative)) {
-        // The corrected spelling the analysis kept for the joined word is the replacement.
+    if (answer == kResultFound && (cs.flags & 0x8000) && (c->word_flags & wf::kAlternative)) {
+        // The corrected spelling the analysis kept for the joined word is the replacement; the
+        // parts found lie in the joined word, not in it.
+        cs.first_flags = cs.second_flags = 0;
         text_length = static_cast<int>(strnlen(c->alternative_word, kMaxWord));
         std::memcpy(text, c->alternative_word, static_cast<size_t>(text_length));
         std::memset(c->alternative_word, 0, sizeof c->alternative_word);
         c->word_flags = word_flags;
         answer = kResultReplacement;
     } else if (answer == kResultFound) {
+        // The joined word is the replacement, its parts where the analysis found them.
         std::memcpy(text, joined, static_cast<size_t>(joined_length));
         text_length = joined_length;
+        cs.assembled_split = cs.split_position;
+        cs.assembled_joint = cs.joint_position;
         ApplyCapitalisation(text, text_length, kCapsMixed, joined_mask, kCapsLower, r.classes);
         answer = kResultReplacement;
     } else if (answer == kResultReplacement) {
@@ -988,6 +1003,7 @@ int CheckHyphenatedCompound(const Run& r) {
     if (text_length == length && std::memcmp(folded, word, static_cast<size_t>(length)) == 0) {
         // The analysis wrote the compound with its hyphen as it stands (Haus-NATO).
         ClearSuggestions(r);
+        cs.first_flags = cs.second_flags = 0;
         c->result_flags &= ~(rf::kReplacement | rf::kCompound);
         r.position().lookup_flags &= static_cast<uint8_t>(~pos::kBuilding);
         return kResultFound;
@@ -1000,6 +1016,10 @@ int CheckHyphenatedCompound(const Run& r) {
 }
 
 int SplitCompound(const Run& r) {
+    CompoundState& cs = r.compound();
+    cs.split_position = cs.joint_position = 0;
+    cs.assembled_split = cs.assembled_joint = 0;
+    cs.first_flags = cs.second_flags = 0;
     Compound c(r);
     if (c.length < 2) return kResultNotFound;
     return c.Decided(c.Split());

@@ -12,6 +12,24 @@ namespace spell::verify {
 
 inline constexpr int kMaxCompoundCandidates = 15;
 
+// Compound flags (CompoundState::flags).
+namespace cf {
+inline constexpr uint16_t kCompletedPrefix = 0x0001;
+inline constexpr uint16_t kJointInserted = 0x0002;  // with 0x0008
+inline constexpr uint16_t kSingleCandidate = 0x0008;
+inline constexpr uint16_t kHyphenOut = 0x0010;
+inline constexpr uint16_t kThreeBeforeLR = 0x0020;
+inline constexpr uint16_t kHyphenIn = 0x0080;
+inline constexpr uint16_t kLinked = 0x0100;
+inline constexpr uint16_t kJointAccepted = 0x0200;
+inline constexpr uint16_t kPrefixBeforeHyphen = 0x0400;
+inline constexpr uint16_t kEndAfterHyphen = 0x0800;
+inline constexpr uint16_t kTripled = 0x1000;
+inline constexpr uint16_t kReduced = 0x2000;
+inline constexpr uint16_t kDiaeresis = 0x4000;
+inline constexpr uint16_t kAlternative = 0x8000;
+}  // namespace cf
+
 // A dictionary word that may begin the word.
 struct CompoundCandidate {
     int length = 0;

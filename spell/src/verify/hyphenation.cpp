@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "verify/caches.h"
+#include "verify/capitalisation.h"
+#include "verify/compounds.h"
 #include "verify/suggestions.h"
 #include "verify/user_lookup.h"
 
@@ -233,67 +235,124 @@ int CheckHyphenChanges(const Run& r) {
     return kResultFound;
 }
 
+namespace {
+
+// Writes a part's whole-word spelling into AlternativeWord from position at on, each letter in
+// the case of the one it replaces.
+void RespellAlternative(const Run& r, int at, const uint8_t* part, int n) {
+    char* alternative = r.c->alternative_word;
+    const int old = static_cast<int>(strnlen(alternative, kMaxWord));
+    if (at < 0 || at > old || at + n > kMaxWord) return;
+    for (int i = 0; i < n; ++i) {
+        const int k = at + i;
+        const bool upper =
+            k < old && (r.classes[static_cast<uint8_t>(alternative[k])] & kClassUpper) != 0;
+        alternative[k] = static_cast<char>(upper ? ToUpper(part[i], r.classes) : part[i]);
+    }
+    std::memset(alternative + at + n, 0, sizeof r.c->alternative_word - at - n);
+}
+
+}  // namespace
+
 int CheckLineBreakHyphen(const Run& r) {
     SpellContext* c = r.c;
-    const CompoundState& cs = r.compound();
+    CompoundState& cs = r.compound();
+    const bool soft = c->soft_hyphen_check != 0;
     const bool first_flagged = (cs.first_flags & kHyphenatedForm) != 0;
     const bool second_flagged = (cs.second_flags & kHyphenatedForm) != 0;
-    if (!first_flagged && !second_flagged) return kResultFound;
-    // A compound being corrected keeps its correction.
-    if (r.Building() || (c->word_flags & wf::kAlternative)) return kResultFound;
+    if (!soft && !first_flagged && !second_flagged) return kResultFound;
     r.position().lookup_flags |= pos::kAnalysed;
-    const uint8_t* word = r.word();
-    const int length = r.length();
-    const int split = cs.split_position;
-    const int joint = cs.joint_position > 0 ? cs.joint_position : length;
-    if (split <= 0 || split > joint || joint > length) return kResultFound;
-    if (c->soft_hyphen_check) {
-        // The caller hyphenates: only the places of the soft hyphens are checked.
-        if (first_flagged) CheckSoftHyphenPlaces(r, split, cs.first_split, 0);
-        if (second_flagged) CheckSoftHyphenPlaces(r, length, cs.second_split, joint);
-        return kResultFound;
-    }
+    // The compound as it stands: the corrected one being built, else the word; cut into the
+    // first part, the joint text and the second part.
     uint8_t text[kMaxWord + 2] = {};
+    int length = 0;
+    int split = cs.split_position;
+    int joint = cs.joint_position;
+    if (r.Building()) {
+        const uint8_t* t = FirstSuggestion(r, &length);
+        if (t == nullptr || length > kMaxWord) return kResultFound;
+        // Looked up as the word is, in lower case; the checks of the word re-case it.
+        FoldLower(t, length, text, r.classes);
+        split = cs.assembled_split;
+        joint = cs.assembled_joint;
+    } else {
+        length = r.length() < kMaxWord ? r.length() : kMaxWord;
+        std::memcpy(text, r.word(), static_cast<size_t>(length));
+    }
+    if (joint <= 0 || joint > length) joint = length;
+    if (split <= 0 || split > joint) split = joint;
+    // A joint text is a few letters; anything longer is no cut of this compound.
+    if (joint - split > 5) return kResultFound;
+
+    uint8_t out[kMaxWord + 2] = {};
     int n = 0;
     uint8_t variant[kMaxWord + 2] = {};
     int variant_length = 0;
     const Saved saved(r.walk());
-    if (first_flagged) {
+    int answer = kResultFound;
+    std::memcpy(out, text, static_cast<size_t>(split));
+    n = split;
+    if (first_flagged && soft) {
+        // Bak-kofen: a first part hyphenated at its ck is the whole word's with c, when the
+        // dictionary knows that form.
+        if (r.engine == kGerman && split >= 2 &&
+            (text[split - 1] == 'k' || text[split - 2] == 'k')) {
+            uint8_t form[kMaxWord + 2] = {};
+            std::memcpy(form, text, static_cast<size_t>(split));
+            form[split - 2] = 'c';
+            answer = LookupMainDictionary(r, form, split);
+            if (answer == kResultFound) out[split - 2] = 'c';
+        }
         CheckSoftHyphenPlaces(r, split, cs.first_split, 0);
-        if (HyphenationVariants(r, word, split, variant, &variant_length, cs.first_split, 1) ==
+        cs.first_flags &= static_cast<uint16_t>(~kHyphenatedForm);
+    } else if (first_flagged) {
+        CheckSoftHyphenPlaces(r, split, cs.first_split, 0);
+        if (HyphenationVariants(r, text, split, variant, &variant_length, cs.first_split, 1) ==
             kResultFound) {
-            std::memcpy(text, variant, static_cast<size_t>(variant_length));
+            std::memcpy(out, variant, static_cast<size_t>(variant_length));
             n = variant_length;
         }
     }
-    if (n == 0) {
-        std::memcpy(text, word, static_cast<size_t>(split));
-        n = split;
-    }
-    // The joint text between the parts.
-    if (n + joint - split > kMaxWord) {
-        saved.Restore(r.walk());
-        return kResultFound;
-    }
-    std::memcpy(text + n, word + split, static_cast<size_t>(joint - split));
+    std::memcpy(out + n, text + split, static_cast<size_t>(joint - split));
     n += joint - split;
-    const uint8_t* rest = word + joint;
+    const uint8_t* rest = text + joint;
     int rest_length = length - joint;
-    if (second_flagged) {
+    if (second_flagged && soft) {
+        CheckSoftHyphenPlaces(r, length, cs.second_split, joint);
+        cs.second_flags &= static_cast<uint16_t>(~kHyphenatedForm);
+    } else if (second_flagged) {
         CheckSoftHyphenPlaces(r, 0, cs.second_split, 0);
-        if (HyphenationVariants(r, word + joint, length - joint, variant, &variant_length,
+        if (HyphenationVariants(r, text + joint, length - joint, variant, &variant_length,
                                 cs.second_split, 1) == kResultFound) {
             rest = variant;
             rest_length = variant_length;
+            if (c->word_flags & wf::kAlternative) {
+                // The other spelling has the shared consonant once more (Stoff-flekken) or
+                // once less than the word: its second part begins one place further or
+                // before.
+                const int at = (cs.flags & cf::kTripled)   ? joint + 1
+                               : (cs.flags & cf::kReduced) ? joint - 1
+                                                           : joint;
+                RespellAlternative(r, at, variant, variant_length);
+            }
         }
     }
     saved.Restore(r.walk());
+    if (soft) {
+        // The caller hyphenates the word itself: no other spelling goes with it.
+        c->word_flags &= static_cast<uint16_t>(
+            ~(wf::kAlternativeReady | wf::kSeparatorInAlternative | wf::kAlternative));
+        if (!first_flagged && !second_flagged) return kResultFound;
+        if (second_flagged) r.walk().match_count = 1;
+    }
     if (n + rest_length > kMaxWord) return kResultFound;
-    std::memcpy(text + n, rest, static_cast<size_t>(rest_length));
+    std::memcpy(out + n, rest, static_cast<size_t>(rest_length));
     n += rest_length;
     c->word_flags |= wf::kHyphenChanged;
-    if (n == length && std::memcmp(text, word, static_cast<size_t>(n)) == 0) return kResultFound;
-    if (!SetReplacement(r, text, n)) return kResultFound;
+    // A compound that stays as it stands is right as it stands.
+    if (n == length && std::memcmp(out, text, static_cast<size_t>(n)) == 0)
+        return r.Building() ? kResultReplacement : kResultFound;
+    if (!SetReplacement(r, out, n)) return kResultFound;
     return kResultReplacement;
 }
 

@@ -314,6 +314,11 @@ int LookupOrSplit(const Run& r) {
     if ((r.c->word_flags & wf::kUserReplacement) || (r.c->result_flags & rf::kExcluded) ||
         (r.walk().lookup_flags & 0x20))
         return result;
+    // German compounds are nouns, written with a capital: a word in lower case is none (a
+    // number before a word part, 10jährig, is looked at below).
+    if (r.engine == kGerman && r.work().word_caps.type == kCapsLower && !r.c->leading_hyphen &&
+        r.length() > 0 && !(r.classes[r.word()[0]] & kClassDigit))
+        return kResultNotFound;
     // Not a word of its own: a compound of dictionary words.
     int split = SplitCompound(r);
     if (split == kResultNotFound) split = CheckSharpS(r);
@@ -322,7 +327,9 @@ int LookupOrSplit(const Run& r) {
     if (split == kResultNotFound && r.engine == kDutch) split = SplitPlainDutch(r);
     if (split == kResultNotFound) return kResultNotFound;
     r.position().lookup_flags |= pos::kAnalysed;
-    if (split == kResultFound && CheckLineBreakHyphen(r) == kResultReplacement)
+    // The parts may be forms the words take hyphenated at a line end (Zuk-ker).
+    if ((split == kResultFound || split == kResultReplacement) &&
+        CheckLineBreakHyphen(r) == kResultReplacement)
         split = kResultReplacement;
     if (split == kResultReplacement) r.position().lookup_flags |= pos::kBuilding;
     return split;
