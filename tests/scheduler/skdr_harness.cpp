@@ -8,16 +8,16 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "test_files.h"
 
 namespace skdrtest {
 namespace {
 
 int ParentOf(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = testfiles::ProcFile(pid, "stat");
     size_t close = text.rfind(')');
     if (close == std::string::npos) return -1;
     std::istringstream rest(text.substr(close + 2));
@@ -28,8 +28,7 @@ int ParentOf(int pid) {
 }
 
 std::string CommandLineOf(int pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/cmdline");
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string text = testfiles::ProcFile(pid, "cmdline");
     for (char& c : text)
         if (c == '\0') c = ' ';
     return text;

@@ -25,5 +25,9 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
+// A file of /proc/PID (such as "stat" or "cmdline"); empty when it cannot be read. A process
+// that ends while its file is read fails the read with ESRCH, which std::ifstream turns into
+// an exception, so this reads with plain reads.
+std::string ProcFile(int pid, const char* name);
 
 }  // namespace testfiles

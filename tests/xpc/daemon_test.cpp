@@ -36,8 +36,7 @@ std::string Bin(const std::string& name) {
 
 bool Alive(pid_t pid) {
     if (pid <= 0 || ::kill(pid, 0) != 0) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = testfiles::ProcFile(pid, "stat");
     const size_t close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
 }
@@ -211,8 +210,7 @@ TEST_F(Daemon, OneDaemonServesEveryClientAndEndsAfterTheLast) {
     EXPECT_EQ(Log().find("the last client has left"), std::string::npos) << Log();
     // Idle, it takes little of the processor.
     auto cpu = [&] {
-        std::ifstream stat("/proc/" + std::to_string(first[0]) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string text = testfiles::ProcFile(first[0], "stat");
         std::istringstream in(text.substr(text.rfind(')') + 2));
         std::string field;
         long ticks = 0;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "sim_modems.h"
+#include "test_files.h"
 #include "vlcore/vlcore.h"
 
 extern char** environ;
@@ -30,8 +31,7 @@ std::string Bin(const std::string& name) {
 
 bool Alive(pid_t pid) {
     if (pid <= 0 || ::kill(pid, 0) != 0) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = testfiles::ProcFile(pid, "stat");
     const size_t close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
 }
