@@ -6,6 +6,7 @@
 //   core_test_helper now                         prints the core clock (hundredths)
 //   core_test_helper create NUMBER SIZE MS done|pending   makes a block, writes 0x5A at 0,
 //                                                ends the creation or not, then stays MS
+//                                                (pending: then prints "finishing" and ends it)
 //   core_test_helper attach NUMBER SIZE          prints the status and the block's first byte
 //   core_test_helper lock NUMBER                 takes the lock at the start of the block,
 //                                                prints "locked" and stays until killed
@@ -79,7 +80,13 @@ int Run(int argc, char** argv) {
         std::printf("created\n");
         std::fflush(stdout);
         CoreSleep(number(4));
-        if (arg(5) != "done") CoreSharedCreateDone();
+        if (arg(5) != "done") {
+            // Said before the creation ends, so that an attacher that waited for the end
+            // finds it said.
+            std::printf("finishing\n");
+            std::fflush(stdout);
+            CoreSharedCreateDone();
+        }
         return 0;
     }
     if (cmd == "attach") {

@@ -171,9 +171,11 @@ TEST(CoreQueues, TheTaskIdleWakesForAConsoleMessage) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(CoreTaskIdle());  // nothing arrives: about a second
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-    std::thread poster([] {
+    // Put by another thread of this process: a program started for it could take most of
+    // the second to start on a busy machine, and the wait would end by its time instead.
+    std::thread poster([&q] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        hosttest::RunProgram(Bin("vlconsole"), {"post", "MQ$SKDR", "debug rs"});
+        EXPECT_EQ(q.Put("debug rs"), 0);
     });
     start = std::chrono::steady_clock::now();
     EXPECT_FALSE(CoreTaskIdle());

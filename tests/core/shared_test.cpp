@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -64,12 +65,17 @@ TEST(CoreShared, BlocksAreMadeOnceAndAttachedAfter) {
 
 TEST(CoreShared, AttachWaitsForTheCreatorToFinish) {
     CoreEnv env;
+    // The creator stays 700 ms after its "created" with the creation not ended, then says
+    // "finishing" and ends it. Timed from before it starts, so that a late look at its output
+    // cannot shorten the wait measured.
+    auto start = std::chrono::steady_clock::now();
     auto creator = hosttest::StartProgram(Helper(), {"create", "13068", "660", "700", "pending"});
     ASSERT_TRUE(WaitForLine(creator, "created"));
-    auto start = std::chrono::steady_clock::now();
     void* p = nullptr;
     EXPECT_EQ(CoreSharedCreate(nullptr, 13068, 660, &p), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+    EXPECT_NE(testfiles::ReadFile(creator.out_name).find("finishing"), std::string::npos)
+        << "the attach returned before the creator ended the creation";
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(static_cast<uint8_t*>(p)[0], 0x5A);  // the creator's bytes, whole
     EXPECT_EQ(hosttest::Finish(creator).status, 0);
@@ -146,10 +152,24 @@ TEST(CoreShared, EventsWakeAnotherProcessAndTimeOutWith413) {
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(4900));
     EXPECT_LT(took, std::chrono::milliseconds(7000));
+    // The close must find the wait under way (a wait that comes after the close finds no
+    // event at all): the closer waits until this thread sleeps in it.
+    const pid_t waiter = static_cast<pid_t>(::gettid());
+    std::atomic<bool> waiting{false};
     std::thread closer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string stat = "task/" + std::to_string(waiter) + "/stat";
+        auto asleep = [&] {
+            const std::string text = testfiles::ProcFile(::getpid(), stat.c_str());
+            const size_t close = text.rfind(')');
+            return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+        };
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!(waiting && asleep()) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         CoreEventClose(event);
     });
+    waiting = true;
     EXPECT_EQ(CoreEventWait(event, 5000), CORE_ERR_WAIT_ENDED);
     closer.join();
 }

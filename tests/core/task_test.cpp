@@ -127,15 +127,22 @@ TEST(CoreTask, AStopSignalEndsTheTask) {
 TEST(CoreTask, OneFakeClockServesTheWholeNamespace) {
     CoreEnv env("fake:2020-01-01T00:00:00x1000");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // 300 s of that clock
+    auto now = [] {
+        TIMEDATE t;
+        CoreTimeNow(&t);
+        int64_t v = 0;
+        std::memcpy(&v, t.bytes, 8);
+        return v;
+    };
+    // The other process reads the clock between our two readings, however long it takes to
+    // start and end: a clock started anew there would stand 300 s behind the first.
+    const int64_t before = now();
     auto out = hosttest::RunProgram(Helper(), {"now"});
+    const int64_t after = now();
     ASSERT_EQ(out.status, 0);
-    TIMEDATE ours;
-    CoreTimeNow(&ours);
-    int64_t mine = 0;
-    std::memcpy(&mine, ours.bytes, 8);
     const long long theirs = std::stoll(out.out);
-    EXPECT_LE(theirs, mine);
-    EXPECT_GT(theirs, mine - 20000);  // within 200 s: the other process did not start anew
+    EXPECT_GE(theirs, before);
+    EXPECT_LE(theirs, after);
     // Without the fake clock the time is the system's.
     ::unsetenv("VLCORE_CLOCK");
     out = hosttest::RunProgram(Helper(), {"now"});

@@ -208,8 +208,16 @@ TEST_F(CoreTime, TheFakeClockRunsFasterForTimeSleepsAndTimers) {
     CoreSleep(90000);  // 90 s of the clock: 150 ms
     auto took = std::chrono::steady_clock::now() - real;
     EXPECT_LT(took, std::chrono::seconds(2));
+    // Once each time: asked again at once, it says no. At 600 times real time the next 60 s
+    // pass in 100 ms, which a busy machine can take between two calls: then it may say yes.
+    TIMEDATE before_firing, asked;
+    CoreTimeNow(&before_firing);
     EXPECT_EQ(CoreSecondsElapsed(60), 1);
-    EXPECT_EQ(CoreSecondsElapsed(60), 0);  // once each time
+    const int again = CoreSecondsElapsed(60);
+    CoreTimeNow(&asked);
+    if (CoreTimeDiffSeconds(&asked, &before_firing) < 59) {
+        EXPECT_EQ(again, 0);
+    }
     TIMEDATE after;
     CoreTimeNow(&after);
     EXPECT_GE(CoreTimeDiffSeconds(&after, &now), 89);

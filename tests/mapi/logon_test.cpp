@@ -152,16 +152,24 @@ TEST(Logon, MethodsAndYieldGate) {
     ULONG notify = 0x100;
     EXPECT_EQ(env.logon->TransportNotify(&notify, nullptr), S_OK);
     // The gate: two checks 150 ms apart do not call the spooler; one 250 ms after the start
-    // does.
+    // does. A busy machine can stretch the 150 ms past the gate's 200: such a round says
+    // nothing and is done again.
     auto* logon = static_cast<xpp::Logon*>(env.logon);
-    const ULONG before = env.support->YieldCount();
-    logon->Yield(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    logon->Yield(0);
-    EXPECT_EQ(env.support->YieldCount(), before);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    logon->Yield(0);
-    EXPECT_EQ(env.support->YieldCount(), before + 1);
+    bool timed = false;
+    for (int round = 0; round < 20 && !timed; ++round) {
+        const ULONG before = env.support->YieldCount();
+        const auto start = std::chrono::steady_clock::now();
+        logon->Yield(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        logon->Yield(0);
+        timed = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(195);
+        if (!timed) continue;
+        EXPECT_EQ(env.support->YieldCount(), before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        logon->Yield(0);
+        EXPECT_EQ(env.support->YieldCount(), before + 1);
+    }
+    EXPECT_TRUE(timed) << "no round of two checks came within 195 ms";
 }
 
 TEST(Logon, NoInboxAndOneOffUnsupported) {

@@ -2,6 +2,7 @@
 // cancelled submissions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "provider_env.h"
@@ -181,7 +182,7 @@ TEST(Submit, SecondSubmissionDuringOneIsBusy) {
     ASSERT_EQ(env.Logon(LOGON_NO_DIALOG), S_OK);
     // The first message's table answers slowly, so that the second comes during it.
     IMessage* slow = nullptr;
-    ASSERT_EQ(mapistub::MessageCreate(&slow, 400), S_OK);
+    ASSERT_EQ(mapistub::MessageCreate(&slow, 1000), S_OK);
     SPropValue row[3] = {Text(PR_ADDRTYPE, "VORLIN"), Text(PR_DISPLAY_NAME, "Bob Roe"),
                          Text(PR_EMAIL_ADDRESS, "CN=Bob Roe/O=Acme")};
     std::vector<char> block(CbNewADRLIST(1));
@@ -191,7 +192,12 @@ TEST(Submit, SecondSubmissionDuringOneIsBusy) {
     ASSERT_EQ(slow->ModifyRecipients(MODRECIP_ADD, list), S_OK);
     HRESULT first = MAPI_E_CALL_FAILED;
     std::thread spooler([&] { first = Submit(env.logon, slow); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The second comes once the first is under way (its table then answers a second later).
+    auto* logon = static_cast<xpp::Logon*>(env.logon);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((logon->status_code & STATUS_OUTBOUND_ACTIVE) == 0 &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     IMessage* second = Message({{"VORLIN", "Carl Poe", "CN=Carl Poe/O=Acme"}}, "second");
     EXPECT_EQ(Submit(env.logon, second), MAPI_E_BUSY);
     EXPECT_EQ(Responsibilities(second), "0");

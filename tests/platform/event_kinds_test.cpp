@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -44,12 +45,13 @@ TEST(AutoResetEvent, EachSetReleasesOneWaitAndTheOpenerSeesTheKind) {
     waiters.reserve(4);
     for (int i = 0; i < 4; ++i)
         waiters.emplace_back([&] {
-            if (opened->Wait(5000) == WaitResult::Signaled) ++released;
+            if (opened->Wait(30000) == WaitResult::Signaled) ++released;
         });
     for (int i = 0; i < 4; ++i) {
         event->Set();
         const int before = i + 1;
-        for (int spin = 0; spin < 500 && released < before; ++spin)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (released < before && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_EQ(released.load(), before);
     }

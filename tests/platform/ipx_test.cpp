@@ -17,21 +17,29 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/process_lock.h"
 
 namespace {
 
 namespace ipx = plat::ipx;
 
-uint16_t FreePort() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0;
-    ::close(fd);
-    return ok ? ntohs(a.sin_port) : 0;
+// A UDP port free now, held as this test's segment in *held (the SAP tests hold theirs the
+// same way): a port closed again can be the next one given to a test running beside this one.
+uint16_t FreePort(std::unique_ptr<plat::ProcessLock>* held) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0;
+        ::close(fd);
+        if (!ok) return 0;
+        *held = plat::ProcessLock::TryAcquire("test-segment:" + std::to_string(ntohs(a.sin_port)));
+        if (*held != nullptr) return ntohs(a.sin_port);
+    }
+    return 0;
 }
 
 // A plain UDP socket on the segment, as a program that knows nothing of our code sees it.
@@ -44,7 +52,8 @@ class RawSegment {
         ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
         sockaddr_in a = Segment();
         bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        timeval t{0, 200000};
+        // Long enough for a loaded machine: every test waits only for datagrams that come.
+        timeval t{5, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
     }
     ~RawSegment() { ::close(fd_); }
@@ -53,7 +62,7 @@ class RawSegment {
         sockaddr_in a = Segment();
         ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
-    // The next datagram on the segment, skipping what this socket sent; empty after 200 ms.
+    // The next datagram on the segment, skipping what this socket sent; empty after 5 s.
     std::vector<uint8_t> Receive() {
         uint8_t buffer[2048];
         ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
@@ -76,7 +85,8 @@ class RawSegment {
 class IpxTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        port = FreePort();
+        port = FreePort(&port_held);
+        ASSERT_NE(port, 0);
         ::setenv("VORLIN_IPX_SEGMENT", ("127.255.255.255:" + std::to_string(port)).c_str(), 1);
         ::setenv("VORLIN_IPX_NET", "0000abcd", 1);
         ::setenv("VORLIN_IPX_NODE", "020000000001", 1);
@@ -111,6 +121,7 @@ class IpxTest : public ::testing::Test {
     const ipx::Node us = {0x02, 0, 0, 0, 0, 0x01};
     const ipx::Node other = {0x02, 0, 0, 0, 0, 0x09};
     uint16_t port = 0;
+    std::unique_ptr<plat::ProcessLock> port_held;
 };
 
 TEST_F(IpxTest, EachPacketIsOneDatagramWithTheWholeHeaderBigEndian) {
@@ -193,14 +204,14 @@ TEST_F(IpxTest, TwoSocketsOfTheSegmentHearEachOther) {
     const uint16_t dynamic = b->LocalAddress().socket;
     EXPECT_GE(dynamic, ipx::kFirstDynamicSocket);
     EXPECT_LE(dynamic, ipx::kLastDynamicSocket);
-    ASSERT_EQ(a->WaitReadable(2000), 1);
+    ASSERT_EQ(a->WaitReadable(10000), 1);
     uint8_t buffer[8];
     ipx::Address from;
     ASSERT_EQ(a->ReceiveFrom(buffer, sizeof buffer, &from), 2);
     EXPECT_EQ(from.socket, dynamic);
     // The answer goes back to the sender's address.
     ASSERT_EQ(a->SendTo(buffer, 2, from), 2);
-    ASSERT_EQ(b->WaitReadable(2000), 1);
+    ASSERT_EQ(b->WaitReadable(10000), 1);
     EXPECT_EQ(b->ReceiveFrom(buffer, sizeof buffer, nullptr), 2);
     EXPECT_EQ(a->WaitReadable(0), 0);  // its own answer does not come back to it
 }
@@ -249,7 +260,7 @@ TEST_F(IpxTest, ShutdownWakesAWaitAtOnceAndEndsReceivingAndSending) {
     });
     EXPECT_EQ(s->WaitReadable(60000), 1);
     stopper.join();
-    EXPECT_LT(plat::MonotonicMilliseconds() - started, 1000);
+    EXPECT_LT(plat::MonotonicMilliseconds() - started, 10000);  // not the wait's 60 s
     uint8_t byte = 0;
     EXPECT_EQ(s->ReceiveFrom(&byte, 1, nullptr), ipx::kSocketError);
     EXPECT_EQ(ipx::LastError(), ipx::kWsaEShutdown);
@@ -300,7 +311,7 @@ TEST_F(IpxTest, CallsAnswerWithTheirWinsockErrors) {
     auto a = Bound(0x0452);
     auto b = Bound(0);
     ASSERT_EQ(b->SendTo(data, 100, To(us, 0x452)), 100);
-    ASSERT_EQ(a->WaitReadable(2000), 1);
+    ASSERT_EQ(a->WaitReadable(10000), 1);
     EXPECT_EQ(a->ReceiveFrom(data, 10, nullptr), ipx::kSocketError);
     EXPECT_EQ(ipx::LastError(), ipx::kWsaEMsgSize);
     EXPECT_EQ(a->WaitReadable(0), 0);  // and it is gone

@@ -251,19 +251,26 @@ bool Listener::WaitUntil(const std::function<bool(const std::vector<Datagram>&)>
     }
 }
 
-uint16_t FreePort() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
-        port = ntohs(a.sin_port);
+uint16_t FreePort(std::unique_ptr<plat::ProcessLock>* held) {
+    // The port is free only until it is closed again: another test can be given it next, so
+    // a test keeps a lock named by its port while it uses it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        uint16_t port = 0;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
+            port = ntohs(a.sin_port);
+        }
+        ::close(fd);
+        if (port == 0) return 0;
+        *held = plat::ProcessLock::TryAcquire("test-segment:" + std::to_string(port));
+        if (*held != nullptr) return port;
     }
-    ::close(fd);
-    return port;
+    return 0;
 }
 
 std::string ServiceWords(const std::string& name, uint16_t type, uint32_t net,
@@ -278,7 +285,7 @@ void SapTest::SetUp() {
     ASSERT_FALSE(temp_.path().empty());
     ns_ = "sapt" + std::to_string(::getpid()) + "x" +
           std::to_string(plat::MonotonicMilliseconds() % 100000);
-    port_ = FreePort();
+    port_ = FreePort(&port_held_);
     ASSERT_NE(port_, 0);
     env_.Set("VLCORE_NS", ns_.c_str());
     env_.Set("VORLIN_IPX_SEGMENT", ("127.255.255.255:" + std::to_string(port_)).c_str());

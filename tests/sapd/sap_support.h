@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ipx.h"
+#include "platform/process_lock.h"
 #include "test_files.h"
 
 namespace saptest {
@@ -133,11 +134,13 @@ class SapTest : public ::testing::Test {
     ScopedEnv env_;
     std::string ns_;
     uint16_t port_ = 0;
+    std::unique_ptr<plat::ProcessLock> port_held_;
     bool started_ = false;
 };
 
-// A UDP port that is free now.
-uint16_t FreePort();
+// A UDP port that is free now, held as this process's segment in *held: tests running beside
+// this one never get the same port for their segments.
+uint16_t FreePort(std::unique_ptr<plat::ProcessLock>* held);
 // "S1 0x1234 00000001:0a0a0a0a0a0a:8104": an advertise request line's words after the verb.
 std::string ServiceWords(const std::string& name, uint16_t type, uint32_t net,
                          const std::string& node, uint16_t socket);

@@ -112,14 +112,35 @@ class SapOnTheWire : public SapTest {
             plat::SleepMilliseconds(20);
         }
     }
-    // Stops the capture and decodes it, frame by frame.
+    // Stops the capture once it holds every datagram sent so far, and decodes it, frame by
+    // frame. Frames reach the file in order, a moment after they went (longer on a busy
+    // machine): once a datagram sent after them all is there, so are they. That one comes
+    // from another port than the segment's, and is left out of the decoding.
     std::vector<Frame> Decode() {
-        plat::SleepMilliseconds(300);  // the last datagrams reach the capture
+        const std::string marker = "end of the test's capture " + std::to_string(::getpid());
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port_);
+        const int64_t deadline = plat::MonotonicMilliseconds() + 20000;
+        for (int64_t sent = 0; testfiles::ReadFile(capture_).find(marker) == std::string::npos &&
+                               plat::MonotonicMilliseconds() < deadline;) {
+            if (plat::MonotonicMilliseconds() - sent >= 1000) {  // again each second: UDP may drop
+                ::sendto(fd, marker.data(), marker.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                         sizeof to);
+                sent = plat::MonotonicMilliseconds();
+            }
+            plat::SleepMilliseconds(20);
+        }
+        ::close(fd);
         ::kill(capturing_->pid(), SIGINT);
         EXPECT_EQ(capturing_->Wait(20000), 0) << testfiles::ReadFile(errors_);
-        std::vector<std::string> args{
-            "-r", capture_, "-d", "udp.port==" + std::to_string(port_) + ",ipx",
-            "-T", "fields", "-E", "separator=/t"};
+        std::vector<std::string> args{"-r", capture_,
+                                      "-d", "udp.port==" + std::to_string(port_) + ",ipx",
+                                      "-Y", "udp.srcport==" + std::to_string(port_),
+                                      "-T", "fields",
+                                      "-E", "separator=/t"};
         for (const char* field : kFields) {
             args.push_back("-e");
             args.push_back(field);

@@ -187,9 +187,13 @@ std::vector<std::string> RunEndings::ListDirectory(const std::string& dir) {
 }
 
 // Waits until the run is under way: pvxhost has reported at least percent, or vlconvert has
-// run for the time given.
-void WaitUntil(const Started& started, Host host, int percent, int ms) {
+// run for the time given since it made its private directory in tmp (after setting up its
+// stop signals, which a slow start on a busy machine could otherwise miss).
+void WaitUntil(const Started& started, Host host, int percent, int ms, const TempDir& tmp) {
     if (host == Host::Vlconvert) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (tmp.List().empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
@@ -224,7 +228,7 @@ TEST_P(RunEndings, AStopEarlyAndLate) {
     for (auto [percent, ms] : {std::pair{6, 300}, std::pair{60, 1500}}) {
         WriteFile(Target(), kOldTarget);
         Started s = Start(Source());
-        WaitUntil(s, GetParam(), percent, ms);
+        WaitUntil(s, GetParam(), percent, ms, tmp_);
         ::kill(s.pid, SIGINT);
         ExpectEnding(hosttest::Finish(s), {"SIGINT", 13, 13, "stopped (result 13)"});
     }
@@ -233,7 +237,7 @@ TEST_P(RunEndings, AStopEarlyAndLate) {
 TEST_P(RunEndings, Killed) {
     WriteFile(Target(), kOldTarget);
     Started s = Start(Source());
-    WaitUntil(s, GetParam(), 30, 700);
+    WaitUntil(s, GetParam(), 30, 700, tmp_);
     ::kill(s.pid, SIGKILL);
     ExpectEnding(hosttest::Finish(s), {"SIGKILL", -1, -1, ""});
 }

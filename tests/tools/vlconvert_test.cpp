@@ -73,11 +73,16 @@ class VlconvertTest : public testing::Test {
         return hosttest::Finish(started);
     }
     // Starts a conversion of the large document, sends the signals after the delays, and
-    // waits for its end.
+    // waits for its end. The delays count from when the run is under way: its private
+    // directory in $TMPDIR is made after its stop signals are set up, and a signal that came
+    // before (a slow start on a busy machine) would end the process by itself.
     Outcome Interrupted(const std::vector<std::string>& args,
                         const std::vector<std::pair<int, int>>& signals_after_ms,
                         const std::vector<std::string>& extra_env = {}) const {
         hosttest::Started started = Start(args, extra_env);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (tmp.List().empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         for (auto [sig, ms] : signals_after_ms) {
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             ::kill(started.pid, sig);

@@ -198,7 +198,8 @@ class Daemon : public ::testing::Test {
 // is set up, polls idle ports cheaply, and ends (leaving nothing) after the last has left.
 TEST_F(Daemon, OneDaemonServesEveryClientAndEndsAfterTheLast) {
     WriteIni("");
-    Client({"wait", "4"});
+    // Long enough to outlast the second client and the measurement on a busy machine.
+    Client({"wait", "6"});
     const std::vector<pid_t> first = WaitForDaemons(1);
     ASSERT_EQ(first.size(), 1u) << Log() << Errors(0);
     Client({"status", "+", "wait", "0.5"});
@@ -211,7 +212,9 @@ TEST_F(Daemon, OneDaemonServesEveryClientAndEndsAfterTheLast) {
     // Idle, it takes little of the processor.
     auto cpu = [&] {
         const std::string text = testfiles::ProcFile(first[0], "stat");
-        std::istringstream in(text.substr(text.rfind(')') + 2));
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) return -1.0;  // it has ended
+        std::istringstream in(text.substr(close + 2));
         std::string field;
         long ticks = 0;
         for (int i = 3; i <= 15 && in >> field; ++i)
@@ -221,8 +224,11 @@ TEST_F(Daemon, OneDaemonServesEveryClientAndEndsAfterTheLast) {
     const double before = cpu();
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const double after = cpu();
+    ASSERT_GE(before, 0) << Log();
+    ASSERT_GE(after, 0) << "the daemon ended while it was measured\n" << Log();
     const double share =
-        (cpu() - before) / std::chrono::duration<double>(Clock::now() - start).count();
+        (after - before) / std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_LT(share, 0.2) << "the idle daemon takes " << share * 100 << "% of a processor";
     EXPECT_EQ(WaitClient(0), 0) << Errors(0);
     EXPECT_TRUE(WaitEnded(first[0], 5)) << Log();

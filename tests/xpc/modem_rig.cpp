@@ -52,7 +52,9 @@ ModemRig::ModemRig(const std::vector<std::string>& sim_options,
     if (posix_spawn(&sim_, argv[0], &fa, nullptr, argv.data(), environ) != 0) sim_ = -1;
     posix_spawn_file_actions_destroy(&fa);
     if (sim_ < 0) return;
-    for (int i = 0; i < 300 && testfiles::ReadFile(out).find("ready") == std::string::npos; ++i)
+    const auto ready_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (testfiles::ReadFile(out).find("ready") == std::string::npos &&
+           std::chrono::steady_clock::now() < ready_by)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (testfiles::ReadFile(out).find("ready") == std::string::npos) return;
     far_ = ::open((dir + "/COM2").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -156,9 +156,9 @@ TEST(ModemSim, TheProgramDialsBetweenTwoLines) {
                 "--book", "5552=b", "--auto", "b", "--bps", "19200", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    for (int i = 0;
-         i < 300 && testfiles::ReadFile(dir.File("sim.out")).find("ready") == std::string::npos;
-         ++i)
+    const auto ready_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (testfiles::ReadFile(dir.File("sim.out")).find("ready") == std::string::npos &&
+           std::chrono::steady_clock::now() < ready_by)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int fa = ::open(a.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     const int fb = ::open(b.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);

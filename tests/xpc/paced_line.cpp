@@ -43,9 +43,11 @@ PacedLine::PacedLine(const std::string& path_a, const std::string& path_b,
     if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&fa);
     if (pid_ < 0) return;
-    for (int i = 0; i < 500 && !ready_; ++i) {
+    const auto ready_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ready_) {
         ready_ = testfiles::ReadFile(out).find("ready") != std::string::npos;
-        if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ready_ || std::chrono::steady_clock::now() > ready_by) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

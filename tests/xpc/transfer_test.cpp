@@ -90,9 +90,9 @@ TEST_P(Transfer, FileArrivesByteExact) {
                "b=" + dir.File("com/b/COM1"), "--bps", "115200", "--ber", c.ber, "--seed", "3"},
               {}, dir.File("sim.out"));
     ASSERT_GT(sim, 0);
-    for (int i = 0;
-         i < 200 && testfiles::ReadFile(dir.File("sim.out")).find("ready") == std::string::npos;
-         ++i)
+    const auto ready_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (testfiles::ReadFile(dir.File("sim.out")).find("ready") == std::string::npos &&
+           std::chrono::steady_clock::now() < ready_by)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     auto env = [&](const std::string& side) {
         const std::string ns = "xpcx" + std::to_string(::getpid()) + side;

@@ -94,8 +94,9 @@ TwoSites::TwoSites(const std::vector<std::string>& sim_options, const std::strin
     sim_out_ = dirs_[0].File("sim.out");
     const pid_t sim = Spawn(words, env, sim_out_);
     if (sim < 0) return;
-    for (int i = 0; i < 300 && testfiles::ReadFile(sim_out_).find("ready") == std::string::npos;
-         ++i)
+    const auto ready_by = Clock::now() + std::chrono::seconds(20);
+    while (testfiles::ReadFile(sim_out_).find("ready") == std::string::npos &&
+           Clock::now() < ready_by)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     sim_ = sim;
     if (testfiles::ReadFile(sim_out_).find("ready") == std::string::npos) StopSim();
