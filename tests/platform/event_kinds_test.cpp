@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -13,14 +14,21 @@
 #include "platform/named_event.h"
 #include "platform/object_namespace.h"
 #include "platform/process_lock.h"
+#include "platform/random.h"
 
 namespace {
 
 using plat::NamedEvent;
 using WaitResult = NamedEvent::WaitResult;
 
+// A name no other run has: the process number alone could be a dead run's, whose named object
+// a crash left behind.
 std::string Fresh(const char* what) {
-    return "evk" + std::to_string(::getpid()) + ":" + what;
+    uint32_t random = 0;
+    plat::RandomBytes(&random, sizeof random);
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", random);
+    return "evk" + std::to_string(::getpid()) + text + ":" + what;
 }
 
 TEST(AutoResetEvent, EachSetReleasesOneWaitAndTheOpenerSeesTheKind) {

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +89,10 @@ class Daemon : public ::testing::Test {
         ::close(master_);
         ::close(slave_);
         CoreNamespaceClean(ns_.c_str(), nullptr);
+        // The driver's own names: a process killed still counts as attached, so the last one
+        // to leave did not remove them.
+        for (const char* name : {":XPC_SDS", ":vlxpc.so"})
+            ::shm_unlink(("/vorlin-" + ns_ + name).c_str());
     }
 
     void WriteIni(const std::string& more) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,8 +113,13 @@ TwoSites::~TwoSites() {
             if (Alive(p)) ::kill(p, SIGKILL);
     Reap();
     StopSim();
-    for (const std::string& ns : ns_)
+    for (const std::string& ns : ns_) {
         CoreNamespaceClean(ns.c_str(), nullptr);
+        // The driver's own names: a process killed still counts as attached, so the last one
+        // to leave did not remove them.
+        for (const char* name : {":XPC_SDS", ":vlxpc.so"})
+            ::shm_unlink(("/vorlin-" + ns + name).c_str());
+    }
 }
 
 std::string TwoSites::Log(int site) const {
