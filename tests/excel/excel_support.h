@@ -83,7 +83,8 @@ Structure ReadStructure(const std::string& bytes);
 // A program run to its end, its time and its peak memory.
 struct Measured {
     int status = -1;
-    double seconds = 0;
+    double seconds = 0;      // on the clock
+    double cpu_seconds = 0;  // of the processor (user and system), which load does not stretch
     long max_rss_kb = 0;
 };
 Measured RunMeasured(const std::string& program, const std::vector<std::string>& args);

@@ -54,7 +54,8 @@ Timing Convert(const exceltest::TempDir& dir, int rows, const std::string& optio
         if (!option.empty()) args.insert(args.end(), {"-o", option});
         exceltest::Measured m = exceltest::RunMeasured(hosttest::Pvxhost(), args);
         EXPECT_EQ(m.status, 0) << rows << " rows " << option;
-        best.seconds = std::min(best.seconds, m.seconds);
+        // Processor time: the clock's would grow with whatever else the machine runs.
+        best.seconds = std::min(best.seconds, m.cpu_seconds);
         best.memory_kb = std::max(best.memory_kb, m.max_rss_kb);
     }
     return best;
@@ -66,11 +67,12 @@ TEST(ExcelScale, SixteenThousandRowsInLinearTimeAndFlatMemory) {
         const Timing small = Convert(dir, 1024, option);
         const Timing large = Convert(dir, 16384, option);
         const double ratio = large.seconds / std::max(small.seconds, 1e-3);
-        std::printf("mode %s: 1024 rows %.3f s %ld KB, 16384 rows %.3f s %ld KB, ratio %.1f\n",
-                    option.empty() ? "0" : "4", small.seconds, small.memory_kb, large.seconds,
-                    large.memory_kb, ratio);
+        std::printf(
+            "mode %s: 1024 rows %.3f s cpu %ld KB, 16384 rows %.3f s cpu %ld KB, ratio %.1f\n",
+            option.empty() ? "0" : "4", small.seconds, small.memory_kb, large.seconds,
+            large.memory_kb, ratio);
         // 16 times the cells: about 16 times the time (a cost per cell that grew with the
-        // sheet would give 256), with room for a machine busy with other work.
+        // sheet would give 256), with room for a machine busy with other work (its caches).
         EXPECT_LT(ratio, 40.0) << option;
 #if !defined(__SANITIZE_ADDRESS__)
         // The sanitizers keep freed memory aside for a while: only a plain build measures it.

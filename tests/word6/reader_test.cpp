@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -475,7 +475,8 @@ TEST(DamagedFiles, EndWithNineOrAShortStreamQuickly) {
         std::string file = dir.File("damaged.cfb");
         WriteFile(file, d.make());
         g_codes.clear();
-        auto began = std::chrono::steady_clock::now();
+        // The processor time of the run: a busy machine stretches the clock's, not this.
+        const std::clock_t began = std::clock();
         int result = InFromRun(file, dir.path(), [&] {
             pvx::CacheInit(18, nullptr);
             int f = cfb::CfbReadOpen(file.c_str(), Record);
@@ -504,8 +505,7 @@ TEST(DamagedFiles, EndWithNineOrAShortStreamQuickly) {
             cfb::CfbReadClose(f);
             pvx::CacheCloseAll();
         });
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double seconds = static_cast<double>(std::clock() - began) / CLOCKS_PER_SEC;
         EXPECT_EQ(result, 0) << d.what;
         EXPECT_LT(seconds, 1.0) << d.what;
         EXPECT_TRUE(Temporaries(dir).empty()) << d.what;

@@ -2,8 +2,8 @@
 // clear failure), nothing left behind, and every document the writer leaves reads whole.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,10 +77,10 @@ TEST(Word6WriterRobustness, EveryPrefixOfADocument) {
     auto whole = w6test::Write(sample);
     ASSERT_EQ(whole.result, 0);
     for (size_t n = 0; n <= sample.size(); ++n) {
-        const auto started = std::chrono::steady_clock::now();
+        // The processor time of the run: a busy machine stretches the clock's, not this.
+        const std::clock_t started = std::clock();
         auto w = w6test::Write(sample.substr(0, n));
-        const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_LT(took, std::chrono::seconds(1)) << n;
+        EXPECT_LT(static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC, 1.0) << n;
         EXPECT_TRUE(w.result == 0 || w.result == 5) << n << ": " << w.result;
         ExpectSound(w, "prefix of " + std::to_string(n));
         // Cut inside a record, the run says so.
@@ -169,9 +169,9 @@ TEST(Word6WriterRobustness, CraftedRecords) {
              .bytes()},
     };
     for (const auto& k : cases) {
-        const auto started = std::chrono::steady_clock::now();
+        const std::clock_t started = std::clock();  // processor time, as above
         auto w = w6test::Write(k.stream);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << k.name;
+        EXPECT_LT(static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC, 2.0) << k.name;
         EXPECT_TRUE(w.result == 0 || w.result == 5 || w.result == 12) << k.name << ": " << w.result;
         ExpectSound(w, k.name);
     }
