@@ -48,6 +48,7 @@ struct Compound {
     uint16_t second_flags = 0;
     CapsMask second_split;
     bool capitals_after_hyphen = false;  // the rest put a hyphen before a capitalised part
+    int reduced_at = -1;  // a consonant written three times is offered twice: its split position
     uint8_t assembled[kMaxWord + 2] = {};
     int assembled_length = 0;
 
@@ -211,10 +212,16 @@ struct Compound {
             cs.first_split = k.split;
             cs.second_flags = second_flags;
             cs.second_split = second_split;
-            // The word's split positions: both parts' at their places.
+            // The word's split positions: both parts' at their places; a word with the shared
+            // consonant written three times has it as written only where it is hyphenated
+            // between the parts.
             const CapsMask moved = ShiftMask(second_split, cs.joint_position);
             r.walk().split_mask.words[0] = k.split.words[0] | moved.words[0];
             r.walk().split_mask.words[1] = k.split.words[1] | moved.words[1];
+            if ((flags() & cf::kReduced) && reduced_at >= 0 && reduced_at < 64) {
+                r.walk().split_mask = CapsMask{};
+                r.walk().split_mask.Set(reduced_at);
+            }
         }
         return result;
     }
@@ -326,6 +333,19 @@ int Compound::ConsonantJoint(const CompoundCandidate& c, int mode) {
             if (!Assemble(p, hyphen_text, 1, 0, 1)) return kResultNotFound;
             return Offer();
         }
+        if (kind == 1 && word[p - 1] == word[p]) {
+            // The shared consonant written three times: right before l or r (Fetttropfen,
+            // Sauerstoffflasche); before anything else it is written twice (Schiffahrt) and
+            // three times only where the word is hyphenated between the parts (Schiff-fahrt).
+            if (German() && p + 1 < length && (word[p + 1] == 'l' || word[p + 1] == 'r')) {
+                flags() |= cf::kJointAccepted;
+                return kResultFound;
+            }
+            flags() |= cf::kReduced | cf::kAlternative;
+            reduced_at = p - 1;
+            if (!Assemble(p - 1, nullptr, 0, 1, 0)) return kResultNotFound;
+            return Offer();
+        }
         flags() |= cf::kJointAccepted;
         return kResultFound;
     }
@@ -338,12 +358,21 @@ int Compound::ConsonantJoint(const CompoundCandidate& c, int mode) {
         // times.
         if (LookupPart(p - 1) == kResultNotFound) return kResultNotFound;
         const uint8_t shared[1] = {word[p - 1]};
-        if (German() && (word[p - 1] == 'l' || word[p - 1] == 'r'))
+        if (German() && (word[p] == 'l' || word[p] == 'r')) {
+            // Before l or r all three are written (Fettropfen: Fetttropfen).
             flags() |= cf::kThreeBeforeLR;
-        else
-            flags() |= cf::kTripled | cf::kAlternative;
+            if (!Assemble(p - 1, shared, 1, 0, 1)) return kResultNotFound;
+            return Offer();
+        }
+        // Right as written (Schiffahrt); hyphenated between the parts the word writes the
+        // consonant three times (Schiff-fahrt), which is its other spelling.
+        flags() |= cf::kTripled | cf::kAlternative;
         if (!Assemble(p - 1, shared, 1, 0, 1)) return kResultNotFound;
-        return Offer();
+        SpellContext* sc = r.c;
+        sc->slots[kSlotSplitMaskHigh] = 0;
+        sc->slots[kSlotSplitMaskLow] = 0;
+        sc->slots[(p - 1) / 32] |= 0x80000000u >> ((p - 1) % 32);
+        return Offer(false);
     }
     return kResultNotFound;
 }
@@ -497,6 +526,7 @@ int Compound::Split() {
         const int s = k.length;
         current = ci;
         joint = 0;
+        reduced_at = -1;
         second_flags = 0;
         second_split = CapsMask{};
         capitals_after_hyphen = false;
