@@ -85,6 +85,29 @@ TEST(GermanCompounds, WrittenWithAHyphen) {
                   });
 }
 
+// A beginning that takes no linking element (nolink) joins a rest only with its class's joint
+// text, before a part in capitals too; the only beginning, or one a hyphen follows, decides the
+// word.
+TEST(GermanCompounds, ABeginningWithoutLinksKeepsItsJointText) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(
+        Compile(dir, 6, "ge", "Land begin=3,nolink\nAmt end\nSPD end\nRegierung end\nLandesamt\n",
+                {"--compounds", Source("ge")}),
+        0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"Landesamt", 4, nullptr},
+                      {"Landesregierung", 4, nullptr},
+                      {"LandesSPD", 2, "Landes-SPD"},
+                      {"Landes-SPD", 4, nullptr},
+                      {"LandSPD", 2, ""},  // no Land-SPD without the joint text
+                      {"Landregierung", 2, ""},
+                      {"Landamt", 2, "Landesamt"},  // the list's word without its joint text
+                      {"Land-amt", 2, "Landesamt"},
+                  });
+}
+
 // An apostrophe after the word (the genitive of names in s, x, z): the word is looked up with
 // it, then without it (a compound too); the apostrophe is then the text's, not the word's.
 TEST(GermanCompounds, TrailingApostrophe) {
@@ -307,6 +330,8 @@ TEST(DutchCompounds, HyphenAtTheJoint) {
                       {"ziekenhuis-portier", 2, "ziekenhuisportier"},  // 18 characters
                       {"ziekenhuis-afdeling", 4, nullptr},             // 19
                       {"vredeEU", 2, "vrede-EU"},  // a part in capitals after a hyphen
+                      {"stadEU", 2, ""},           // stad takes its s: no stad-EU
+                      {"stadsEU", 2, "stads-EU"},
                   });
     // The hyphen put in before the capitals is the joint: no other spelling at the vowels.
     EXPECT_EQ(k.VerifyAfter({"vredeEU"}).word_flags & 0x40, 0);

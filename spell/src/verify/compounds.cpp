@@ -611,13 +611,24 @@ int Compound::Split() {
                 flags() |= cf::kJointAccepted;
                 return d;
             } else if (a == kResultReplacement) {
-                return a;
+                // A beginning that takes no linking element stands before a part in capitals
+                // only with its joint text (Landes-SPD, not Land-SPD).
+                DropReplacement();
             }
-            if (Dutch() && a == kResultFound && count == 1 && word[s] != '-') {
-                // The only beginning, written without its class's joint text (stadmuur): the
-                // compound with it put in.
-                flags() |= cf::kSingleCandidate | cf::kJointInserted;
-                if (Assemble(s, j, jl, 0, 1)) return Offer();
+            if (count == 1 || word[s] == '-') {
+                // The only beginning, or one a hyphen follows, decides the word: no shorter
+                // beginning is tried.
+                if (Dutch() && a == kResultFound) {
+                    // Written without its class's joint text (stadmuur): the compound with it
+                    // put in.
+                    flags() |= cf::kSingleCandidate | cf::kJointInserted;
+                    if (Assemble(s, j, jl, 0, 1)) {
+                        if (word[s] == '-') ++r.compound().assembled_joint;
+                        return Offer();
+                    }
+                }
+                DropReplacement();
+                return kResultNotFound;
             }
             continue;
         }
