@@ -662,6 +662,54 @@ TEST(GermanCompounds, ThreeEqualConsonantsInTheNewSpelling) {
     }
 }
 
+// Dutch vowels that clash at the joint: the word's other spelling has a hyphen (data-analyse)
+// or a diaeresis (zeeëgel) there, and the word as written is right only divided there by the
+// caller's soft hyphen (data-analyse and zee-egel at a line end).
+TEST(Hyphenation, DutchVowelsClashingAtTheJoint) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 11, "du",
+                      "zee begin=0\negel end\ndata begin=0\nanalyse end\nauto begin=0\n"
+                      "ongeluk end\nhuis begin=0\ndeur end\n",
+                      {"--compounds", Source("du")}),
+              0);
+    Checker k(dir.path(), kDutch);
+    ASSERT_TRUE(k.open());
+    const std::vector<Hyphenated> cases = {
+        {"dataanalyse", 2, "data-analyse", "data-analyse", 0, true},
+        {"autoongeluk", 2, "auto-ongeluk", "auto-ongeluk", 0, true},
+        {"data-analyse", 4, "", nullptr, 0, false},
+        {"auto-ongeluk", 4, "", nullptr, 0, false},
+        {"huisdeur", 4, "", nullptr, 0, false},
+    };
+    CheckHyphenated(k, cases);
+    CheckHyphenated(k, {
+                           {"data\x03"
+                            "analyse",
+                            2, "data-analyse", "data-analyse", 0, false},
+                           {"zeeegel", 2, "zeeëgel", "zeeëgel", 0, true},
+                           {"zee\x03"
+                            "egel",
+                            2, "zeeëgel", "zeeëgel", 0, false},
+                       });
+    // hunspell's nl takes and flags the same words (it writes zee-egel, so that pair is left out).
+    if (!testfiles::Exists("/usr/share/hunspell/nl.dic") ||
+        hosttest::RunProgram("/bin/sh", {"-c", "command -v hunspell >/dev/null"}).status != 0)
+        GTEST_SKIP() << "hunspell or hunspell-nl is not installed";
+    std::string words;
+    for (const Hyphenated& h : cases)
+        words += std::string(h.token) + "\n";
+    const std::string file = dir.File("words.txt");
+    testfiles::WriteFile(file, words);
+    const hosttest::Outcome flagged =
+        hosttest::RunProgram("/bin/sh", {"-c", "hunspell -d nl -l < '" + file + "'"});
+    ASSERT_EQ(flagged.status, 0) << flagged.err;
+    const std::vector<std::string> lines = hosttest::Lines(flagged.out);
+    for (const Hyphenated& h : cases) {
+        const bool theirs = std::find(lines.begin(), lines.end(), h.token) == lines.end();
+        EXPECT_EQ(theirs, h.result == 4) << h.token;
+    }
+}
+
 TEST(Hyphenation, DutchDiaeresisAtALineEnd) {
     testfiles::TempDir dir;
     ASSERT_EQ(Compile(dir, 11, "du", "naäpen respelt\nnaapen split=2\nhuis begin=0\ndeur end\n",

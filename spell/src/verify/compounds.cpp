@@ -48,7 +48,9 @@ struct Compound {
     uint16_t second_flags = 0;
     CapsMask second_split;
     bool capitals_after_hyphen = false;  // the rest put a hyphen before a capitalised part
-    int reduced_at = -1;  // a consonant written three times is offered twice: its split position
+    // A joint spelt otherwise in the word's other spelling: where the word divides between the
+    // parts (the caller's soft hyphen there makes the word's spelling right).
+    int split_at = -1;
     uint8_t assembled[kMaxWord + 2] = {};
     int assembled_length = 0;
 
@@ -218,9 +220,9 @@ struct Compound {
             const CapsMask moved = ShiftMask(second_split, cs.joint_position);
             r.walk().split_mask.words[0] = k.split.words[0] | moved.words[0];
             r.walk().split_mask.words[1] = k.split.words[1] | moved.words[1];
-            if ((flags() & cf::kReduced) && reduced_at >= 0 && reduced_at < 64) {
-                r.walk().split_mask = CapsMask{};
-                r.walk().split_mask.Set(reduced_at);
+            if (split_at >= 0 && split_at < 64) {
+                if (flags() & cf::kReduced) r.walk().split_mask = CapsMask{};
+                r.walk().split_mask.Set(split_at);
             }
         }
         return result;
@@ -342,7 +344,7 @@ int Compound::ConsonantJoint(const CompoundCandidate& c, int mode) {
                 return kResultFound;
             }
             flags() |= cf::kReduced | cf::kAlternative;
-            reduced_at = p - 1;
+            split_at = p - 1;
             if (!Assemble(p - 1, nullptr, 0, 1, 0)) return kResultNotFound;
             return Offer();
         }
@@ -425,6 +427,7 @@ int Compound::DutchJoint(const CompoundCandidate& c, int mode, bool joint_text) 
         const int clash = DutchVowelClash(word[p - 1], word[at]);
         if (clash == 0) return kResultFound;
         flags() |= cf::kAlternative;
+        split_at = p - 1;
         if (clash == 1) {
             flags() |= cf::kHyphenIn;
             const uint8_t hyphen_text[1] = {'-'};
@@ -526,7 +529,7 @@ int Compound::Split() {
         const int s = k.length;
         current = ci;
         joint = 0;
-        reduced_at = -1;
+        split_at = -1;
         second_flags = 0;
         second_split = CapsMask{};
         capitals_after_hyphen = false;
