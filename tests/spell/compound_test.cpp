@@ -616,6 +616,8 @@ TEST(GermanCompounds, ThreeEqualConsonantsInTheOldSpelling) {
                             2, "Schiffahrt", "Schiffahrt", 0, false},
                            {"SCHIFFFAHRT", 2, "SCHIFFAHRT", "SCHIFFAHRT", 0, true},
                            {"Schiff-fahrt", 2, "Schiffahrt", nullptr, 0, false},
+                           {"Schiff-ahrt", 2, "Schiffahrt", "Schifffahrt", at >> 5, false},
+                           {"Fett-ropfen", 2, "Fetttropfen", nullptr, 0, false},
                            // Before l or r all three are written.
                            {"Fetttropfen", 4, "", nullptr, 0, false},
                            {"Sauerstoffflasche", 4, "", nullptr, 0, false},

@@ -214,9 +214,8 @@ struct Compound {
             cs.first_split = k.split;
             cs.second_flags = second_flags;
             cs.second_split = second_split;
-            // The word's split positions: both parts' at their places; a word with the shared
-            // consonant written three times has it as written only where it is hyphenated
-            // between the parts.
+            // The word's split positions: both parts' at their places, and the joint where the
+            // other spelling differs (the word as written is right divided there).
             const CapsMask moved = ShiftMask(second_split, cs.joint_position);
             r.walk().split_mask.words[0] = k.split.words[0] | moved.words[0];
             r.walk().split_mask.words[1] = k.split.words[1] | moved.words[1];
@@ -1006,9 +1005,11 @@ int CheckHyphenatedCompound(const Run& r) {
     CompoundState& cs = r.compound();
     uint8_t text[kMaxWord + 2] = {};
     int text_length = 0;
-    if (answer == kResultFound && (cs.flags & 0x8000) && (c->word_flags & wf::kAlternative)) {
+    if (answer == kResultFound && (cs.flags & 0x8000) && (c->word_flags & wf::kAlternative) &&
+        (c->word_flags & wf::kAlternativeReady)) {
         // The corrected spelling the analysis kept for the joined word is the replacement; the
-        // parts found lie in the joined word, not in it.
+        // parts found lie in the joined word, not in it. (A spelling the joined word takes only
+        // where it is hyphenated stays its other spelling.)
         cs.first_flags = cs.second_flags = 0;
         text_length = static_cast<int>(strnlen(c->alternative_word, kMaxWord));
         std::memcpy(text, c->alternative_word, static_cast<size_t>(text_length));
