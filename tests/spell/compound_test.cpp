@@ -564,6 +564,8 @@ TEST(Hyphenation, GermanHyphenatedPartsOfCorrectedCompounds) {
                            // Before a vowel two l: the three of the hyphenated spelling are
                            // the other spelling, with its locke.
                            {"Wollok\x03ke", 2, "Wollocke", "Wolllocke", 0x80000000u >> 3, false},
+                           // Three l: the other spelling has two, its locke one place before.
+                           {"Wolllok\x03ke", 2, "Wolllocke", "Wollocke", 0, false},
                        });
     // The caller that checks soft hyphens itself: a part hyphenated at its ck is the whole
     // word's with c; the other spellings go.
