@@ -100,6 +100,7 @@ int32_t DispatchSubdocumentText(int capture, int story_queue, int mark, int kind
     w.inside_paragraph = 0;
     w.font_saved = false;
     w.style_begun_since_mark = false;
+    w.mark_chp_held = false;
     w.subdoc_kind = kind;
     const int32_t start = w.position;
 
