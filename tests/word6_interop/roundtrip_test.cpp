@@ -149,6 +149,8 @@ const struct {
     {"pictures", {}},
     {"drawn_object", {}},
     {"master", {}},
+    {"header_empty_first", {Kind::kHeadersFooters}},
+    {"table_cell_tabs", {Kind::kCells}},
 };
 
 // The Word 6.0 and Word 95 files of the corpus (the encrypted one has tests of its own).
