@@ -373,6 +373,25 @@ TEST(Word6WriterStructure, TheParagraphThatEndsAHeaderKeepsItsStyles) {
     EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
 }
 
+// An empty header has only the paragraph mark the writer gives it, which nothing gives a font:
+// its style formats it (the story's text starts in the default font otherwise).
+TEST(Word6WriterStructure, AnEmptyHeadersMarkTakesItsStylesFont) {
+    auto w =
+        Write(Stream().Source().bytes() + Record(c::HeaderBegin, {"0"}) +
+              Record(c::HeaderFooterEnd, {"2", "4", "0", "0"}) + Record(c::FooterBegin, {"0"}) +
+              "Foot" + Par() + Record(c::HeaderFooterEnd, {"2", "6", "0", "0"}) + "body" + Par());
+    ASSERT_EQ(w.result, 0);
+    const int32_t story = 768 + static_cast<int32_t>(w.doc.U32(52) + w.doc.U32(56));
+    ASSERT_EQ(Visible(w.doc.stream.substr(static_cast<size_t>(story), 8)), "||Foot||");
+    const w6test::Run* mark = w6test::CharacterRunAt(w.doc, story);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(w6test::FindSprm(mark->props, 93));
+    const w6test::Run* foot = w6test::CharacterRunAt(w.doc, story + 2);
+    ASSERT_NE(foot, nullptr);
+    EXPECT_EQ(Operand(foot->props, 93), 0);
+    EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
+}
+
 TEST(Word6WriterStructure, NotesHeadersAndAnnotations) {
     auto w = Write(Stream().Source().bytes() + "main" + Record(c::FootnoteBegin, {"0", "0", "1"}) +
                    "note text" + Record(c::FootnoteEnd) + " more" + Par());
