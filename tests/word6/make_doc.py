@@ -829,6 +829,17 @@ def tab_255():
     ])
 
 
+def page_break():
+    """Page breaks inside paragraphs, as Word writes them: one opens an indented paragraph,
+    one stands alone before its paragraph's mark; neither ends a paragraph run."""
+    return Document([
+        Para(['Before the break.'], sprms=LEFT_INDENT(720)),
+        Para(['\x0cAfter the break, on the second page.'], sprms=LEFT_INDENT(720)),
+        Para(['\x0c']),
+        Para(['The last paragraph.']),
+    ])
+
+
 def single_mark():
     return Document([Para([])])
 
@@ -1365,6 +1376,7 @@ FIXTURES = {
     'scripts': scripts,
     'colour': colour,
     'tab_255': tab_255,
+    'page_break': page_break,
     'single_mark': single_mark,
     'wrong_ident': wrong_ident,
     'dop_47': dop_47,

@@ -125,6 +125,7 @@ const struct {
     {"scripts", {}},
     {"colour", {}},
     {"tab_255", {}},
+    {"page_break", {}},
     {"attributes", {Kind::kEmphasis}},
     {"paragraph_codes", {}},
     {"specials", {}},
@@ -162,9 +163,6 @@ const struct {
     {"Word6_sections", "poi/Word6_sections.doc", {Kind::kPageSizes}},
     {"Word6_sections2", "poi/Word6_sections2.doc", {Kind::kHeadersFooters}},
     {"Bug49933", "poi/Bug49933.doc", {Kind::kCells}},
-    {"divenbog",
-     "not mended yet: in the header story's added paragraph the font change the first round "
-     "gives at its start comes after its closing codes in the next round"},
     {"Bug51944", "poi/Bug51944.doc", {}},
     {"Bug60936", "poi/Bug60936.doc", {}},
     {"Bug50955", "more/word6/poi-Bug50955.doc", {}},
@@ -370,10 +368,6 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"divenbog",
      "not mended yet: in the header story's added paragraph the font change the first round "
      "gives at its start comes after its closing codes in the next round"},
-    {"Bug51944",
-     "not mended yet: around the page break of the fast-saved pieces the writer gives an "
-     "empty paragraph the widow control that closed the one before, and the break moves "
-     "behind another paragraph mark"},
     {"Bug50955",
      "not mended yet: in the footer the codes that close the framed page number's paragraph "
      "(its widow control, its tab stops) come after its mark, and the writer gives them to "
