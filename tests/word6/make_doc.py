@@ -1245,6 +1245,14 @@ def pictures():
     ])
 
 
+def picture_scaled():
+    """A metafile shown at 65.5 percent of a 700-twip goal size: 458.5 twips a side."""
+    return Document([
+        Para(['Scaled: ', Blob(1, picture_header(metafile(), 1, goal=(700, 700),
+                                                 scale=(655, 655))), '.']),
+    ])
+
+
 def objects():
     pic = bytearray(52)
     struct.pack_into('<ii', pic, 20, 2880, 1440)
@@ -1342,6 +1350,7 @@ FIXTURES = {
     'bookmark_unnamed': bookmark_unnamed,
     'numbering': numbering,
     'pictures': pictures,
+    'picture_scaled': picture_scaled,
     'objects': objects,
     'include_outside': include_outside,
     'structure': structure,

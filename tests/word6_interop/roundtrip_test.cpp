@@ -148,6 +148,7 @@ const struct {
     {"numbering", {}},
     {"charsets", {}},
     {"pictures", {}},
+    {"picture_scaled", {}},
     {"drawn_object", {}},
     {"master", {}},
 };
@@ -369,9 +370,8 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
      "not mended yet: in the header story's added paragraph the font change the first round "
      "gives at its start comes after its closing codes in the next round"},
     {"Bug50955",
-     "not mended yet: in the footer the codes that close the framed page number's paragraph "
-     "(its widow control, its tab stops) come after its mark, and the writer gives them to "
-     "the paragraph after the frame"},
+     "not mended yet: as for divenbog, in the header stories' added paragraphs the language "
+     "the first round gives at their start comes after their closing codes in the next round"},
 };
 
 TEST(Word6Interop, ASecondRoundChangesNothingMore) {
