@@ -72,6 +72,15 @@ def SPACE_AFTER(twips):
     return sprm_word(22, twips)
 
 
+def TABS(stops):
+    """A tab change adding stops [(position, descriptor)]: alignment in the low three bits,
+    the leader above them."""
+    body = bytes([0, len(stops)])
+    body += b''.join(struct.pack('<h', p) for p, _ in stops)
+    body += bytes(d for _, d in stops)
+    return bytes([15, len(body)]) + body
+
+
 def TABS_255(positions):
     """A tab change whose length byte is 255: its counts give its length."""
     body = bytes([0]) + bytes([len(positions)])
@@ -829,6 +838,16 @@ def tab_255():
     ])
 
 
+def indent_tabs():
+    """An indented paragraph with a centred stop of its own, and a plain one with a right
+    stop, under a Normal without stops."""
+    return Document([
+        Para(['Indented\twith a centred stop.'], sprms=LEFT_INDENT(720) + TABS([(2000, 1)])),
+        Para(['Plain\twith a right stop.'], sprms=TABS([(3000, 2)])),
+        Para(['The last paragraph.']),
+    ])
+
+
 def page_break():
     """Page breaks inside paragraphs, as Word writes them: one opens an indented paragraph,
     one stands alone before its paragraph's mark; neither ends a paragraph run."""
@@ -1386,6 +1405,7 @@ FIXTURES = {
     'colour': colour,
     'tab_255': tab_255,
     'page_break': page_break,
+    'indent_tabs': indent_tabs,
     'single_mark': single_mark,
     'wrong_ident': wrong_ident,
     'dop_47': dop_47,

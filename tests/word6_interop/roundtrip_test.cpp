@@ -126,6 +126,7 @@ const struct {
     {"colour", {}},
     {"tab_255", {}},
     {"page_break", {}},
+    {"indent_tabs", {}},
     {"attributes", {Kind::kEmphasis}},
     {"paragraph_codes", {}},
     {"specials", {}},
@@ -362,10 +363,9 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
      "not mended yet: as for Word6_sections2 in the header; and in a table a cell's first "
      "field or text comes after the tab stops of the cell's paragraph in the second round"},
     {"TestInvertedClassID",
-     "not mended yet: the document's default tab stops are every 708 twips; the writer knows "
-     "only 720 for its document, so the stops the reader gives at every 708 twips come back "
-     "beside the 720 grid, and the indents measured against them move; and the header's "
-     "empty paragraphs as in Word6_sections2"},
+     "not mended yet: as for Word6_sections2 in the headers; and a framed paragraph's style "
+     "ends before its mark as well, so the widow control that closes the style is given to "
+     "the paragraph itself"},
     {"divenbog",
      "not mended yet: in the header story's added paragraph the font change the first round "
      "gives at its start comes after its closing codes in the next round"},
