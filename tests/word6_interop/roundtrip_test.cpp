@@ -152,6 +152,8 @@ const struct {
     {"picture_scaled", {}},
     {"drawn_object", {}},
     {"master", {}},
+    {"header_empty_first", {Kind::kHeadersFooters}},
+    {"table_cell_tabs", {Kind::kCells}},
 };
 
 // The Word 6.0 and Word 95 files of the corpus (the encrypted one has tests of its own).
@@ -350,28 +352,12 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 constexpr char kHiddenText[] =
     "the first round makes hidden text an annotation, and the second reads the annotation "
     "inline as text";
-constexpr char kStyleEndBeforeMark[] =
-    "not mended yet: the reader closes a paragraph's style (its closing codes return to the "
-    "document's 10-point Times New Roman) before the paragraph mark, so the writer gives the "
-    "mark of a header's empty paragraph that font and bold off, which the next round reads "
-    "against the style";
 const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"hidden_paragraph", kHiddenText},
     {"attributes", kHiddenText},
-    {"Word6_sections2", kStyleEndBeforeMark},
-    {"Bug60942",
-     "not mended yet: as for Word6_sections2 in the header; and in a table a cell's first "
-     "field or text comes after the tab stops of the cell's paragraph in the second round"},
     {"TestInvertedClassID",
-     "not mended yet: as for Word6_sections2 in the headers; and a framed paragraph's style "
-     "ends before its mark as well, so the widow control that closes the style is given to "
-     "the paragraph itself"},
-    {"divenbog",
-     "not mended yet: in the header story's added paragraph the font change the first round "
-     "gives at its start comes after its closing codes in the next round"},
-    {"Bug50955",
-     "not mended yet: as for divenbog, in the header stories' added paragraphs the language "
-     "the first round gives at their start comes after their closing codes in the next round"},
+     "not mended yet: the widow control of its framed paragraphs (in a header and the text "
+     "boxes at its end), and the bold of one, change in the next round"},
 };
 
 TEST(Word6Interop, ASecondRoundChangesNothingMore) {
