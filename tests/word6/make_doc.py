@@ -80,6 +80,15 @@ def TABS(positions):
     return bytes([15, len(body)]) + body
 
 
+def TAB_STOPS(stops):
+    """A tab change adding stops [(position, descriptor)]: alignment in the low three bits,
+    the leader above them."""
+    body = bytes([0, len(stops)])
+    body += b''.join(struct.pack('<h', p) for p, _ in stops)
+    body += bytes(d for _, d in stops)
+    return bytes([15, len(body)]) + body
+
+
 def TABS_255(positions):
     """A tab change whose length byte is 255: its counts give its length."""
     body = bytes([0]) + bytes([len(positions)])
@@ -837,6 +846,28 @@ def tab_255():
     ])
 
 
+def indent_tabs():
+    """An indented paragraph with a centred stop of its own, and a plain one with a right
+    stop, under a Normal without stops."""
+    return Document([
+        Para(['Indented\twith a centred stop.'],
+             sprms=LEFT_INDENT(720) + TAB_STOPS([(2000, 1)])),
+        Para(['Plain\twith a right stop.'], sprms=TAB_STOPS([(3000, 2)])),
+        Para(['The last paragraph.']),
+    ])
+
+
+def page_break():
+    """Page breaks inside paragraphs, as Word writes them: one opens an indented paragraph,
+    one stands alone before its paragraph's mark; neither ends a paragraph run."""
+    return Document([
+        Para(['Before the break.'], sprms=LEFT_INDENT(720)),
+        Para(['\x0cAfter the break, on the second page.'], sprms=LEFT_INDENT(720)),
+        Para(['\x0c']),
+        Para(['The last paragraph.']),
+    ])
+
+
 def single_mark():
     return Document([Para([])])
 
@@ -1242,6 +1273,14 @@ def pictures():
     ])
 
 
+def picture_scaled():
+    """A metafile shown at 65.5 percent of a 700-twip goal size: 458.5 twips a side."""
+    return Document([
+        Para(['Scaled: ', Blob(1, picture_header(metafile(), 1, goal=(700, 700),
+                                                 scale=(655, 655))), '.']),
+    ])
+
+
 def objects():
     pic = bytearray(52)
     struct.pack_into('<ii', pic, 20, 2880, 1440)
@@ -1355,6 +1394,7 @@ FIXTURES = {
     'bookmark_unnamed': bookmark_unnamed,
     'numbering': numbering,
     'pictures': pictures,
+    'picture_scaled': picture_scaled,
     'objects': objects,
     'include_outside': include_outside,
     'structure': structure,
@@ -1391,6 +1431,8 @@ FIXTURES = {
     'scripts': scripts,
     'colour': colour,
     'tab_255': tab_255,
+    'page_break': page_break,
+    'indent_tabs': indent_tabs,
     'single_mark': single_mark,
     'wrong_ident': wrong_ident,
     'dop_47': dop_47,

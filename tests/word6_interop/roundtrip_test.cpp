@@ -125,6 +125,8 @@ const struct {
     {"scripts", {}},
     {"colour", {}},
     {"tab_255", {}},
+    {"page_break", {}},
+    {"indent_tabs", {}},
     {"attributes", {Kind::kEmphasis}},
     {"paragraph_codes", {}},
     {"specials", {}},
@@ -147,6 +149,7 @@ const struct {
     {"numbering", {}},
     {"charsets", {}},
     {"pictures", {}},
+    {"picture_scaled", {}},
     {"drawn_object", {}},
     {"master", {}},
     {"header_empty_first", {Kind::kHeadersFooters}},
@@ -353,18 +356,8 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"hidden_paragraph", kHiddenText},
     {"attributes", kHiddenText},
     {"TestInvertedClassID",
-     "not mended yet: the document's default tab stops are every 708 twips; the writer knows "
-     "only 720 for its document, so the stops the reader gives at every 708 twips come back "
-     "beside the 720 grid, and the indents measured against them move; and the header's "
-     "empty paragraphs as in Word6_sections2"},
-    {"Bug51944",
-     "not mended yet: around the page break of the fast-saved pieces the writer gives an "
-     "empty paragraph the widow control that closed the one before, and the break moves "
-     "behind another paragraph mark"},
-    {"Bug50955",
-     "not mended yet: in the footer the codes that close the framed page number's paragraph "
-     "(its widow control, its tab stops) come after its mark, and the writer gives them to "
-     "the paragraph after the frame"},
+     "not mended yet: the widow control of its framed paragraphs (in a header and the text "
+     "boxes at its end), and the bold of one, change in the next round"},
 };
 
 TEST(Word6Interop, ASecondRoundChangesNothingMore) {

@@ -326,6 +326,44 @@ TEST_F(Generated, ATabChangeWithLengthByte255IsSkippedByItsCounts) {
     EXPECT_TRUE(Before(c, "FlushRightBegin", "FlushRightEnd"));
 }
 
+// An indented paragraph's own stops stand in the last table before its text: the default
+// stops of a style without stops would replace them, and a writer would lose them.
+TEST_F(Generated, AnIndentedParagraphKeepsItsOwnTabStops) {
+    Converted c = Run("indent_tabs");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    for (const char* text : {"\"Indented\"", "\"Plain\""}) {
+        const size_t at = c.listing.find(text);
+        ASSERT_NE(at, std::string::npos) << text;
+        const size_t table = c.listing.rfind("RUL TabStopScale", at);
+        ASSERT_NE(table, std::string::npos) << text;
+        const std::string ruler = c.listing.substr(table, c.listing.find('\n', table) - table);
+        const std::string own = text[1] == 'I' ? "=2000" : "=3000";
+        EXPECT_NE(ruler.find(own), std::string::npos) << text << ": " << ruler;
+    }
+}
+
+// A page break inside a section is no paragraph end: the paragraph that holds it keeps its
+// indent past it, and every paragraph ends with its own mark alone.
+TEST_F(Generated, APageBreakInsideAParagraphEndsNoParagraph) {
+    Converted c = Run("page_break");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    EXPECT_EQ(CountRecords(c, "HardReturn"), 4) << c.listing;
+    EXPECT_EQ(CountRecords(c, "HardPageBreak"), 2) << c.listing;
+    EXPECT_EQ(PlainText(c).back(), '\n');
+    // Nothing between the break and the indented paragraph's text closes the indent.
+    const size_t text = c.listing.find("\"After the break, on the second page.\"");
+    const size_t brk = c.listing.rfind("HNP HardPageBreak", text);
+    ASSERT_NE(text, std::string::npos);
+    ASSERT_NE(brk, std::string::npos);
+    EXPECT_EQ(c.listing.substr(brk, text - brk).find("IndentReset"), std::string::npos)
+        << c.listing.substr(brk, text - brk);
+    EXPECT_EQ(Paragraphs(PlainText(c)),
+              (std::vector<std::string>{"Before the break.", "After the break, on the second page.",
+                                        "The last paragraph."}));
+}
+
 TEST_F(Generated, ASingleParagraphMarkGivesPrologueAndEpilogueOnly) {
     Converted c = Run("single_mark");
     ASSERT_EQ(c.result, 0);

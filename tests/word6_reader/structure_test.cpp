@@ -445,6 +445,18 @@ TEST_F(Generated, InlinePicturesAndEmbeddedObjects) {
     EXPECT_TRUE(Holds(objects, "\"One without its storage: .\""));
 }
 
+// The shown size is the goal size at the scale, to the nearest twip: 655 thousandths of 700
+// twips are 458.5, which rounds to 459.
+TEST_F(Generated, APicturesScaledSizeIsRoundedToTheNearestTwip) {
+    Converted c = Run("picture_scaled", {"/G1"});
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    EXPECT_TRUE(Holds(BodyEntries(c),
+                      "PictureHeader kind=1 value1=0 value2=0 value3=0 width=459 height=459 "
+                      "goal_width=700 goal_height=700"))
+        << c.listing;
+}
+
 TEST_F(Generated, FilesNamedOutsideTheDocumentsFolderStayUnread) {
     // The document lies in a folder of its own; the file it names with ".." beside it, and
     // /etc/passwd, are never read, not even with "/GRER" (a picture's bytes inline).

@@ -412,6 +412,44 @@ TEST(Word6WriterRun, SectionBreaks) {
     }
 }
 
+// A page break that no section takes ends no paragraph, as in Word's own files: the
+// paragraph runs end at paragraph marks only, and the paragraph around the break keeps one
+// list (here its indent) over the whole of it.
+TEST(Word6WriterRun, APageBreakEndsNoParagraphRun) {
+    const std::string par = Stream().Par().bytes();
+    const std::string page = Record(c::HardPageBreak);
+    const std::string indent = Record(c::Indent, {"10", "15", "1440", "2160"});
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a break opening a paragraph", "a" + par + page + "b" + par, "a|~b|"},
+        {"a break inside a paragraph", "a" + page + "b" + par, "a~b|"},
+        {"a break before its paragraph's mark", "a" + par + page + par + "b", "a|~|b|"},
+        {"a break in an indented paragraph", "a" + par + indent + page + "b" + par, "a|~b|"},
+    };
+    for (const Case& k : cases) {
+        auto w = Write(Stream().Source().bytes() + k.body);
+        ASSERT_EQ(w.result, 0) << k.name;
+        EXPECT_EQ(Visible(w.doc.text), k.text) << k.name;
+        EXPECT_EQ(w.doc.problems, std::vector<std::string>{}) << k.name;
+        for (const w6test::Run& run : w.doc.papx) {
+            const int32_t last = run.end - 768 - 1;
+            ASSERT_GE(last, 0) << k.name;
+            ASSERT_LT(static_cast<size_t>(last), w.doc.text.size()) << k.name;
+            EXPECT_EQ(w.doc.text[static_cast<size_t>(last)], '\r')
+                << k.name << ": a paragraph run ends at " << run.end;
+        }
+    }
+    // The indented paragraph: one run from the break to its mark, with the indent.
+    auto w = Write(Stream().Source().bytes() + "a" + par + indent + page + "b" + par);
+    ASSERT_EQ(w.doc.papx.size(), 2u);
+    EXPECT_EQ(w.doc.papx[1].start, 768 + 2);
+    EXPECT_TRUE(w6test::FindSprm(w.doc.papx[1].props.substr(2), 17).has_value());
+}
+
 TEST(Word6WriterRun, ATableOfOneTwoCellRow) {
     auto w = Write(Stream()
                        .Source()

@@ -617,6 +617,32 @@ TEST(Word6WriterStructure, Bookmarks) {
         EXPECT_EQ(none.doc.U32(at), 0u) << at;
 }
 
+// The scales are the size in thousandths of the goal size, to the nearest one, so that a
+// reader that multiplies them back (and rounds) finds the size it gave.
+TEST(Word6WriterStructure, PictureScalesAreRoundedToTheNearestThousandth) {
+    const std::string wmf = "0100090000036C00000000000000";
+    const struct {
+        const char* width;
+        const char* goal;
+        int scale;
+    } cases[] = {{"459", "700", 656}, {"720", "1440", 500}, {"1000", "2880", 347},
+                 {"1", "3", 333},     {"2", "3", 667},      {"1440", "1440", 1000}};
+    for (const auto& k : cases) {
+        const std::string picture =
+            Record(c::PictureHeader, {"1", "0", "0", "0", k.width, k.width, k.goal, k.goal}) +
+            Record(c::PictureData, {"0", wmf});
+        auto w = Write(Stream().Source().bytes() + "a" + picture + Par());
+        ASSERT_EQ(w.result, 0) << k.width;
+        const w6test::Run* run = w6test::CharacterRunAt(w.doc, 768 + 1);
+        ASSERT_NE(run, nullptr) << k.width;
+        auto loc = w6test::FindSprm(run->props, 68);
+        ASSERT_TRUE(loc.has_value()) << k.width;
+        const uint32_t at = static_cast<uint32_t>(w6test::OperandValue(*loc));
+        EXPECT_EQ(Get16(w.doc.stream, at + 32), k.scale) << k.width << " of " << k.goal;
+        EXPECT_EQ(Get16(w.doc.stream, at + 34), k.scale) << k.width << " of " << k.goal;
+    }
+}
+
 // A Windows metafile of the intermediate file is copied; its character's run points at the
 // picture block.
 TEST(Word6WriterStructure, Pictures) {

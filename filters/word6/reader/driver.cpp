@@ -4,6 +4,7 @@
 
 #include "cfb_read.h"
 #include "pvx/cache.h"
+#include "pvx/catalogue.h"
 #include "pvx/files.h"
 #include "pvx/format_table.h"
 #include "pvx/options.h"
@@ -20,11 +21,13 @@
 #include "writers.h"
 
 namespace word6::reader {
+namespace codes = pvx::codes;
 namespace {
 
 constexpr char kFormatName[] = "MS Word for Windows 6.0";
 constexpr int kCacheSlots = 18;
 constexpr int32_t kOutputBuffer = 4096;
+constexpr int kPageBreak = 12;
 
 void WalkMainText(Records& r) {
     const int32_t end = MainTextEnd();
@@ -35,6 +38,13 @@ void WalkMainText(Records& r) {
         pvx::ProgressAddBytes(1);
         if (c < 0) break;  // a text that runs past the stream ends with it
         WriteSubdocIncludeAt(p);
+        if (c == kPageBreak && !SectionStartsAfter(p)) {
+            // Word ends no paragraph at a page break that is not a section mark: the
+            // paragraph's properties run on past it to its mark.
+            attributes.At(p, r);
+            pvx::CodeBare(codes::HardPageBreak);
+            continue;
+        }
         if (IsParagraphMark(c)) {
             HandleParagraphEnd(kMainText, c, p, r);
             continue;

@@ -259,6 +259,9 @@ void OpenParagraphCodes(ParagraphProperties& p, const SectionProperties& s, bool
     if (p.fKeep.set && p.fKeep.v) pvx::CodeBare(codes::KeepTogether);
     if (p.fKeepFollow.set && p.fKeepFollow.v) pvx::CodeBare(codes::KeepWithNext);
     bool indents = IndentGiven(p);
+    // Whether the paragraph has tab stops of its own: the indents' table below takes the
+    // default ones in beside them.
+    const bool own_tabs = TabsGiven(p);
     if (indents) {
         int queue = pvx::QueueNew(100);
         if (queue < 0) Word6Abort(8);
@@ -270,7 +273,7 @@ void OpenParagraphCodes(ParagraphProperties& p, const SectionProperties& s, bool
         SubtractMarginFromTabs(s.dxaLeft.v);
         int before = p.tabs.count;
         TabsToPapKeepDefaults(p.tabs);
-        if (p.tabs.count != before) EmitTable(s.dxaLeft.v);
+        if (p.tabs.count != before || own_tabs) EmitTable(s.dxaLeft.v);
         for (int b; (b = pvx::QueueGet(queue)) >= 0;)
             pvx::OutByte(b);
         pvx::QueueFree(queue);
@@ -286,9 +289,11 @@ void OpenParagraphCodes(ParagraphProperties& p, const SectionProperties& s, bool
             pvx::CodeBare(codes::WidowOrphanOff);
     }
     if (!HasFrameValue(p) && AnyBorder(p)) WriteParagraphBorder(p);
-    if (TabsGiven(p) && !indents)
+    // The default stops stand for a paragraph without stops of its own; an indented one's
+    // own stops are written with its indents above, and the defaults would replace them.
+    if (own_tabs && !indents)
         WriteParagraphTabs(p, s);
-    else if (style && !TabsGiven(*style))
+    else if (!own_tabs && style && !TabsGiven(*style))
         WriteDefaultTabs(s);
     if (ShadingOn(p)) WriteShading(1, p.shd.v);
 }

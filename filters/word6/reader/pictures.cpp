@@ -14,6 +14,7 @@
 #include "pvx/stream.h"
 #include "reader_state.h"
 #include "structure.h"
+#include "word6_shared.h"
 
 namespace word6::reader {
 namespace codes = pvx::codes;
@@ -149,8 +150,8 @@ void InlinePicture(int32_t fcPic) {
     } else {
         pvx::PictureInfo info;
         info.kind = mm == kUnknownKind ? pvx::kPictureUnknown : pvx::kPictureMetafile;
-        info.width = mx != 0 ? mx * dxaGoal / 1000 : dxaGoal;
-        info.height = my != 0 ? my * dyaGoal / 1000 : dyaGoal;
+        info.width = mx != 0 ? static_cast<int32_t>(DivideRounded(mx * dxaGoal, 1000)) : dxaGoal;
+        info.height = my != 0 ? static_cast<int32_t>(DivideRounded(my * dyaGoal, 1000)) : dyaGoal;
         info.goal_width = dxaGoal;
         info.goal_height = dyaGoal;
         if (mm == kSearchMacintosh) info.kind = FindMacintoshPicture(data, data_start, lcb);

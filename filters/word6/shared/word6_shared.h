@@ -16,6 +16,14 @@ namespace word6 {
 inline constexpr int kRedirectDepth = 20;
 inline constexpr int kMaxTabs = 50;
 
+// n / d rounded to the nearest whole number, halves away from zero (d not 0). A picture's
+// scale (thousandths of its goal size) and its shown size pass each other this way, so that
+// a size read and written again keeps its twips rather than losing one each time.
+inline constexpr int64_t DivideRounded(int64_t n, int64_t d) {
+    const int64_t half = (d < 0 ? -d : d) / 2;
+    return ((n < 0) == (d < 0) ? n + (d < 0 ? -half : half) : n - (d < 0 ? -half : half)) / d;
+}
+
 // Word 6 tab alignments and leaders.
 inline constexpr uint8_t kTabLeft = 0, kTabCentre = 1, kTabRight = 2, kTabDecimal = 3;
 inline constexpr uint8_t kLeaderNone = 0, kLeaderDots = 1, kLeaderHyphens = 2, kLeaderUnderline = 3,

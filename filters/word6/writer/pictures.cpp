@@ -9,6 +9,7 @@
 #include "pvx/queue.h"
 #include "pvx/records.h"
 #include "pvx/siblings.h"
+#include "word6_shared.h"
 #include "writer/document_stream.h"
 #include "writer/text_driver.h"
 #include "writer/writer_main.h"
@@ -42,8 +43,8 @@ std::string EncodePictureHeader(const WriterState& w) {
     pvx::PutInt16(kMetafileMapping, d + 6, 0);
     pvx::PutInt16(goal_width & 0xFFFF, d + 28, 0);
     pvx::PutInt16(goal_height & 0xFFFF, d + 30, 0);
-    const int64_t mx = static_cast<int64_t>(w.picture_width) * 1000 / goal_width;
-    const int64_t my = static_cast<int64_t>(w.picture_height) * 1000 / goal_height;
+    const int64_t mx = DivideRounded(static_cast<int64_t>(w.picture_width) * 1000, goal_width);
+    const int64_t my = DivideRounded(static_cast<int64_t>(w.picture_height) * 1000, goal_height);
     pvx::PutInt16(static_cast<int32_t>(mx & 0xFFFF), d + 32, 0);
     pvx::PutInt16(static_cast<int32_t>(my & 0xFFFF), d + 34, 0);
     return {reinterpret_cast<const char*>(d), sizeof d};

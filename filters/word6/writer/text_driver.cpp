@@ -95,15 +95,19 @@ void AddCharacter(int c) {
         w.char_written = w.char_pending;
         w.char_pending.picture.Off();
     }
+    bool section_mark = false;
     if (w.section_changed != 0 && !EndSectionAtLastMark() && !TakeFirstSection()) {
         FlushSection(w.section_written, w.position + 1);
         // The section ends before the character, which comes next as it is.
         if (c != kPageBreak) w.held = c;
         c = kPageBreak;
+        section_mark = true;
         BeginNextSection();
     }
     w.inside_paragraph = 1;
-    if (c == kPageBreak || c == kParagraphMark || c == kCellMark) {
+    // A page break that is no section mark ends no paragraph, as in Word's own files: the
+    // paragraph's properties run on to its mark.
+    if (section_mark || c == kParagraphMark || c == kCellMark) {
         w.inside_paragraph = 0;
         FlushPapx(w.para_pending, w.position + 1);
         w.para_changed = 0;

@@ -62,6 +62,9 @@ struct DateTimeRecord {
 struct DocumentProperties {
     uint8_t facing_pages = 0;
     uint8_t header_footer_set = 0;
+    // Always 720: the intermediate stream names no default tab interval. Readers give a
+    // document's default stops as stops of each paragraph, so those of another interval
+    // arrive as stops of the paragraphs' own and are written so.
     int32_t default_tab_width = 720;
     DateTimeRecord created;
     DateTimeRecord revised;
