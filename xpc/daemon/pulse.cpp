@@ -18,6 +18,9 @@ namespace xpc {
 namespace {
 
 constexpr uint32_t kPulseRound = 200;  // ticks: the longest sleep of the loop
+// Ticks the pulse goes on polling, after the last client has left, for the calls still
+// running down (a product-mode goodbye takes a few seconds at most).
+constexpr uint32_t kWindDownTicks = 1500;
 constexpr uint16_t kErrNoPulse = 0xA13;
 
 PoolList* PulseList() {
@@ -131,12 +134,29 @@ void PulseThread() {
     } else {
         if (Settings().show_threads != 0) Trace("PulseThread: RefCount = %d\n", pulse->refs);
         uint32_t census_due = RefreshTick() + kPulseRound;
+        bool winding = false;
+        uint32_t wind_end = 0;
         while (pulse->refs != 0) {
             uint32_t now = RefreshTick();
             uint32_t next = now + kPulseRound;
             if (sds->clients == 0) {
-                if (Flag(kLogInitTerm)) Trace("PulseThread: ProcessRefCount = %d\n", sds->clients);
-                break;
+                // The last client has left: the ports are polled on until the calls still
+                // running down have made their phone-call records (at most kWindDownTicks),
+                // and every record queued is logged before the loop ends.
+                const bool first = !winding;
+                if (first) wind_end = now + kWindDownTicks;
+                winding = true;
+                bool running = false;
+                for (uint16_t n = 1; sds->pulse_owner == me && n <= sds->port_slots && n < 513; ++n)
+                    if (Port* port = Find_PortByNumber(n); port != nullptr)
+                        running = Wind_Down(port->core_port, first) || running;
+                if (!running || TickReached(now, wind_end)) {
+                    if (Flag(kLogInitTerm))
+                        Trace("PulseThread: ProcessRefCount = %d\n", sds->clients);
+                    break;
+                }
+            } else {
+                winding = false;
             }
             if (sds->pulse_owner == sds->no_process) {
                 LockGlobal();
