@@ -16,6 +16,17 @@
 #include "xpc_internal.h"
 
 namespace xpc {
+namespace {
+
+// A buffer the process made for a request of its own (the driver's own belong to the port,
+// whichever process made them).
+bool Its(uint32_t handle, uint32_t process) {
+    const Netbfr b(handle);
+    return b.valid() && CoreNetbfrProcess(handle) == process &&
+           (b.flags() & nb::kMadeByDriver) == 0;
+}
+
+}  // namespace
 
 void Release_ProcessRequests(uint32_t process) {
     Port* port = Proc().port;
@@ -42,8 +53,7 @@ void Release_ProcessRequests(uint32_t process) {
             std::memcpy(&function, block + 12, 2);
             std::memcpy(&handle, block + 14, 4);
         }
-        if (function == kSiteDial && Netbfr(handle).valid() &&
-            CoreNetbfrProcess(handle) == process) {
+        if (function == kSiteDial && Its(handle, process)) {
             Proc().pool->ListRemove(&port->site_requests, q);
             Proc().pool->Free(q);
             CountBlock(kPoolRequest, -1, -18);
@@ -55,8 +65,7 @@ void Release_ProcessRequests(uint32_t process) {
     // dial or answer under way: the site machine abandons it, which hangs the modem up; as
     // for any abort, an abandoned dial leaves no phone-call record.
     for (size_t slot = 1; slot <= 3; ++slot) {
-        const uint32_t handle = port->requests[slot];
-        if (!Netbfr(handle).valid() || CoreNetbfrProcess(handle) != process) continue;
+        if (!Its(port->requests[slot], process)) continue;
         if (slot == 3) port->modem_options &= ~kMoCall;
         Complete_IO(&port->requests[slot], kErrAborted);
         if (slot == 3) Site_st(kSiteAbort);
