@@ -8,44 +8,14 @@
 #include "pvx/warnings.h"
 #include "reader/tarnly_reader.h"
 #include "stream_check.h"
+#include "stream_render.h"
 #include "test_filter.h"
 
 namespace tnytest {
 namespace {
 
-std::string Name(const pvxdump::Entry& e) {
-    if (e.letters.size() == 3) {
-        const char* name = pvx::CodeName(pvx::CodePack(e.letters.c_str()));
-        if (name != nullptr) return name;
-    }
-    return "?" + e.letters;
-}
-
-void RenderEntry(const pvxdump::Parsed& p, size_t index, std::string& out) {
-    const pvxdump::Entry& e = p.entries[index];
-    if (!e.is_record) {
-        out += e.text;
-        return;
-    }
-    std::string name = Name(e);
-    out += "<" + name;
-    if (name != "TabStopTable") {
-        bool first = true;
-        for (const pvxdump::Param& param : e.params) {
-            if (!param.terminated && param.bytes.empty() && param.nested.empty()) continue;
-            out += first ? " " : ",";
-            first = false;
-            size_t at = 0;
-            for (const pvxdump::NestedMark& mark : param.nested) {
-                out += param.bytes.substr(at, mark.at - at);
-                at = mark.at;
-                RenderEntry(p, mark.entry, out);
-            }
-            out += param.bytes.substr(at);
-        }
-    }
-    out += ">";
-}
+using streamtext::RecordName;
+using streamtext::RenderEntry;
 
 Converted Finish(int result, const std::string& bytes) {
     Converted c;
@@ -63,7 +33,7 @@ Converted Finish(int result, const std::string& bytes) {
         RenderEntry(c.parsed, i, one);
         c.all += one;
         if (in_body) c.body += one;
-        if (e.is_record && Name(e) == "PageOrientation") in_body = true;
+        if (e.is_record && RecordName(e) == "PageOrientation") in_body = true;
     }
     for (const pvx::WarningNote& note : pvx::WarningNotes())
         c.reasons.push_back(note.reason);
@@ -104,7 +74,8 @@ std::string PlainText(const Converted& c) {
         if (e.depth != 0) continue;
         if (!e.is_record) {
             out += e.text;
-        } else if (Name(e) == "HardReturn" && (e.params.empty() || e.params[0].bytes.empty())) {
+        } else if (RecordName(e) == "HardReturn" &&
+                   (e.params.empty() || e.params[0].bytes.empty())) {
             out += "\n";
         }
     }
