@@ -572,6 +572,13 @@ for options in 80 88; do
     printf "\x07\x$options\x00Bak\x03kofen\x00Ba\x03kkofen\x00Bakkofen\x00Stofflek\x03ken\x00Stoffflek\x03ken\x00Haus-zukker\x00Zukker-dose\x00Hauszuk\x03ker\x00FUSSSOHLE\x00FUSS-SOHLE\x00STRASSEN-BAHN\x00STRASSENBAHN\x00NATO-STRASSE\x00hausgehen\x00kinderleicht\x00%s\x00" \
         "$sharps" > "$out/spell_verify/line-break-$options"
 done
+# Three equal consonants where German parts meet (two before a vowel, three before l or r),
+# a beginning without linking elements before a part in capitals, Dutch vowels at the joint
+# divided by a soft hyphen.
+for language in 07 08; do
+    printf "\x$language\x80Schifffahrt\x00Schiffahrt\x00Schiff\x03fahrt\x00SCHIFFFAHRT\x00Ballett\xe4nzer\x00Ballettt\xe4nzer\x00Fettropfen\x00Fetttropfen\x00Fettt-ropfen\x00Schifffahrt-Ballettt\xe4nzer\x00LandSPD\x00LandesSPD\x00Land-amt\x00zee\x03egel\x00data\x03analyse\x00dataanalyse\x00%s\x00" \
+        "$long" > "$out/spell_verify/consonants-$language"
+done
 # Misspelt English for the suggestion rounds, over the dictionary itself and (option bit 0x40)
 # over copies whose suggestion tables are mixed with the eight bytes after the options.
 for options in 00 40 41; do

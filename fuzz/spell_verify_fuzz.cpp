@@ -58,7 +58,8 @@ const Language kLanguages[] = {
      "Zucker begin=0,respelt\nZukker begin=0,end,split=3\nDose end\nSchiffahrt respelt\n"
      "Schifffahrt split=6\nFuß begin=0\nSohle end\nStraßen begin=0\nBahn end\n"
      "Back begin=0\nBakk begin=0,split=3\nOfen end\nStoff begin=0,kind=1\n"
-     "Flecken end,respelt\nFlekken end,split=4\n"},
+     "Flecken end,respelt\nFlekken end,split=4\nBallett begin=0,kind=1\nTänzer end\n"
+     "Fett begin=0,kind=1\nTropfen end\nLand begin=3,nolink\nSPD end\n"},
     {"fr",
      "homme\nl'homme\nd'homme\nécole\nÉcole\nl'école\na\na-t-il\nvas\nvas-y\ndonne\n"
      "donne-moi\nchat\nlors\nyeux\n"},

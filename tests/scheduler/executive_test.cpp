@@ -195,6 +195,11 @@ TEST(SkdrExecutives, RequestsGoByDatabaseAndStopsToTheirExecutive) {
     EXPECT_EQ(starts[0].substr(starts[0].size() - 4), starts[1].substr(starts[1].size() - 4))
         << "one Executive ran both";
     EXPECT_EQ(LogWith(f.env(), "Skdr: Agent ('First' in 'db1.vdb') printing: one").size(), 1u);
+    // The message that is no request goes when an Executive next looks, which may come after
+    // both results.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (CoreQueueCount(in) != 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(CoreQueueCount(in), 0u);
     // Runs that cannot be: outside the data directory, no background agent, no agent at all,
     // and a script agent its owner may run restricted (and create with).

@@ -4,9 +4,11 @@
 // by vlspell-mkdict (given as marks or derived from the list's own compounds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "host_process.h"
 #include "verify/compounds.h"
 #include "verify_fixture.h"
 
@@ -37,8 +39,8 @@ void CheckCases(Checker& k, const std::vector<Case>& cases) {
 }
 
 const char kGerman[] =
-    "Haus begin=0\nTür end\nArbeit begin=1\nAmt end\nArbeitsamt\nSchiff begin=0,kind=1\n"
-    "Fahrt end\nStall begin=0,kind=1\nLaterne end\nNATO end\n";
+    "Haus begin=0\nTür end\nArbeit begin=1\nAmt end\nArbeitsamt\nSchiff begin=0\n"
+    "Fahrt end\nNATO end\n";
 
 TEST(GermanCompounds, JointsLinksAndConsonants) {
     testfiles::TempDir dir;
@@ -51,10 +53,9 @@ TEST(GermanCompounds, JointsLinksAndConsonants) {
                       {"HAUSTÜR", 4, nullptr},
                       {"Arbeitsamt", 4, nullptr},
                       {"Arbeitsamtamt", 2, nullptr},
-                      {"Arbeitamt", 2, "Arbeitsamt"},    // the joint's element put in
-                      {"Schiffahrt", 2, "Schifffahrt"},  // three consonants where they meet
-                      {"Schifffahrt", 4, nullptr},
-                      {"Stalllaterne", 4, nullptr},
+                      {"Arbeitamt", 2, "Arbeitsamt"},  // the joint's element put in
+                      {"Schifffahrt", 4, nullptr},     // three consonants where they meet
+                      {"Schiffahrt", 2, ""},
                       {"HausNATO", 2, "Haus-NATO"},  // a part in capitals after a hyphen
                       {"Türhaus", 2, nullptr},       // Tür begins no compound
                       {"NATO-Tür", 4, nullptr},      // an abbreviation, a hyphen, a compound end
@@ -81,6 +82,29 @@ TEST(GermanCompounds, WrittenWithAHyphen) {
                       {"haus-NATO", 2, "Haus-NATO"},
                       {"Haus-Nato", 2, "Haus-NATO"},
                       {"Haus-türx", 2, ""},
+                  });
+}
+
+// A beginning that takes no linking element (nolink) joins a rest only with its class's joint
+// text, before a part in capitals too; the only beginning, or one a hyphen follows, decides the
+// word.
+TEST(GermanCompounds, ABeginningWithoutLinksKeepsItsJointText) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(
+        Compile(dir, 6, "ge", "Land begin=3,nolink\nAmt end\nSPD end\nRegierung end\nLandesamt\n",
+                {"--compounds", Source("ge")}),
+        0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {
+                      {"Landesamt", 4, nullptr},
+                      {"Landesregierung", 4, nullptr},
+                      {"LandesSPD", 2, "Landes-SPD"},
+                      {"Landes-SPD", 4, nullptr},
+                      {"LandSPD", 2, ""},  // no Land-SPD without the joint text
+                      {"Landregierung", 2, ""},
+                      {"Landamt", 2, "Landesamt"},  // the list's word without its joint text
+                      {"Land-amt", 2, "Landesamt"},
                   });
 }
 
@@ -306,6 +330,8 @@ TEST(DutchCompounds, HyphenAtTheJoint) {
                       {"ziekenhuis-portier", 2, "ziekenhuisportier"},  // 18 characters
                       {"ziekenhuis-afdeling", 4, nullptr},             // 19
                       {"vredeEU", 2, "vrede-EU"},  // a part in capitals after a hyphen
+                      {"stadEU", 2, ""},           // stad takes its s: no stad-EU
+                      {"stadsEU", 2, "stads-EU"},
                   });
     // The hyphen put in before the capitals is the joint: no other spelling at the vowels.
     EXPECT_EQ(k.VerifyAfter({"vredeEU"}).word_flags & 0x40, 0);
@@ -515,13 +541,15 @@ TEST(Hyphenation, GermanSpellingChangesAtALineEnd) {
 }
 
 // Compounds whose parts are hyphenated forms while the compound is corrected or respelt:
-// Backofen hyphenated Bak-kofen, Stoff + Flecken (Stoff-flek-ken) written with two f.
+// Backofen hyphenated Bak-kofen, Stoff + Flecken (Stoff-flek-ken) written with two f, Woll +
+// Locke (Woll-lok-ke) written with two l.
 TEST(Hyphenation, GermanHyphenatedPartsOfCorrectedCompounds) {
     testfiles::TempDir dir;
     ASSERT_EQ(Compile(dir, 6, "ge",
                       "Zucker begin=0,respelt\nZukker begin=0,end,split=3\nDose end\n"
                       "Haus begin=0\nTür end\nBack begin=0\nBakk begin=0,split=3\nOfen end\n"
-                      "Stoff begin=0,kind=1\nFlecken end,respelt\nFlekken end,split=4\n",
+                      "Stoff begin=0,kind=1\nFlecken end,respelt\nFlekken end,split=4\n"
+                      "Woll begin=0,kind=1\nLocke end,respelt\nLokke end,split=3\n",
                       {"--compounds", Source("ge")}),
               0);
     Checker k(dir.path(), kGermany);
@@ -531,8 +559,13 @@ TEST(Hyphenation, GermanHyphenatedPartsOfCorrectedCompounds) {
                            {"Bakkofen", 2, "Backofen", nullptr, 0, true},
                            {"Haus-zukker", 2, "Hauszucker", nullptr, 0, true},
                            {"Zukker-dose", 2, "Zuckerdose", nullptr, 0, true},
-                           // The three f of the hyphenated spelling, with its flecken.
-                           {"Stofflek\x03ken", 2, "Stofflecken", "Stoffflecken", 0, false},
+                           // Before l the three f are written, the part whole again.
+                           {"Stofflek\x03ken", 2, "Stoffflecken", nullptr, 0, false},
+                           // Before a vowel two l: the three of the hyphenated spelling are
+                           // the other spelling, with its locke.
+                           {"Wollok\x03ke", 2, "Wollocke", "Wolllocke", 0x80000000u >> 3, false},
+                           // Three l: the other spelling has two, its locke one place before.
+                           {"Wolllok\x03ke", 2, "Wolllocke", "Wollocke", 0, false},
                        });
     // The caller that checks soft hyphens itself: a part hyphenated at its ck is the whole
     // word's with c; the other spellings go.
@@ -542,6 +575,143 @@ TEST(Hyphenation, GermanHyphenatedPartsOfCorrectedCompounds) {
                            {"Ba\x03kkofen", 2, "Backofen", nullptr, 0, true},
                            {"Stoffflek\x03ken", 4, "", nullptr, 0, false},
                        });
+}
+
+// Three equal consonants where the parts meet, in real compounds. The old spelling shares the
+// consonant (the beginnings' kind=1): two are written before a vowel, and three only where the
+// word is hyphenated between the parts, which is its other spelling (Schiffahrt, Schiff-fahrt);
+// before l or r all three stand. The new spelling shares nothing (kind 0): the parts are written
+// whole, as hunspell's de_DE has them.
+const char kThreeConsonants[] =
+    "Schiff begin=0%\nFahrt end\nBallett begin=0%\nTänzer end\nBrenn begin=0%\nNessel end\n"
+    "Stoff begin=0%\nFetzen end\nFett begin=0%\nTropfen end\nSauerstoff begin=0%\n"
+    "Flasche end\nKontroll begin=0%\nLampe end\n";
+
+std::string ThreeConsonantsList(const std::string& kind) {
+    std::string list = kThreeConsonants;
+    for (size_t at = list.find('%'); at != std::string::npos; at = list.find('%', at))
+        list.replace(at, 1, kind);
+    return list;
+}
+
+TEST(GermanCompounds, ThreeEqualConsonantsInTheOldSpelling) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", ThreeConsonantsList(",kind=1"), {"--compounds", Source("ge")}),
+              0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    const uint32_t at = 0x80000000u;
+    CheckHyphenated(k, {
+                           {"Schiffahrt", 4, "", "Schifffahrt", at >> 5, false},
+                           {"Ballettänzer", 4, "", "Balletttänzer", at >> 6, false},
+                           {"Brennessel", 4, "", "Brennnessel", at >> 4, false},
+                           {"Stoffetzen", 4, "", "Stofffetzen", at >> 4, false},
+                           {"Kontrollampe", 4, "", "Kontrolllampe", at >> 7, false},
+                           // Three written: the word with two is the replacement; three are
+                           // right only where a soft hyphen divides the parts.
+                           {"Schifffahrt", 2, "Schiffahrt", "Schiffahrt", 0, true},
+                           {"Balletttänzer", 2, "Ballettänzer", "Ballettänzer", 0, true},
+                           {"Brennnessel", 2, "Brennessel", "Brennessel", 0, true},
+                           {"Stofffetzen", 2, "Stoffetzen", "Stoffetzen", 0, true},
+                           {"Schiff\x03"
+                            "fahrt",
+                            2, "Schiffahrt", "Schiffahrt", 0, false},
+                           {"SCHIFFFAHRT", 2, "SCHIFFAHRT", "SCHIFFAHRT", 0, true},
+                           {"Schiff-fahrt", 2, "Schiffahrt", nullptr, 0, false},
+                           {"Schiff-ahrt", 2, "Schiffahrt", "Schifffahrt", at >> 5, false},
+                           {"Fett-ropfen", 2, "Fetttropfen", nullptr, 0, false},
+                           // Before l or r all three are written.
+                           {"Fetttropfen", 4, "", nullptr, 0, false},
+                           {"Sauerstoffflasche", 4, "", nullptr, 0, false},
+                           {"Fettropfen", 2, "Fetttropfen", nullptr, 0, false},
+                           {"Sauerstofflasche", 2, "Sauerstoffflasche", nullptr, 0, false},
+                       });
+    const Verdict reduced = k.VerifyAfter({"Schifffahrt"});
+    EXPECT_EQ(reduced.word_flags & 0x46, 0x42);  // the other spelling, ready as the replacement
+    const Verdict tripled = k.VerifyAfter({"Schiffahrt"});
+    EXPECT_EQ(tripled.word_flags & 0x46, 0x44);  // the other spelling, where it is hyphenated
+}
+
+TEST(GermanCompounds, ThreeEqualConsonantsInTheNewSpelling) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 6, "ge", ThreeConsonantsList(""), {"--compounds", Source("ge")}), 0);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    const std::vector<Hyphenated> cases = {
+        {"Schifffahrt", 4, "", nullptr, 0, false},   {"Balletttänzer", 4, "", nullptr, 0, false},
+        {"Brennnessel", 4, "", nullptr, 0, false},   {"Stofffetzen", 4, "", nullptr, 0, false},
+        {"Kontrolllampe", 4, "", nullptr, 0, false}, {"Fetttropfen", 4, "", nullptr, 0, false},
+        {"Schiffahrt", 2, "", nullptr, 0, false},    {"Ballettänzer", 2, "", nullptr, 0, false},
+        {"Brennessel", 2, "", nullptr, 0, false},    {"Stoffetzen", 2, "", nullptr, 0, false},
+        {"Kontrollampe", 2, "", nullptr, 0, false},  {"Fettropfen", 2, "", nullptr, 0, false},
+    };
+    CheckHyphenated(k, cases);
+    CheckHyphenated(k, {{"Schiff-fahrt", 2, "Schifffahrt", nullptr, 0, false}});
+    // hunspell's de_DE, of the new spelling, takes and flags the same words.
+    if (!testfiles::Exists("/usr/share/hunspell/de_DE.dic") ||
+        hosttest::RunProgram("/bin/sh", {"-c", "command -v hunspell >/dev/null"}).status != 0)
+        GTEST_SKIP() << "hunspell or hunspell-de-de is not installed";
+    std::string words;
+    for (const Hyphenated& h : cases)
+        words += std::string(h.token) + "\n";
+    const std::string file = dir.File("words.txt");
+    testfiles::WriteFile(file, words);
+    const hosttest::Outcome flagged =
+        hosttest::RunProgram("/bin/sh", {"-c", "hunspell -d de_DE -l < '" + file + "'"});
+    ASSERT_EQ(flagged.status, 0) << flagged.err;
+    const std::vector<std::string> lines = hosttest::Lines(flagged.out);
+    for (const Hyphenated& h : cases) {
+        const bool theirs = std::find(lines.begin(), lines.end(), h.token) == lines.end();
+        EXPECT_EQ(theirs, h.result == 4) << h.token;
+    }
+}
+
+// Dutch vowels that clash at the joint: the word's other spelling has a hyphen (data-analyse)
+// or a diaeresis (zeeëgel) there, and the word as written is right only divided there by the
+// caller's soft hyphen (data-analyse and zee-egel at a line end).
+TEST(Hyphenation, DutchVowelsClashingAtTheJoint) {
+    testfiles::TempDir dir;
+    ASSERT_EQ(Compile(dir, 11, "du",
+                      "zee begin=0\negel end\ndata begin=0\nanalyse end\nauto begin=0\n"
+                      "ongeluk end\nhuis begin=0\ndeur end\n",
+                      {"--compounds", Source("du")}),
+              0);
+    Checker k(dir.path(), kDutch);
+    ASSERT_TRUE(k.open());
+    const std::vector<Hyphenated> cases = {
+        {"dataanalyse", 2, "data-analyse", "data-analyse", 0, true},
+        {"autoongeluk", 2, "auto-ongeluk", "auto-ongeluk", 0, true},
+        {"data-analyse", 4, "", nullptr, 0, false},
+        {"auto-ongeluk", 4, "", nullptr, 0, false},
+        {"huisdeur", 4, "", nullptr, 0, false},
+    };
+    CheckHyphenated(k, cases);
+    CheckHyphenated(k, {
+                           {"data\x03"
+                            "analyse",
+                            2, "data-analyse", "data-analyse", 0, false},
+                           {"zeeegel", 2, "zeeëgel", "zeeëgel", 0, true},
+                           {"zee\x03"
+                            "egel",
+                            2, "zeeëgel", "zeeëgel", 0, false},
+                       });
+    // hunspell's nl takes and flags the same words (it writes zee-egel, so that pair is left out).
+    if (!testfiles::Exists("/usr/share/hunspell/nl.dic") ||
+        hosttest::RunProgram("/bin/sh", {"-c", "command -v hunspell >/dev/null"}).status != 0)
+        GTEST_SKIP() << "hunspell or hunspell-nl is not installed";
+    std::string words;
+    for (const Hyphenated& h : cases)
+        words += std::string(h.token) + "\n";
+    const std::string file = dir.File("words.txt");
+    testfiles::WriteFile(file, words);
+    const hosttest::Outcome flagged =
+        hosttest::RunProgram("/bin/sh", {"-c", "hunspell -d nl -l < '" + file + "'"});
+    ASSERT_EQ(flagged.status, 0) << flagged.err;
+    const std::vector<std::string> lines = hosttest::Lines(flagged.out);
+    for (const Hyphenated& h : cases) {
+        const bool theirs = std::find(lines.begin(), lines.end(), h.token) == lines.end();
+        EXPECT_EQ(theirs, h.result == 4) << h.token;
+    }
 }
 
 TEST(Hyphenation, DutchDiaeresisAtALineEnd) {

@@ -48,6 +48,9 @@ struct Compound {
     uint16_t second_flags = 0;
     CapsMask second_split;
     bool capitals_after_hyphen = false;  // the rest put a hyphen before a capitalised part
+    // A joint spelt otherwise in the word's other spelling: where the word divides between the
+    // parts (the caller's soft hyphen there makes the word's spelling right).
+    int split_at = -1;
     uint8_t assembled[kMaxWord + 2] = {};
     int assembled_length = 0;
 
@@ -211,10 +214,15 @@ struct Compound {
             cs.first_split = k.split;
             cs.second_flags = second_flags;
             cs.second_split = second_split;
-            // The word's split positions: both parts' at their places.
+            // The word's split positions: both parts' at their places, and the joint where the
+            // other spelling differs (the word as written is right divided there).
             const CapsMask moved = ShiftMask(second_split, cs.joint_position);
             r.walk().split_mask.words[0] = k.split.words[0] | moved.words[0];
             r.walk().split_mask.words[1] = k.split.words[1] | moved.words[1];
+            if (split_at >= 0 && split_at < 64) {
+                if (flags() & cf::kReduced) r.walk().split_mask = CapsMask{};
+                r.walk().split_mask.Set(split_at);
+            }
         }
         return result;
     }
@@ -326,6 +334,19 @@ int Compound::ConsonantJoint(const CompoundCandidate& c, int mode) {
             if (!Assemble(p, hyphen_text, 1, 0, 1)) return kResultNotFound;
             return Offer();
         }
+        if (kind == 1 && word[p - 1] == word[p]) {
+            // The shared consonant written three times: right before l or r (Fetttropfen,
+            // Sauerstoffflasche); before anything else it is written twice (Schiffahrt) and
+            // three times only where the word is hyphenated between the parts (Schiff-fahrt).
+            if (German() && p + 1 < length && (word[p + 1] == 'l' || word[p + 1] == 'r')) {
+                flags() |= cf::kJointAccepted;
+                return kResultFound;
+            }
+            flags() |= cf::kReduced | cf::kAlternative;
+            split_at = p - 1;
+            if (!Assemble(p - 1, nullptr, 0, 1, 0)) return kResultNotFound;
+            return Offer();
+        }
         flags() |= cf::kJointAccepted;
         return kResultFound;
     }
@@ -338,12 +359,21 @@ int Compound::ConsonantJoint(const CompoundCandidate& c, int mode) {
         // times.
         if (LookupPart(p - 1) == kResultNotFound) return kResultNotFound;
         const uint8_t shared[1] = {word[p - 1]};
-        if (German() && (word[p - 1] == 'l' || word[p - 1] == 'r'))
+        if (German() && (word[p] == 'l' || word[p] == 'r')) {
+            // Before l or r all three are written (Fettropfen: Fetttropfen).
             flags() |= cf::kThreeBeforeLR;
-        else
-            flags() |= cf::kTripled | cf::kAlternative;
+            if (!Assemble(p - 1, shared, 1, 0, 1)) return kResultNotFound;
+            return Offer();
+        }
+        // Right as written (Schiffahrt); hyphenated between the parts the word writes the
+        // consonant three times (Schiff-fahrt), which is its other spelling.
+        flags() |= cf::kTripled | cf::kAlternative;
         if (!Assemble(p - 1, shared, 1, 0, 1)) return kResultNotFound;
-        return Offer();
+        SpellContext* sc = r.c;
+        sc->slots[kSlotSplitMaskHigh] = 0;
+        sc->slots[kSlotSplitMaskLow] = 0;
+        sc->slots[(p - 1) / 32] |= 0x80000000u >> ((p - 1) % 32);
+        return Offer(false);
     }
     return kResultNotFound;
 }
@@ -396,6 +426,7 @@ int Compound::DutchJoint(const CompoundCandidate& c, int mode, bool joint_text) 
         const int clash = DutchVowelClash(word[p - 1], word[at]);
         if (clash == 0) return kResultFound;
         flags() |= cf::kAlternative;
+        split_at = p - 1;
         if (clash == 1) {
             flags() |= cf::kHyphenIn;
             const uint8_t hyphen_text[1] = {'-'};
@@ -497,6 +528,7 @@ int Compound::Split() {
         const int s = k.length;
         current = ci;
         joint = 0;
+        split_at = -1;
         second_flags = 0;
         second_split = CapsMask{};
         capitals_after_hyphen = false;
@@ -581,13 +613,24 @@ int Compound::Split() {
                 flags() |= cf::kJointAccepted;
                 return d;
             } else if (a == kResultReplacement) {
-                return a;
+                // A beginning that takes no linking element stands before a part in capitals
+                // only with its joint text (Landes-SPD, not Land-SPD).
+                DropReplacement();
             }
-            if (Dutch() && a == kResultFound && count == 1 && word[s] != '-') {
-                // The only beginning, written without its class's joint text (stadmuur): the
-                // compound with it put in.
-                flags() |= cf::kSingleCandidate | cf::kJointInserted;
-                if (Assemble(s, j, jl, 0, 1)) return Offer();
+            if (count == 1 || word[s] == '-') {
+                // The only beginning, or one a hyphen follows, decides the word: no shorter
+                // beginning is tried.
+                if (Dutch() && a == kResultFound) {
+                    // Written without its class's joint text (stadmuur): the compound with it
+                    // put in.
+                    flags() |= cf::kSingleCandidate | cf::kJointInserted;
+                    if (Assemble(s, j, jl, 0, 1)) {
+                        if (word[s] == '-') ++r.compound().assembled_joint;
+                        return Offer();
+                    }
+                }
+                DropReplacement();
+                return kResultNotFound;
             }
             continue;
         }
@@ -962,9 +1005,11 @@ int CheckHyphenatedCompound(const Run& r) {
     CompoundState& cs = r.compound();
     uint8_t text[kMaxWord + 2] = {};
     int text_length = 0;
-    if (answer == kResultFound && (cs.flags & 0x8000) && (c->word_flags & wf::kAlternative)) {
+    if (answer == kResultFound && (cs.flags & 0x8000) && (c->word_flags & wf::kAlternative) &&
+        (c->word_flags & wf::kAlternativeReady)) {
         // The corrected spelling the analysis kept for the joined word is the replacement; the
-        // parts found lie in the joined word, not in it.
+        // parts found lie in the joined word, not in it. (A spelling the joined word takes only
+        // where it is hyphenated stays its other spelling.)
         cs.first_flags = cs.second_flags = 0;
         text_length = static_cast<int>(strnlen(c->alternative_word, kMaxWord));
         std::memcpy(text, c->alternative_word, static_cast<size_t>(text_length));
