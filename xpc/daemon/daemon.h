@@ -54,10 +54,10 @@ void Poll_Port(uint32_t port_handle, uint32_t now);
 void MasterPoll();
 // Hands the port's queued phone-call records to the core's log.
 void Log_PhoneCalls();
-// Once the last client has left: ends a call still up on the port (first: the first time),
-// logs the port's queued phone-call records, and answers whether a call still runs down (its
+// Once the last client has left: ends a call still up on the port (when stop is set), logs
+// the port's queued phone-call records, and answers whether a call still runs down (its
 // record is not made yet), so that the pulse goes on polling it.
-bool Wind_Down(uint32_t port_handle, bool first);
+bool Wind_Down(uint32_t port_handle, bool stop);
 
 // The port block and line of a port, without its lock: 0xA25 for no such port, 0x1446 for a
 // missing output pointer.

@@ -190,14 +190,14 @@ void Poll_Port(uint32_t port_handle, uint32_t now) {
     }
 }
 
-bool Wind_Down(uint32_t port_handle, bool first) {
+bool Wind_Down(uint32_t port_handle, bool stop) {
     if (Enter_Port(port_handle, true) != 0) {
         Leave_Port();
         return false;
     }
     Port* port = Proc().port;
     const auto record_due = [port] { return (port->modem_options & (kMoCall | kMoAnswered)) != 0; };
-    if (first && record_due()) {
+    if (stop && record_due()) {
         // No client is left to hang up, and the daemon lets the device go when it ends: the
         // call is ended here, through its run-down, so that its record is made.
         const uint8_t state = Site().state;
