@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/compound_table.h"
+#include "dictionary/dictionary.h"
 #include "host_process.h"
 #include "verify/compounds.h"
 #include "verify_fixture.h"
@@ -237,6 +239,39 @@ TEST(GermanCompounds, MasksOfLongCompoundsCrossBothWords) {
     Checker k(dir.path(), kGermany);
     ASSERT_TRUE(k.open());
     CheckCases(k, {{(first + "NATO").c_str(), 2, (first + "-NATO").c_str()}});
+}
+
+// The entry flag table holds the beginnings that begin the most compounds and fills half its
+// slots at most, so that a text it does not hold is seldom taken for a beginning.
+TEST(GermanCompounds, EntryFlagTableFillsHalfItsSlotsAtMost) {
+    testfiles::TempDir dir;
+    std::string list =
+        "Haus\nTür\nHaustür\nDach\nHausdach\nWand\nHauswand\nAmt\nStadt\n"
+        "Stadtamt\n";
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    for (size_t i = 0; i < 6000; ++i) {
+        const std::string b =
+            std::string("Q") + letters[i % 26] + letters[i / 26 % 26] + letters[i / 676 % 26];
+        list += b + "\n" + b + "tür\n";
+    }
+    ASSERT_EQ(Compile(dir, 6, "ge", list, {"--compounds", Source("ge"), "--derive-compounds"}), 0);
+    spell::dict::DictionaryInfo info;
+    uint8_t engine = 0;
+    uint16_t flags = 0;
+    ASSERT_EQ(
+        spell::dict::OpenDictionaryFile(dir.File("corvanege1.dic").c_str(), &engine, &info, &flags),
+        0);
+    const auto& table = info.tables[spell::dict::kEntryFlags];
+    ASSERT_EQ(table.size(), spell::dict::kEntryFlagSlots);
+    size_t filled = 0;
+    for (size_t i = 0; i < table.size(); ++i)
+        filled += table.data()[i] != 0 ? 1 : 0;
+    spell::dict::CloseDictionaryFile(&info);
+    EXPECT_GT(filled, 4000u);
+    EXPECT_LE(filled, spell::dict::kEntryFlagSlots / 2);
+    Checker k(dir.path(), kGermany);
+    ASSERT_TRUE(k.open());
+    CheckCases(k, {{"Hausamt", 4, nullptr}});  // Haus begins three compounds: it is in
 }
 
 TEST(GermanCompounds, FifteenCandidatesAtMost) {

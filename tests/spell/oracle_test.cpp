@@ -410,10 +410,11 @@ TEST(SpellOracle, GermanCompoundsAgainstHunspell) {
                   .status,
               0);
 
-    std::vector<std::string> held_capitalised, held_lower;
+    std::vector<std::string> held_capitalised, held_lower, held_mixed;
     for (size_t i = 0; i < splittable.size() / 20; ++i) {
         std::vector<std::string>& into = upper(splittable[i][0]) ? held_capitalised : held_lower;
         if (into.size() < 1500) into.push_back(splittable[i]);
+        if (held_mixed.size() < 1500) held_mixed.push_back(splittable[i]);
     }
     std::vector<std::string> nouns, others;
     for (const std::string& w : train) {
@@ -439,7 +440,10 @@ TEST(SpellOracle, GermanCompoundsAgainstHunspell) {
         const std::vector<std::string>& tokens;
         double least;
     };
-    for (const Kind& k : {Kind{"held-out capitalised compounds", held_capitalised, 0.45},
+    // Held out as they come, most of them are in lower case, which a German dictionary must
+    // list: the rate stays low and is kept from falling further.
+    for (const Kind& k : {Kind{"held-out compounds", held_mixed, 0.15},
+                          Kind{"held-out capitalised compounds", held_capitalised, 0.75},
                           Kind{"held-out lower-case compounds", held_lower, 0.0},
                           Kind{"noun + noun concatenations", two_nouns, 0.80},
                           Kind{"lower-case concatenations", in_lower_case, 0.99}}) {

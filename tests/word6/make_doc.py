@@ -72,6 +72,14 @@ def SPACE_AFTER(twips):
     return sprm_word(22, twips)
 
 
+def TABS(positions):
+    """A tab change adding left stops at the positions."""
+    body = bytes([0]) + bytes([len(positions)])
+    body += b''.join(struct.pack('<h', p) for p in positions)
+    body += bytes([0] * len(positions))
+    return bytes([15, len(body)]) + body
+
+
 def TABS_255(positions):
     """A tab change whose length byte is 255: its counts give its length."""
     body = bytes([0]) + bytes([len(positions)])
@@ -1313,6 +1321,22 @@ def widow_last_field():
     ])
 
 
+def header_empty_first():
+    """A header whose first paragraph is empty, behind a main text whose last mark is bold."""
+    doc = Document([Para(['Bold to the end.'], mark=BOLD)], sections=[header_flags(0x02)])
+    doc.header_stories = [[Para([]), Para(['Header text'])]]
+    return doc
+
+
+def table_cell_tabs():
+    """A row whose cells have tab stops of their own (its row end none), then a row whose
+    cells have none."""
+    tabs = TABS([1000, 2000])
+    first = [Para([t], sprms=IN_TABLE + tabs, end=b'\x07') for t in ['A\tone', 'B\ttwo']]
+    rows = first + [row_end([0, 3000, 6000])] + table_row(['C', 'D'], [0, 3000, 6000])
+    return Document([Para(['Before.'])] + rows + [Para(['After.'])])
+
+
 FIXTURES = {
     'tables_equal': tables_equal,
     'table_split': table_split,
@@ -1338,6 +1362,8 @@ FIXTURES = {
     'drawn_object': drawn_object,
     'master': master,
     'widow_last_field': widow_last_field,
+    'header_empty_first': header_empty_first,
+    'table_cell_tabs': table_cell_tabs,
     'attributes': attributes,
     'paragraph_codes': paragraph_codes,
     'specials': specials,

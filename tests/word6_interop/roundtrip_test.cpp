@@ -149,6 +149,8 @@ const struct {
     {"pictures", {}},
     {"drawn_object", {}},
     {"master", {}},
+    {"header_empty_first", {Kind::kHeadersFooters}},
+    {"table_cell_tabs", {Kind::kCells}},
 };
 
 // The Word 6.0 and Word 95 files of the corpus (the encrypted one has tests of its own).
@@ -162,9 +164,6 @@ const struct {
     {"Word6_sections", "poi/Word6_sections.doc", {Kind::kPageSizes}},
     {"Word6_sections2", "poi/Word6_sections2.doc", {Kind::kHeadersFooters}},
     {"Bug49933", "poi/Bug49933.doc", {Kind::kCells}},
-    {"divenbog",
-     "not mended yet: in the header story's added paragraph the font change the first round "
-     "gives at its start comes after its closing codes in the next round"},
     {"Bug51944", "poi/Bug51944.doc", {}},
     {"Bug60936", "poi/Bug60936.doc", {}},
     {"Bug50955", "more/word6/poi-Bug50955.doc", {}},
@@ -350,26 +349,14 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 constexpr char kHiddenText[] =
     "the first round makes hidden text an annotation, and the second reads the annotation "
     "inline as text";
-constexpr char kStyleEndBeforeMark[] =
-    "not mended yet: the reader closes a paragraph's style (its closing codes return to the "
-    "document's 10-point Times New Roman) before the paragraph mark, so the writer gives the "
-    "mark of a header's empty paragraph that font and bold off, which the next round reads "
-    "against the style";
 const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"hidden_paragraph", kHiddenText},
     {"attributes", kHiddenText},
-    {"Word6_sections2", kStyleEndBeforeMark},
-    {"Bug60942",
-     "not mended yet: as for Word6_sections2 in the header; and in a table a cell's first "
-     "field or text comes after the tab stops of the cell's paragraph in the second round"},
     {"TestInvertedClassID",
      "not mended yet: the document's default tab stops are every 708 twips; the writer knows "
      "only 720 for its document, so the stops the reader gives at every 708 twips come back "
      "beside the 720 grid, and the indents measured against them move; and the header's "
      "empty paragraphs as in Word6_sections2"},
-    {"divenbog",
-     "not mended yet: in the header story's added paragraph the font change the first round "
-     "gives at its start comes after its closing codes in the next round"},
     {"Bug51944",
      "not mended yet: around the page break of the fast-saved pieces the writer gives an "
      "empty paragraph the widow control that closed the one before, and the break moves "

@@ -63,6 +63,29 @@ TEST_F(Generated, RowsWithTheSameCellsAreOneColumnRegion) {
                                         "After the table."}));
 }
 
+TEST_F(Generated, ARowEndGivesTheLastCellNoTabStops) {
+    // The first row's cells have tab stops of their own, its row end none: the row end's
+    // stops must not come ahead of the end of the row's last cell (a writer gives them to that
+    // cell). The second row's cells, without stops of their own, get the default ones back.
+    Converted c = Run("table_cell_tabs");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    std::vector<std::string> e = BodyEntries(c);
+    const int first = Find(e, "\"A\"");
+    const int last_cell = Find(e, "\"two\"", first);
+    const int second_row = Find(e, "TableRow", last_cell);
+    const int cell_c = Find(e, "\"C\"", second_row);
+    ASSERT_GE(first, 0) << c.listing;
+    ASSERT_GT(last_cell, first) << c.listing;
+    ASSERT_GT(second_row, last_cell) << c.listing;
+    ASSERT_GT(cell_c, second_row) << c.listing;
+    const int stops = Find(e, "TabStopScale kind=00 count=14 position[1]=1000");
+    EXPECT_TRUE(stops >= 0 && stops < first) << c.listing;
+    EXPECT_EQ(Find(e, "TabStop", first), Find(e, "TabStop", second_row)) << c.listing;
+    const int reset = Find(e, "TabStopScale kind=00 count=14 position[1]=720", second_row);
+    EXPECT_TRUE(reset > second_row && reset < cell_c) << c.listing;
+}
+
 TEST_F(Generated, ASplitCellSpansTheGridColumnsItCovers) {
     // A row of one cell over a row of two: two grid columns; the wide cell spans both and an
     // empty cell 2 follows it.
@@ -238,6 +261,26 @@ TEST_F(Generated, EverySectionWritesItsHeadersAndTheOnesItInherits) {
     EXPECT_EQ(std::count_if(page_break, lines.end(),
                             [](const std::string& l) { return l.rfind("HeaderBegin", 0) == 0; }),
               1);
+}
+
+TEST_F(Generated, AHeadersFirstParagraphFollowsNothingBeforeItsStory) {
+    // The header opens with an empty paragraph; the character before its story (the main
+    // text's last mark) is bold, and must not be taken for the run the header's first
+    // paragraph ends.
+    Converted c = Run("header_empty_first");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    std::vector<std::string> e = BodyEntries(c);
+    const int header = Find(e, "HeaderBegin");
+    const int mark = Find(e, "HardReturn", header);
+    const int text = Find(e, "\"Header text\"", header);
+    ASSERT_GE(header, 0) << c.listing;
+    ASSERT_GT(mark, header) << c.listing;
+    ASSERT_GT(text, mark) << c.listing;
+    for (int i = header; i < text; ++i)
+        EXPECT_EQ(e[static_cast<size_t>(i)].rfind("Bold", 0), std::string::npos)
+            << e[static_cast<size_t>(i)] << "\n"
+            << c.listing;
 }
 
 TEST_F(Generated, FieldsBecomeTheRecordsThatStandForThem) {

@@ -267,6 +267,46 @@ TEST(Word6WriterStructure, AStylesEndAfterItsParagraphMark) {
     EXPECT_EQ(Get16(paragraphs[2].props, 0), 0);
 }
 
+// A paragraph mark behind its style's end is formatted by the style alone, as Word leaves it:
+// neither the codes that close the style nor a run's language left in force before the end go
+// to the mark; they format the text after it.
+TEST(Word6WriterStructure, AMarkBehindItsStylesEndKeepsTheStyle) {
+    const std::string heading =
+        Stream()
+            .Raw(c::NamedFormatDefinition,
+                 "Heading\x1F"
+                 "1\x1F" +
+                     Record(c::BoldOn) +
+                     Record(c::FontChange, {"10", "0", "10", "1", "280", "Arial"}) +
+                     Record(c::NamedFormatOffCodes))
+            .bytes();
+    const std::string closing = Record(c::NamedFormatEnd, {"Heading"}) + Record(c::BoldOff) +
+                                Record(c::FontChange, {"10", "0", "10", "0", "200", "Courier"}) +
+                                Record(c::Language, {"1033"}) + Record(c::NamedFormatCodesEnd);
+    const std::string open = Record(c::NamedFormatBegin, {"Heading"}) + Record(c::BoldOn) +
+                             Record(c::FontChange, {"10", "0", "10", "1", "280", "Arial"}) +
+                             Record(c::NamedFormatCodesEnd);
+    // A paragraph with text whose last run is in another language, and an empty one.
+    auto w =
+        Write(Stream().Source().bytes() + heading + open + "Head" + Record(c::Language, {"1024"}) +
+              "x" + closing + Par() + "body" + Par() + open + closing + Par() + "more" + Par());
+    ASSERT_EQ(w.result, 0);
+    ASSERT_EQ(Visible(w.doc.text), "Headx|body||more|");
+    for (int32_t mark : {768 + 5, 768 + 11}) {
+        const w6test::Run* run = w6test::CharacterRunAt(w.doc, mark);
+        ASSERT_NE(run, nullptr) << mark;
+        for (int sprm : {85, 93, 97, 99})
+            EXPECT_FALSE(w6test::FindSprm(run->props, sprm)) << "mark " << mark << " sprm " << sprm;
+    }
+    // The text after each mark has what the codes closing the style gave.
+    for (int32_t text : {768 + 6, 768 + 12}) {
+        const w6test::Run* run = w6test::CharacterRunAt(w.doc, text);
+        ASSERT_NE(run, nullptr) << text;
+        EXPECT_EQ(Operand(run->props, 99), 20) << text;
+        EXPECT_EQ(Operand(run->props, 97), 1033) << text;
+    }
+}
+
 // A heading as our reader gives a Word heading: the document's left justification and page
 // set-up ahead of the style, the style's range marked as a contents entry without a text.
 TEST(Word6WriterStructure, AHeadingStylesParagraphAtTheStart) {
@@ -330,6 +370,25 @@ TEST(Word6WriterStructure, TheParagraphThatEndsAHeaderKeepsItsStyles) {
     ASSERT_NE(head, added);
     EXPECT_EQ(Operand(head->props.substr(2), 51), 1);
     EXPECT_FALSE(w6test::FindSprm(added->props.substr(2), 51));
+    EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
+}
+
+// An empty header has only the paragraph mark the writer gives it, which nothing gives a font:
+// its style formats it (the story's text starts in the default font otherwise).
+TEST(Word6WriterStructure, AnEmptyHeadersMarkTakesItsStylesFont) {
+    auto w =
+        Write(Stream().Source().bytes() + Record(c::HeaderBegin, {"0"}) +
+              Record(c::HeaderFooterEnd, {"2", "4", "0", "0"}) + Record(c::FooterBegin, {"0"}) +
+              "Foot" + Par() + Record(c::HeaderFooterEnd, {"2", "6", "0", "0"}) + "body" + Par());
+    ASSERT_EQ(w.result, 0);
+    const int32_t story = 768 + static_cast<int32_t>(w.doc.U32(52) + w.doc.U32(56));
+    ASSERT_EQ(Visible(w.doc.stream.substr(static_cast<size_t>(story), 8)), "||Foot||");
+    const w6test::Run* mark = w6test::CharacterRunAt(w.doc, story);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(w6test::FindSprm(mark->props, 93));
+    const w6test::Run* foot = w6test::CharacterRunAt(w.doc, story + 2);
+    ASSERT_NE(foot, nullptr);
+    EXPECT_EQ(Operand(foot->props, 93), 0);
     EXPECT_EQ(w.doc.problems, std::vector<std::string>{});
 }
 

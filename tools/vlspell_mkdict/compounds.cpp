@@ -95,7 +95,11 @@ std::string EntryFlagTable(const std::vector<Word>& words, int engine_code) {
     std::string table(spell::dict::kEntryFlagSlots, '\0');
     const uint32_t* classes = spell::charset::ClassTableFor(engine_code);
     // The table's 8192 bytes hold a few thousand beginnings: the ones that begin the most
-    // compounds go in first.
+    // compounds go in first. It is filled to half its slots at most: the probe of a text it
+    // does not hold then mostly ends at an empty slot at once, so few words are taken for
+    // beginnings by chance (a full table answers nearly every probe).
+    constexpr size_t kFillLimit = spell::dict::kEntryFlagSlots / 2;
+    size_t filled = 0;
     std::vector<const Word*> order;
     for (const Word& w : words)
         if (w.compound_first & 0x10) order.push_back(&w);
@@ -103,10 +107,11 @@ std::string EntryFlagTable(const std::vector<Word>& words, int engine_code) {
         return a->compound_uses > b->compound_uses;
     });
     for (const Word* p : order) {
+        if (filled >= kFillLimit) break;
         const Word& w = *p;
         // German looks every beginning up as capitalised; the others as lower case and as
         // capitalised.
-        for (int pass = 1; pass <= (engine_code == 6 ? 1 : 2); ++pass) {
+        for (int pass = 1; pass <= (engine_code == 6 ? 1 : 2) && filled < kFillLimit; ++pass) {
             spell::dict::PrefixHash h;
             for (size_t i = 0; i < w.lower.size(); ++i) {
                 auto c = static_cast<uint8_t>(w.lower[i]);
@@ -123,6 +128,7 @@ std::string EntryFlagTable(const std::vector<Word>& words, int engine_code) {
                 if (v == b) break;
                 if (v == 0) {
                     v = b;
+                    ++filled;
                     break;
                 }
                 slot = spell::dict::NextEntryFlagSlot(slot, &step, b);

@@ -370,7 +370,8 @@ void OpenParagraphDifferences(const ParagraphProperties& a, ParagraphProperties&
     if (RuleOf(a.fWidowControl, b.fWidowControl, t.fWidowControl).Open())
         Dec(codes::WidowOrphanOn, {2});
     if (SameFrame(a, b) && !SameBorders(a, b)) WriteParagraphBorder(b);
-    if (TabListsDiffer(a.tabs, b.tabs)) WriteParagraphTabs(b, s);
+    // A row end has no text: its tab stops would only change those of the row's last cell.
+    if (!b.fTtp.v && TabListsDiffer(a.tabs, b.tabs)) WriteParagraphTabs(b, s);
     Rule shading{a.shd.set != 0, b.shd.set != 0, t.shd.set != 0,       ShadingOn(a),
                  ShadingOn(b),   ShadingOn(t),   !(a.shd.v == b.shd.v)};
     switch (shading.Open()) {

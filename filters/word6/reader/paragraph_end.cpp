@@ -1,6 +1,8 @@
 // Everything that happens at a paragraph, cell, page or line mark, and the codes that open a
 // paragraph.
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "pvx/catalogue.h"
 #include "pvx/queue.h"
@@ -63,6 +65,24 @@ void WriteParagraphNumber(const SectionProperties& s, const ParagraphProperties&
     }
 }
 
+// The codes that open the next paragraph where it keeps the style of the one ended at p. A
+// row end writes no tab stops of its own (they would come ahead of the end of the row's last
+// cell), so after one the stops in force are still those of the row's last cell.
+void OpenSameStyle(ParagraphProperties& ended, ParagraphProperties& next,
+                   const SectionProperties& s, int32_t p, const ParagraphProperties& style) {
+    if (ended.fTtp.v && PreviousCharacter(p) != p) {
+        auto before = std::make_unique<ParagraphProperties>();
+        GetPapAt(p - 1, *before);
+        if (before->fInTable.v && !before->fTtp.v) {
+            std::swap(ended.tabs, before->tabs);
+            OpenParagraphDifferences(ended, next, s, p, style);
+            std::swap(ended.tabs, before->tabs);
+            return;
+        }
+    }
+    OpenParagraphDifferences(ended, next, s, p, style);
+}
+
 void CopyQueue(int from, int to) {
     for (int b; (b = pvx::QueueGet(from)) >= 0;)
         pvx::QueuePut(b, to);
@@ -86,7 +106,7 @@ void HandleParagraphEnd(int kind, int c, int32_t& p, Records& r) {
     CharacterProperties ended_style_chp, next_style_chp;
     GetStyleChp(ended.istd.v, ended_style_chp);
     GetStyleChp(next.istd.v, next_style_chp);
-    GetChpAt(p - 1, ended_chp, ended_style_chp);
+    GetChpAt(PreviousCharacter(p), ended_chp, ended_style_chp);
     GetChpAt(p, next_chp, next_style_chp);
     CharacterProperties ended_char = ended_style_chp, next_char = next_style_chp;
     GetCharStyleChp(ended_chp.istd.v, ended_char, false);
@@ -160,7 +180,7 @@ void HandleParagraphEnd(int kind, int c, int32_t& p, Records& r) {
         ParagraphChpOn(next_style_chp, next_char, next_chp);
     } else {
         CloseParagraphDifferences(ended, next, ended_style);
-        OpenParagraphDifferences(ended, next, next_sep, p, next_style);
+        OpenSameStyle(ended, next, next_sep, p, next_style);
         RunChpOn(ended_chp, next_chp, next_char, next_style_chp);
     }
     if (kind == 4 && next_chp.fVanish.v) {

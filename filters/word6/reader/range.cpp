@@ -28,6 +28,7 @@ constexpr char kPicturesRepeated[] =
 struct WalkState {
     int depth = 0;
     int32_t limit = 0;
+    int32_t story_start = -1;  // the first position of the note or header walked, or -1
     int64_t text_used = 0, picture_bytes_used = 0;
 };
 pvx::PerRun<WalkState> g_walk;
@@ -83,6 +84,10 @@ void SetWalkLimit(int32_t limit) {
     g_walk.Get().limit = limit;
 }
 
+int32_t PreviousCharacter(int32_t p) {
+    return p == g_walk.Get().story_start ? p : p - 1;
+}
+
 int ConvertWord6Range(int32_t start, int32_t limit, int kind, const SectionProperties& s,
                       const ParagraphProperties& p, const CharacterProperties& c) {
     WalkState& walk = g_walk.Get();
@@ -112,8 +117,10 @@ int ConvertWord6Range(int32_t start, int32_t limit, int kind, const SectionPrope
         r.chp[1] = c;
     }
     const int32_t outer_limit = walk.limit;
+    const int32_t outer_story_start = walk.story_start;
     ++walk.depth;
     walk.limit = limit;
+    if (sub_document) walk.story_start = start;
     AttributeWalk attributes;
     bool closed = !bracketed;
     for (int32_t q = start; q < limit; ++q) {
@@ -146,6 +153,7 @@ int ConvertWord6Range(int32_t start, int32_t limit, int kind, const SectionPrope
         SetFontSize(before.size);
     }
     walk.limit = outer_limit;
+    walk.story_start = outer_story_start;
     --walk.depth;
     cfb::CfbReadSeek(stream, kept);
     return 0;

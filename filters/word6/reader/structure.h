@@ -40,6 +40,10 @@ bool TakePictureBudget(int64_t bytes);
 // The position up to which the walk in progress converts (fields end there at the latest).
 int32_t WalkLimit();
 void SetWalkLimit(int32_t limit);
+// The character before p whose properties the text at p follows: p - 1, except at the first
+// character of a note or header, which follows nothing of the text before its story (its own
+// properties open it).
+int32_t PreviousCharacter(int32_t p);
 
 // --- Tables and frames -------------------------------------------------------------------------
 void StartTable(const ParagraphProperties& a, const ParagraphProperties& b,

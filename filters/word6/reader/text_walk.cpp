@@ -1,5 +1,6 @@
 #include "text_walk.h"
 
+#include "structure.h"
 #include "tables.h"
 
 namespace word6::reader {
@@ -20,7 +21,7 @@ void AttributeWalk::At(int32_t p, Records& r) {
     CharacterProperties &previous = r.chp[0], &current = r.chp[1];
     const int istd = r.pap[1].istd.v;
     GetStyleChp(istd, style_chp_);
-    GetChpAt(p - 1, previous, style_chp_);
+    GetChpAt(PreviousCharacter(p), previous, style_chp_);
     GetChpAt(p, current, style_chp_);
     const CharacterProperties& char_style = current_.Get(istd, style_chp_, current.istd.v);
     if (previous == current) return;

@@ -249,6 +249,14 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
                 pap.justification.Off();
             } else {
                 w.back_to_normal = 1;
+                if (in_text && !w.mark_chp_held) {
+                    w.mark_chp_held = true;
+                    w.mark_chp = CharacterProperties{};
+                    w.mark_chp.hidden = w.char_pending.hidden;
+                    w.mark_chp.field_vanish = w.char_pending.field_vanish;
+                    w.mark_chp.revision = w.char_pending.revision;
+                    w.mark_chp.deleted_strike = w.char_pending.deleted_strike;
+                }
             }
             pvx::UnreadByte(pvx::kRs);
             return 0;

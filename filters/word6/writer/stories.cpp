@@ -79,6 +79,16 @@ void Restore(const MainText& m) {
     w.style_begun_since_mark = m.style_begun_since_mark;
 }
 
+// Whether the story read next is one bare paragraph mark: a header or footer without text,
+// which the capture gave that mark.
+bool OnlyABareMark() {
+    constexpr int kMarkBytes = 6;  // ESC, GS, the three letters, RS
+    int ahead[kMarkBytes + 1] = {};
+    const int n = PeekBytes(ahead, kMarkBytes + 1);
+    if (n < kMarkBytes || ahead[kMarkBytes - 1] != pvx::kRs || !NextIs(c::HardReturn)) return false;
+    return n == kMarkBytes || ahead[kMarkBytes] == 0 || ahead[kMarkBytes] == 1;
+}
+
 // One story from the capture queue into the story's text: the number of characters it gave.
 int32_t DispatchSubdocumentText(int capture, int story_queue, int mark, int kind) {
     WriterState& w = W();
@@ -100,6 +110,7 @@ int32_t DispatchSubdocumentText(int capture, int story_queue, int mark, int kind
     w.inside_paragraph = 0;
     w.font_saved = false;
     w.style_begun_since_mark = false;
+    w.mark_chp_held = false;
     w.subdoc_kind = kind;
     const int32_t start = w.position;
 
@@ -111,6 +122,12 @@ int32_t DispatchSubdocumentText(int capture, int story_queue, int mark, int kind
     }
     w.char_pending.font.Set(0);
     w.char_changed = 1;
+    if (OnlyABareMark()) {
+        // Nothing gives the mark of an empty story a font of its own: its style formats it,
+        // as Word leaves an empty header's mark.
+        w.mark_chp_held = true;
+        w.mark_chp = CharacterProperties{};
+    }
     bool supplied = false;
     for (;;) {
         int b = pvx::InByte();

@@ -1,6 +1,9 @@
 #include "writer/text_driver.h"
 
+#include <cstring>
+
 #include "pvx/queue.h"
+#include "writer/characters.h"
 #include "writer/disk_pages.h"
 #include "writer/paragraphs.h"
 #include "writer/sections.h"
@@ -11,6 +14,13 @@ namespace {
 
 constexpr int kCellMark = 7, kPageBreak = 12, kParagraphMark = 13;
 constexpr uint8_t kBreakContinuous = 0, kBreakNewPage = 2;
+
+// Whether two records give a run the same sprms (a run boundary between them changes nothing).
+bool SameSprms(const CharacterProperties& a, const CharacterProperties& b) {
+    uint8_t x[kCharListMax], y[kCharListMax];
+    const int n = EncodeCharacterSprms(x, a);
+    return n == EncodeCharacterSprms(y, b) && std::memcmp(x, y, static_cast<size_t>(n)) == 0;
+}
 
 // The section just ended: the pending properties become the written ones, and later
 // sections follow without a page break unless they say so.
@@ -67,6 +77,18 @@ void AddCharacter(int c) {
     WriterState& w = W();
     w.picture_spacing_ended = false;
     if (w.page_break_held && !EndSectionAtLastMark()) WriteHeldPageBreak();
+    // A paragraph mark behind its style's end is formatted by that style alone, as Word
+    // leaves such a mark: neither the codes that close the style nor what the runs before it
+    // left in force (a field result's language, for one) go to it. They format the text after
+    // the mark.
+    const bool mark_keeps_style = w.mark_chp_held && c == kParagraphMark;
+    w.mark_chp_held = false;
+    CharacterProperties after_mark;
+    if (mark_keeps_style) {
+        after_mark = w.char_pending;
+        w.char_pending = w.mark_chp;
+        w.char_changed = SameSprms(w.char_pending, w.char_written) ? 0 : 1;
+    }
     if (w.char_changed != 0) {
         FlushChpx(w.char_written, w.position);
         w.char_changed = 0;
@@ -96,6 +118,10 @@ void AddCharacter(int c) {
         }
     }
     PutText(c);
+    if (mark_keeps_style) {
+        w.char_pending = after_mark;
+        w.char_changed = SameSprms(after_mark, w.char_written) ? 0 : 1;
+    }
 }
 
 void RestoreFont() {

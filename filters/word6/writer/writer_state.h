@@ -197,6 +197,11 @@ struct WriterState {
     // A paragraph style began after the last paragraph mark: its end before the next mark
     // belongs to the paragraph it began, even one without text.
     bool style_begun_since_mark = false;
+    // A style's end met after the last character, before the paragraph's mark: the mark is
+    // formatted by its paragraph's style (see AddCharacter), with the hidden and revision
+    // marking in force there.
+    bool mark_chp_held = false;
+    CharacterProperties mark_chp;
 
     // The font table, in font-number order, and the numbers by face name.
     std::vector<FontRecord> fonts;
