@@ -14,6 +14,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/shared_block.h"
 #include "sim_modems.h"
 #include "test_files.h"
 #include "vlcore/vlcore.h"
@@ -111,8 +112,13 @@ TwoSites::~TwoSites() {
             if (Alive(p)) ::kill(p, SIGKILL);
     Reap();
     StopSim();
-    for (const std::string& ns : ns_)
+    // The driver's objects of fixed names ("NS:XPC_SDS", "NS:vlxpc.so") go too: a daemon
+    // killed here never removes them.
+    for (const std::string& ns : ns_) {
+        for (const std::string& name : plat::SharedBlock::List(ns + ":"))
+            plat::SharedBlock::Remove(name);
         CoreNamespaceClean(ns.c_str(), nullptr);
+    }
 }
 
 std::string TwoSites::Log(int site) const {
@@ -196,7 +202,7 @@ bool TwoSites::DaemonsEnded(double seconds) const {
 }
 
 std::vector<std::string> TwoSites::Leftovers(int site) const {
-    std::vector<std::string> names;
+    std::vector<std::string> names = plat::SharedBlock::List(ns_[site] + ":");
     CoreNamespaceObjects(
         ns_[site].c_str(),
         [](void* c, const char* kind, const char* name, uint32_t, int) {
