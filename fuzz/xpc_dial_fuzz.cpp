@@ -5,7 +5,8 @@
 // with 0xA1C and never becomes the port's number; what the port keeps of the request stays
 // within its fields (number and text 127 bytes, remote name 255) and the hang-up times in
 // ticks do not wrap; every byte written to the modem is a printable character or CR or LF.
-// After the call is aborted and run down, the pool and the network-buffer pool are whole.
+// After the call is aborted and run down and the process has left the port as a client does
+// (its dial ended whatever state it was in), the pool and the network-buffer pool are whole.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Site_st(kSitePoll, 0);
         CheckOutput();
     }
+    // The process leaves as a client does: what it still has queued or held ends, and the
+    // core frees what it left completed on the port's owner queues.
+    Release_ProcessRequests(CurrentProcess());
+    for (int slot = 1; slot <= 3; ++slot)
+        if (port->requests[slot] == h) Fail("a leaving process's dial was kept");
+    if ((b.flags() & nb::kCompleted) == 0) Fail("a leaving process's dial did not end");
+    if (CoreProcessTerm(g_port) != 0) Fail("the core does not know the port");
     for (int slot = 1; slot <= 3; ++slot)
         Complete_IO(&port->requests[slot], kErrAborted);
     Free_CallScript();

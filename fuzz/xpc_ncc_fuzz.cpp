@@ -1,7 +1,8 @@
 // Random network control blocks through NCC_req_ACCESS: random payload sizes, data lengths,
 // capacities, commands, call ids and sessions (none, a character-mode one, a product one, a
-// stray id). Every request must end (completed, or parked in the dial slot) and, once the
-// input's sessions are closed, the network-buffer pool must be whole and hold what it held.
+// stray id). Every request must end (completed, or parked in the dial slot); the last one is
+// left held and must end when the process leaves the port; once the input's sessions are
+// closed, the network-buffer pool must be whole and hold what it held.
 #include <unistd.h>
 
 #include <cstdio>
@@ -91,8 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fprintf(stderr, "a control request neither ended nor parked\n");
             std::abort();
         }
-        for (int slot = 1; slot <= 3; ++slot)
-            Complete_IO(&port->requests[slot], 0xA08);
+        // The last request is left where it is: the process leaves the port with it below.
+        if (at + 4 <= size)
+            for (int slot = 1; slot <= 3; ++slot)
+                Complete_IO(&port->requests[slot], 0xA08);
+    }
+    // The process leaves as a client does: a request it still holds in a slot ends.
+    Release_ProcessRequests(CurrentProcess());
+    for (int slot = 1; slot <= 3; ++slot) {
+        const Netbfr held(port->requests[slot]);
+        if (held.valid() && (held.flags() & nb::kMadeByDriver) == 0) {
+            std::fprintf(stderr, "a leaving process's request was kept in slot %d\n", slot);
+            std::abort();
+        }
     }
     Close_AllSessions();
     for (uint32_t h : buffers) {

@@ -476,6 +476,9 @@ uint16_t ProcessInit(uint32_t handle, uint16_t init) {
         e->flags |= kPeTerminating;
         if (!released) {
             Release_ProcessRequests(CurrentProcess());
+            // The core is told once more: what the requests just ended put on the process's
+            // owner queues is freed too.
+            CoreProcessTerm(handle);
             released = true;
         }
         if ((e->flags & kPeWriteThread) != 0) {

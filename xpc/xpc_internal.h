@@ -18,8 +18,9 @@ uint16_t IntAllocBuf(uint16_t offset, uint16_t size, uint16_t function, uint32_t
 void Complete_Request(uint32_t buffer, uint16_t status);
 void Complete_IO(uint32_t* slot, uint16_t status);
 void IO_Done(uint32_t buffer);
-// A process leaves the selected port: the listens it queued end with 0xA08 and the sessions
-// it holds are closed (requests/process_requests.cpp).
+// A process leaves the selected port: the listens it queued and its buffers in request slots
+// 1 to 3 end with 0xA08 (a dial or answer under way is abandoned), and the sessions it holds
+// are closed (requests/process_requests.cpp).
 void Release_ProcessRequests(uint32_t process);
 
 // The status of what cannot be done until the session, site and network-control parts

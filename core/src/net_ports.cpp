@@ -54,6 +54,11 @@ constexpr uint32_t kBufProcess = 0x14;            // u32 the process that alloca
 constexpr uint32_t kBufData = 0x2A;               // u32 machine-wide handle of the data block
 constexpr uint32_t kBufHeader = 0x5A;             // u16 the driver's header size
 constexpr uint32_t kBufMagicValue = 0x4E424652u;  // "NBFR"
+constexpr uint32_t kBufFlags = 0x22;              // u16 the driver's flags
+constexpr uint16_t kBufMadeByDriver = 0x10;       // a buffer the driver made for itself
+
+// The owner queues of completed buffers in a core port block (list heads of 12 bytes).
+constexpr uint32_t kFirstQueue = 616, kLastQueue = 652;
 
 // A machine-wide memory handle names a record of the pool; its top nibble is 0xF, which no
 // handle of the calling process has.
@@ -476,6 +481,27 @@ CoreStatus CoreProcessTerm(uint32_t port) {
     if (Get<uint16_t>(p, kPortWanted) != 0 && Get<uint32_t>(p, kPortWantedBy) == self) {
         Put<uint16_t>(p, kPortWanted, 0);
         Put<uint32_t>(p, kPortWantedBy, 0);
+    }
+    // Its completed buffers still on the port's owner queues: nobody is left to collect them.
+    // The driver's own buffers (the port's listen buffer, its name messages) stay, whichever
+    // process made them: they belong to the port.
+    for (uint32_t at = kFirstQueue; at <= kLastQueue; at += sizeof(CorePoolList)) {
+        auto* head = reinterpret_cast<CorePoolList*>(p + at);
+        LockPool(g_pool);
+        uint32_t b = 0;
+        std::memcpy(&b, p + at, 4);
+        for (uint32_t steps = 0; b != 0 && steps < 65536; ++steps) {
+            const uint8_t* block = CoreNetbfrBlock(b);
+            if (block == nullptr) break;  // not a list of buffers (the phone-call records)
+            const uint32_t next = CorePoolListNext(g_pool, b);
+            if (Get<uint32_t>(block, kBufProcess) == self &&
+                (Get<uint16_t>(block, kBufFlags) & kBufMadeByDriver) == 0) {
+                CorePoolListRemove(g_pool, head, b);
+                CoreNetbfrFree(b);
+            }
+            b = next;
+        }
+        UnlockPool(g_pool);
     }
     return CORE_NOERROR;
 }

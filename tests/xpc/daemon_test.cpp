@@ -2,13 +2,13 @@
 // with a pseudo-terminal behind COM1: the first client starts one daemon and a second none,
 // the daemon polls until the last client has left, polls as often as the settings say, lets
 // an unneeded device go 500 ticks after it opened it, and a killed daemon is replaced; nothing
-// of the namespace is left behind.
+// of the namespace is left behind (the fixture removes what killed daemons leave and checks
+// that no object of the namespace remains).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/shared_block.h"
 #include "test_files.h"
 #include "vlcore/vlcore.h"
 
@@ -88,11 +89,27 @@ class Daemon : public ::testing::Test {
         drain_.join();
         ::close(master_);
         ::close(slave_);
+        RemoveNamespace();
+        EXPECT_EQ(NamespaceObjects(), std::vector<std::string>{}) << "left in /dev/shm";
+    }
+
+    // Every shared object of the namespace: the core's ("vlcore.NS.*") and those of fixed
+    // names the driver keeps ("NS:XPC_SDS", "NS:vlxpc.so"), which a daemon killed here never
+    // removes.
+    std::vector<std::string> NamespaceObjects() const {
+        std::vector<std::string> names = plat::SharedBlock::List(ns_ + ":");
+        CoreNamespaceObjects(
+            ns_.c_str(),
+            [](void* c, const char*, const char* name, uint32_t, int) {
+                static_cast<std::vector<std::string>*>(c)->push_back(name);
+            },
+            &names);
+        return names;
+    }
+    void RemoveNamespace() {
+        for (const std::string& name : plat::SharedBlock::List(ns_ + ":"))
+            plat::SharedBlock::Remove(name);
         CoreNamespaceClean(ns_.c_str(), nullptr);
-        // The driver's own names: a process killed still counts as attached, so the last one
-        // to leave did not remove them.
-        for (const char* name : {":XPC_SDS", ":vlxpc.so"})
-            ::shm_unlink(("/vorlin-" + ns_ + name).c_str());
     }
 
     void WriteIni(const std::string& more) {

@@ -1,9 +1,7 @@
 // The request interface with real network buffers of the core: function codes, listens,
 // port parameters carried in a buffer, completion through the event or an owner queue, and
 // waits.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 
 #include "driver.h"
 #include "include/vlxpc.h"
+#include "pty_port.h"
 #include "requests/netbfr.h"
 #include "vlcore/vlcore.h"
 #include "xpc_env.h"
@@ -23,47 +22,13 @@ namespace {
 using xpctest::XpcEnv;
 using namespace xpc;
 
-class RequestTest : public ::testing::Test {
+class RequestTest : public xpctest::PtyPortTest {
   protected:
-    void SetUp() override {
-        env_ = std::make_unique<XpcEnv>();
-        // A pseudo-terminal behind COM1, so that requests that attach the device find one.
-        char name[128];
-        ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
-        ::fcntl(master_, F_SETFL, O_NONBLOCK);
-        ASSERT_EQ(::symlink(name, (env_->dir() + "/COM1").c_str()), 0);
-        ASSERT_EQ(env_->InitPort("COM1", {"1", "0", "0", "0"}, &port_), 0);
-        ASSERT_EQ(XPC_ProcessInit(port_, 1), 0);
-    }
-    void TearDown() override {
-        for (uint32_t b : buffers_) {
-            XPC_FreeBuffer(b);
-            CoreNetbfrFree(b);
-        }
-        env_.reset();
-        ::close(master_);
-        ::close(slave_);
-    }
-    // A buffer of the core with its header set up, for the function code.
-    Netbfr Buffer(uint16_t function, uint16_t size = 200) {
-        uint32_t h = 0;
-        EXPECT_EQ(CoreNetbfrAlloc(port_, size, size, &h), 0);
-        EXPECT_EQ(XPC_AllocBuffer(h), 0);
-        buffers_.push_back(h);
-        Netbfr b(h);
-        b.Put<uint16_t>(nb::kFunction, function);
-        b.Put<uint16_t>(nb::kStatus, 0xFFFF);
-        return b;
-    }
     uint16_t Run(Netbfr b) {
         XPC_QueueIO(port_, b.handle());
         EXPECT_EQ(XPC_Wait(port_, b.handle(), 1), 0);
         return b.status();
     }
-    std::unique_ptr<XpcEnv> env_;
-    uint32_t port_ = 0;
-    int master_ = -1, slave_ = -1;
-    std::vector<uint32_t> buffers_;
 };
 
 TEST_F(RequestTest, FunctionCodes) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/shared_block.h"
 #include "sim_modems.h"
 #include "test_files.h"
 #include "vlcore/vlcore.h"
@@ -113,12 +113,12 @@ TwoSites::~TwoSites() {
             if (Alive(p)) ::kill(p, SIGKILL);
     Reap();
     StopSim();
+    // The driver's objects of fixed names ("NS:XPC_SDS", "NS:vlxpc.so") go too: a daemon
+    // killed here never removes them.
     for (const std::string& ns : ns_) {
+        for (const std::string& name : plat::SharedBlock::List(ns + ":"))
+            plat::SharedBlock::Remove(name);
         CoreNamespaceClean(ns.c_str(), nullptr);
-        // The driver's own names: a process killed still counts as attached, so the last one
-        // to leave did not remove them.
-        for (const char* name : {":XPC_SDS", ":vlxpc.so"})
-            ::shm_unlink(("/vorlin-" + ns + name).c_str());
     }
 }
 
@@ -203,7 +203,7 @@ bool TwoSites::DaemonsEnded(double seconds) const {
 }
 
 std::vector<std::string> TwoSites::Leftovers(int site) const {
-    std::vector<std::string> names;
+    std::vector<std::string> names = plat::SharedBlock::List(ns_[site] + ":");
     CoreNamespaceObjects(
         ns_[site].c_str(),
         [](void* c, const char* kind, const char* name, uint32_t, int) {

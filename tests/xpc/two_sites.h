@@ -42,7 +42,8 @@ class TwoSites {
     std::vector<pid_t> Daemons(int site) const;
     // Whether every daemon of both sites has ended within the seconds.
     bool DaemonsEnded(double seconds) const;
-    // The driver's and the network pools' objects left in the site's namespace.
+    // The driver's objects ("NS:XPC_SDS", "NS:vlxpc.so") and the core's (the network pools)
+    // left in the site's namespace.
     std::vector<std::string> Leftovers(int site) const;
     // Stops modemsim; what it printed at the end (what it carried, the commands each modem
     // received).

@@ -90,6 +90,28 @@ TEST(XpcTwoSites, DialsHangsUpAndRefusesCommandsInTheNumber) {
     EXPECT_EQ(sites.Leftovers(0), std::vector<std::string>{});
 }
 
+// The last client leaves as soon as its call is hung up, or with its call still up: the daemon
+// still runs the call down and logs its phone call before it ends.
+TEST(XpcTwoSites, TheLastClientsCallIsLoggedBeforeTheDaemonEnds) {
+    TwoSites sites({"--book", "5552=b", "--auto", "b", "--bps", "19200"}, "19200");
+    ASSERT_TRUE(sites.ok());
+    const std::vector<std::vector<std::string>> clients = {{"dial", "5552", "+", "hangup"},
+                                                           {"dial", "5552"}};
+    for (size_t i = 0; i < clients.size(); ++i) {
+        const size_t n = sites.Client(0, clients[i]);
+        ASSERT_EQ(sites.WaitClient(n, 60), 0) << sites.Output(n) << sites.Errors(n);
+        EXPECT_EQ(LineWith(sites.Output(n), "status=").rfind("status=0x0 ", 0), 0u)
+            << sites.Output(n);
+        ASSERT_TRUE(sites.DaemonsEnded(30)) << sites.Log(0);
+        std::vector<std::string> calls;
+        for (const std::string& line : Lines(sites.Log(0)))
+            if (line.find("Phone call:") != std::string::npos) calls.push_back(line);
+        ASSERT_EQ(calls.size(), i + 1) << sites.Log(0) << sites.Errors(n);
+        EXPECT_NE(calls.back().find("5552"), std::string::npos) << calls.back();
+    }
+    EXPECT_EQ(sites.Leftovers(0), std::vector<std::string>{});
+}
+
 // An abort from a second client ends a dial whose far end only rings, with 0xA08.
 TEST(XpcTwoSites, AnAbortEndsADialThatRings) {
     TwoSites sites({"--book", "5552=b", "--bps", "19200"}, "19200");

@@ -39,7 +39,8 @@ uint16_t Start_Daemon(const char* port_text);
 void Check_Daemon();
 // In the daemon: the entries of client processes of the selected port that ended without
 // leaving it (killed) are freed and no longer counted, so that the pulse ends once the
-// clients still running have left.
+// clients still running have left; their listens, dials and sessions end as when a process
+// leaves.
 void Forget_GoneClients();
 
 // The pulse: XPCPulseEntryFct runs the pulse loop in the calling thread (see pulse.cpp).
@@ -53,6 +54,10 @@ void Poll_Port(uint32_t port_handle, uint32_t now);
 void MasterPoll();
 // Hands the port's queued phone-call records to the core's log.
 void Log_PhoneCalls();
+// Once the last client has left: ends a call still up on the port (when stop is set), logs
+// the port's queued phone-call records, and answers whether a call still runs down (its
+// record is not made yet), so that the pulse goes on polling it.
+bool Wind_Down(uint32_t port_handle, bool stop);
 
 // The port block and line of a port, without its lock: 0xA25 for no such port, 0x1446 for a
 // missing output pointer.

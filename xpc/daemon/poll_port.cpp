@@ -6,6 +6,8 @@
 #include "daemon/daemon.h"
 #include "driver.h"
 #include "line/line.h"
+#include "modem/modem.h"
+#include "site/site.h"
 #include "vlcore/network.h"
 #include "vlcore/task.h"
 #include "xpc_internal.h"
@@ -17,7 +19,6 @@ constexpr uint32_t kReleaseTicks = 500;
 constexpr uint32_t kPhoneCallList = 616;
 constexpr uint32_t kOptTraceModem = 0x80, kOptTraceModem2 = 0x100, kOptStateChange = 0x40,
                    kOptConnectScript = 0x800;
-constexpr uint16_t kSiteAbort = 6;
 
 uint32_t g_polls_shown = 0;
 
@@ -187,6 +188,33 @@ void Poll_Port(uint32_t port_handle, uint32_t now) {
         MakeLogReady();
         CorePollDone();
     }
+}
+
+bool Wind_Down(uint32_t port_handle, bool stop) {
+    if (Enter_Port(port_handle, true) != 0) {
+        Leave_Port();
+        return false;
+    }
+    Port* port = Proc().port;
+    const auto record_due = [port] { return (port->modem_options & (kMoCall | kMoAnswered)) != 0; };
+    if (stop && record_due()) {
+        // No client is left to hang up, and the daemon lets the device go when it ends: the
+        // call is ended here, through its run-down, so that its record is made.
+        const uint8_t state = Site().state;
+        if (state == kSiteN || state == kSiteR)
+            Site_st(kSiteStop);
+        else if (state == kSiteA)
+            Site_st(kSiteAbort);
+    }
+    Log_PhoneCalls();
+    const bool running = record_due();
+    Leave_Port();
+    if ((Proc().sds->flags & kLogWorkPending) != 0) {
+        Proc().sds->flags &= ~kLogWorkPending;
+        MakeLogReady();
+        CorePollDone();
+    }
+    return running;
 }
 
 }  // namespace xpc

@@ -18,6 +18,10 @@ namespace xpc {
 namespace {
 
 constexpr uint32_t kPulseRound = 200;  // ticks: the longest sleep of the loop
+// Ticks the pulse goes on polling, after the last client has left, for the calls still
+// running down (a product-mode goodbye takes a few seconds at most), and after which a call
+// still up is hung up.
+constexpr uint32_t kWindDownTicks = 1500, kWindStopTicks = 500;
 constexpr uint16_t kErrNoPulse = 0xA13;
 
 PoolList* PulseList() {
@@ -131,12 +135,35 @@ void PulseThread() {
     } else {
         if (Settings().show_threads != 0) Trace("PulseThread: RefCount = %d\n", pulse->refs);
         uint32_t census_due = RefreshTick() + kPulseRound;
+        bool winding = false, stopped = false;
+        uint32_t wind_start = 0;
         while (pulse->refs != 0) {
             uint32_t now = RefreshTick();
             uint32_t next = now + kPulseRound;
             if (sds->clients == 0) {
-                if (Flag(kLogInitTerm)) Trace("PulseThread: ProcessRefCount = %d\n", sds->clients);
-                break;
+                // The last client has left: the ports are polled on until the calls still
+                // running down have made their phone-call records (at most kWindDownTicks),
+                // and every record queued is logged before the loop ends.
+                if (!winding) {
+                    wind_start = now;
+                    stopped = false;
+                }
+                winding = true;
+                // A hang-up asked for just before is given time to say its goodbye; a call
+                // still up after that is hung up here.
+                const bool stop = !stopped && TickReached(now, wind_start + kWindStopTicks);
+                stopped = stopped || stop;
+                bool running = false;
+                for (uint16_t n = 1; sds->pulse_owner == me && n <= sds->port_slots && n < 513; ++n)
+                    if (Port* port = Find_PortByNumber(n); port != nullptr)
+                        running = Wind_Down(port->core_port, stop) || running;
+                if (!running || TickReached(now, wind_start + kWindDownTicks)) {
+                    if (Flag(kLogInitTerm))
+                        Trace("PulseThread: ProcessRefCount = %d\n", sds->clients);
+                    break;
+                }
+            } else {
+                winding = false;
             }
             if (sds->pulse_owner == sds->no_process) {
                 LockGlobal();

@@ -81,6 +81,9 @@ void Forget_GoneClients() {
         if (e.process == sds->no_process || e.process == me || CoreProcessAlive(e.process) != 0)
             continue;
         LogLine("XPC: process %u has ended without leaving the port", e.process);
+        // What it left on the port ends as for a process that leaves (a dial it had under way
+        // is abandoned).
+        Release_ProcessRequests(e.process);
         LockGlobal();
         if ((e.flags & kPeCounted) != 0 && sds->clients > 0) --sds->clients;
         UnlockGlobal();

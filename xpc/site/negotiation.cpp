@@ -55,7 +55,6 @@ constexpr Cell kTable[10][5] = {
     {{aBug, I}, {aBug, N}, {aBug, L}, {aBug, P}, {aBug, H}},
 };
 
-constexpr int kGuardSteps = 60;
 constexpr uint16_t kPacketMode = 5;
 
 struct Run {
@@ -299,7 +298,7 @@ void Step(Run& r, uint8_t action, uint8_t state) {
             r.event = eET;
             break;
         case aBug:
-            LogLine("Bug in Neg_st: State = %3d, Event = %3d", state, r.event);
+            Log_MachineBug("Neg_st", state, r.event);
             r.event = eET;
             break;
         case aNScript:
@@ -332,7 +331,7 @@ void Step(Run& r, uint8_t action, uint8_t state) {
             Act_Run(r);
             break;
         default:
-            LogLine("Bug in Neg_st, action=%X, event=%X, state=%X\n", action, r.event, state);
+            Log_UnknownAction("Neg_st", action, r.event, state);
             r.event = eET;
             break;
     }
@@ -364,11 +363,7 @@ uint16_t Neg_st(uint16_t function, uint32_t netbfr) {
             return 4;
     }
     for (int steps = 0; r.event != eET && steps < 200; ++steps) {
-        if (steps >= kGuardSteps) {
-            Trace("NEG_ST: runaway, step %d", steps);
-            Pause_OutsidePort(2000);
-            if (Proc().port == nullptr) return 3;
-        }
+        if (!Guard_Runaway("NEG_ST", steps)) return 3;
         const uint16_t event = r.event > eBG ? uint16_t{eBG} : r.event;
         const uint8_t state = Neg().state < 5 ? Neg().state : uint8_t{kNegI};
         const Cell cell = kTable[event][state];

@@ -58,4 +58,14 @@ uint16_t Script_Step(uint32_t script, bool abort);
 // The end of a call: DTR down, the phone-call record, the last call's statistics.
 void Run_Down();
 
+// The machines' stepping (machine_steps.cpp). The log line of a cell that should never be
+// reached ("Bug in Site_st: State = ..., Event = ...") and of an action the machine does not
+// know; machine names the machine ("Site_st", "Neg_st").
+void Log_MachineBug(const char* machine, uint8_t state, uint16_t event);
+void Log_UnknownAction(const char* machine, uint8_t action, uint16_t event, uint8_t state);
+// The runaway guard, before each step: from the 60th step of one run on, a trace line
+// ("SITE_ST: runaway, step N") and a pause of 2 s outside the port lock. False when the port
+// went meanwhile (the run must end).
+bool Guard_Runaway(const char* trace_name, int steps);
+
 }  // namespace xpc

@@ -70,8 +70,8 @@ constexpr Cell kTable[13][6] = {
     {{aBug, I}, {aBug, A}, {aBug, E}, {aBug, N}, {aBug, R}, {aBug, Q}},
 };
 
-constexpr int kGuardSteps = 60, kRunawaySteps = 160;
-constexpr uint32_t kGuardPauseMs = 2000;
+// Steps of one run after which the call is ended (the guard pauses from the 60th on).
+constexpr int kRunawaySteps = 160;
 constexpr uint16_t kCodeReady = 13, kCodeHangup = 10;
 
 struct Run {
@@ -394,7 +394,7 @@ void Step(Run& r, uint8_t action, uint8_t state) {
             r.event = eET;
             break;
         case aBug:
-            LogLine("Bug in Site_st: State = %3d, Event = %3d", state, r.event);
+            Log_MachineBug("Site_st", state, r.event);
             r.event = eET;
             break;
         case aDial:
@@ -455,7 +455,7 @@ void Step(Run& r, uint8_t action, uint8_t state) {
             Act_DialReq(r);
             break;
         default:
-            LogLine("Bug in Site_st, action=%X, event=%X, state=%X\n", action, r.event, state);
+            Log_UnknownAction("Site_st", action, r.event, state);
             r.event = eET;
             break;
     }
@@ -523,18 +523,14 @@ void Run_Request(uint16_t function, uint32_t netbfr, bool* master_poll) {
     }
     for (int steps = 0; r.event != eET; ++steps) {
         if (steps >= kRunawaySteps) {
-            LogLine("Bug in Site_st: State = %3d, Event = %3d", s.state, r.event);
+            Log_MachineBug("Site_st", s.state, r.event);
             if (p.cause == 0) p.cause = kErrCallFailed;
             Complete_SiteRequest();
             Reset_XPC("Abort or stop site state machine", 0);
             s.state = kSiteE;
             break;
         }
-        if (steps >= kGuardSteps) {
-            Trace("SITE_ST: runaway, step %d", steps);
-            Pause_OutsidePort(kGuardPauseMs);
-            if (Proc().port == nullptr) return;
-        }
+        if (!Guard_Runaway("SITE_ST", steps)) return;
         const uint16_t event = r.event > eBG ? uint16_t{eBG} : r.event;
         const uint8_t state = s.state < 6 ? s.state : uint8_t{kSiteI};
         const Cell cell = kTable[event][state];

@@ -193,7 +193,10 @@ VLCORE_API CoreStatus CorePortWant(uint32_t port, uint16_t on);
 VLCORE_API int CorePortInUse(uint32_t port);
 
 /* A process leaves a port (its driver calls this first): the break and the device wish the
- * process set on the port are withdrawn. CORE_ERR_NO_SUCH_PORT for no registered port. */
+ * process set on the port are withdrawn, and the buffers it allocated that wait completed on
+ * the port's owner queues are freed (not those the driver made for itself, flag 0x10 at 0x22:
+ * they belong to the port). Calling it again frees what was queued since.
+ * CORE_ERR_NO_SUCH_PORT for no registered port. */
 VLCORE_API CoreStatus CoreProcessTerm(uint32_t port);
 
 /* The network daemon: mode bit 1 marks the process as the machine's network service
