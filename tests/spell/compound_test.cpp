@@ -523,6 +523,30 @@ struct Hyphenated {
     bool misplaced;           // ResultFlags 0x8: a soft hyphen missing or misplaced
 };
 
+// Whether hunspell and its dictionary `dictionary` are installed.
+bool HunspellInstalled(const std::string& dictionary) {
+    return testfiles::Exists("/usr/share/hunspell/" + dictionary + ".dic") &&
+           hosttest::RunProgram("/bin/sh", {"-c", "command -v hunspell >/dev/null"}).status == 0;
+}
+
+// hunspell -d dictionary -l takes the cases that answer 4 and flags the others.
+void ExpectHunspellAgrees(const testfiles::TempDir& dir, const std::string& dictionary,
+                          const std::vector<Hyphenated>& cases) {
+    std::string words;
+    for (const Hyphenated& h : cases)
+        words += std::string(h.token) + "\n";
+    const std::string file = dir.File("words.txt");
+    testfiles::WriteFile(file, words);
+    const hosttest::Outcome flagged = hosttest::RunProgram(
+        "/bin/sh", {"-c", "hunspell -d " + dictionary + " -l < '" + file + "'"});
+    ASSERT_EQ(flagged.status, 0) << flagged.err;
+    const std::vector<std::string> lines = hosttest::Lines(flagged.out);
+    for (const Hyphenated& h : cases) {
+        const bool theirs = std::find(lines.begin(), lines.end(), h.token) == lines.end();
+        EXPECT_EQ(theirs, h.result == 4) << h.token;
+    }
+}
+
 void CheckHyphenated(Checker& k, const std::vector<Hyphenated>& cases) {
     for (const Hyphenated& h : cases) {
         const Verdict v = k.VerifyAfter({h.token});
@@ -683,22 +707,8 @@ TEST(GermanCompounds, ThreeEqualConsonantsInTheNewSpelling) {
     CheckHyphenated(k, cases);
     CheckHyphenated(k, {{"Schiff-fahrt", 2, "Schifffahrt", nullptr, 0, false}});
     // hunspell's de_DE, of the new spelling, takes and flags the same words.
-    if (!testfiles::Exists("/usr/share/hunspell/de_DE.dic") ||
-        hosttest::RunProgram("/bin/sh", {"-c", "command -v hunspell >/dev/null"}).status != 0)
-        GTEST_SKIP() << "hunspell or hunspell-de-de is not installed";
-    std::string words;
-    for (const Hyphenated& h : cases)
-        words += std::string(h.token) + "\n";
-    const std::string file = dir.File("words.txt");
-    testfiles::WriteFile(file, words);
-    const hosttest::Outcome flagged =
-        hosttest::RunProgram("/bin/sh", {"-c", "hunspell -d de_DE -l < '" + file + "'"});
-    ASSERT_EQ(flagged.status, 0) << flagged.err;
-    const std::vector<std::string> lines = hosttest::Lines(flagged.out);
-    for (const Hyphenated& h : cases) {
-        const bool theirs = std::find(lines.begin(), lines.end(), h.token) == lines.end();
-        EXPECT_EQ(theirs, h.result == 4) << h.token;
-    }
+    if (!HunspellInstalled("de_DE")) GTEST_SKIP() << "hunspell or hunspell-de-de is not installed";
+    ExpectHunspellAgrees(dir, "de_DE", cases);
 }
 
 // Dutch vowels that clash at the joint: the word's other spelling has a hyphen (data-analyse)
@@ -731,22 +741,8 @@ TEST(Hyphenation, DutchVowelsClashingAtTheJoint) {
                             2, "zeeëgel", "zeeëgel", 0, false},
                        });
     // hunspell's nl takes and flags the same words (it writes zee-egel, so that pair is left out).
-    if (!testfiles::Exists("/usr/share/hunspell/nl.dic") ||
-        hosttest::RunProgram("/bin/sh", {"-c", "command -v hunspell >/dev/null"}).status != 0)
-        GTEST_SKIP() << "hunspell or hunspell-nl is not installed";
-    std::string words;
-    for (const Hyphenated& h : cases)
-        words += std::string(h.token) + "\n";
-    const std::string file = dir.File("words.txt");
-    testfiles::WriteFile(file, words);
-    const hosttest::Outcome flagged =
-        hosttest::RunProgram("/bin/sh", {"-c", "hunspell -d nl -l < '" + file + "'"});
-    ASSERT_EQ(flagged.status, 0) << flagged.err;
-    const std::vector<std::string> lines = hosttest::Lines(flagged.out);
-    for (const Hyphenated& h : cases) {
-        const bool theirs = std::find(lines.begin(), lines.end(), h.token) == lines.end();
-        EXPECT_EQ(theirs, h.result == 4) << h.token;
-    }
+    if (!HunspellInstalled("nl")) GTEST_SKIP() << "hunspell or hunspell-nl is not installed";
+    ExpectHunspellAgrees(dir, "nl", cases);
 }
 
 TEST(Hyphenation, DutchDiaeresisAtALineEnd) {

@@ -357,7 +357,9 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"attributes", kHiddenText},
     {"TestInvertedClassID",
      "not mended yet: the widow control of its framed paragraphs (in a header and the text "
-     "boxes at its end), and the bold of one, change in the next round"},
+     "boxes at its end), and the bold of one, change in the next round: the writer applies "
+     "the codes that close a style before its paragraph's mark to that paragraph, not to the "
+     "one after the mark"},
 };
 
 TEST(Word6Interop, ASecondRoundChangesNothingMore) {
