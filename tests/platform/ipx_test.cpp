@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "free_port.h"
 #include "platform/process.h"
 #include "platform/process_lock.h"
 
@@ -23,24 +24,7 @@ namespace {
 
 namespace ipx = plat::ipx;
 
-// A UDP port free now, held as this test's segment in *held (the SAP tests hold theirs the
-// same way): a port closed again can be the next one given to a test running beside this one.
-uint16_t FreePort(std::unique_ptr<plat::ProcessLock>* held) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0;
-        ::close(fd);
-        if (!ok) return 0;
-        *held = plat::ProcessLock::TryAcquire("test-segment:" + std::to_string(ntohs(a.sin_port)));
-        if (*held != nullptr) return ntohs(a.sin_port);
-    }
-    return 0;
-}
+using testfiles::FreePort;
 
 // A plain UDP socket on the segment, as a program that knows nothing of our code sees it.
 class RawSegment {

@@ -251,28 +251,6 @@ bool Listener::WaitUntil(const std::function<bool(const std::vector<Datagram>&)>
     }
 }
 
-uint16_t FreePort(std::unique_ptr<plat::ProcessLock>* held) {
-    // The port is free only until it is closed again: another test can be given it next, so
-    // a test keeps a lock named by its port while it uses it.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        uint16_t port = 0;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
-            port = ntohs(a.sin_port);
-        }
-        ::close(fd);
-        if (port == 0) return 0;
-        *held = plat::ProcessLock::TryAcquire("test-segment:" + std::to_string(port));
-        if (*held != nullptr) return port;
-    }
-    return 0;
-}
-
 std::string ServiceWords(const std::string& name, uint16_t type, uint32_t net,
                          const std::string& node, uint16_t socket) {
     char text[120];

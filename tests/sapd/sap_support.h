@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "free_port.h"
 #include "platform/ipx.h"
 #include "platform/process_lock.h"
 #include "test_files.h"
@@ -138,9 +139,7 @@ class SapTest : public ::testing::Test {
     bool started_ = false;
 };
 
-// A UDP port that is free now, held as this process's segment in *held: tests running beside
-// this one never get the same port for their segments.
-uint16_t FreePort(std::unique_ptr<plat::ProcessLock>* held);
+using testfiles::FreePort;
 // "S1 0x1234 00000001:0a0a0a0a0a0a:8104": an advertise request line's words after the verb.
 std::string ServiceWords(const std::string& name, uint16_t type, uint32_t net,
                          const std::string& node, uint16_t socket);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +87,13 @@ std::string ProcFile(int pid, const char* name) {
     }
     ::close(fd);
     return text;
+}
+
+bool ProcessAlive(int pid) {
+    if (pid <= 0 || ::kill(pid, 0) != 0) return false;
+    const std::string text = ProcFile(pid, "stat");
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
 }
 
 bool Exists(const std::string& path) {

@@ -29,5 +29,7 @@ bool Exists(const std::string& path);
 // that ends while its file is read fails the read with ESRCH, which std::ifstream turns into
 // an exception, so this reads with plain reads.
 std::string ProcFile(int pid, const char* name);
+// Whether process pid runs (exists and is no zombie waiting to be reaped).
+bool ProcessAlive(int pid);
 
 }  // namespace testfiles

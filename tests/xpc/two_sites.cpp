@@ -31,10 +31,7 @@ std::string Bin(const std::string& name) {
 }
 
 bool Alive(pid_t pid) {
-    if (pid <= 0 || ::kill(pid, 0) != 0) return false;
-    const std::string text = testfiles::ProcFile(pid, "stat");
-    const size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
+    return testfiles::ProcessAlive(pid);
 }
 
 void Reap() {
