@@ -356,10 +356,8 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"hidden_paragraph", kHiddenText},
     {"attributes", kHiddenText},
     {"TestInvertedClassID",
-     "not mended yet: the widow control of its framed paragraphs (in a header and the text "
-     "boxes at its end), and the bold of one, change in the next round: the writer applies "
-     "the codes that close a style before its paragraph's mark to that paragraph, not to the "
-     "one after the mark"},
+     "not mended yet: after its framed bold headings the reader opens the heading mark's bold "
+     "for an empty run at the start of the next paragraph, which the writer rightly drops"},
 };
 
 TEST(Word6Interop, ASecondRoundChangesNothingMore) {

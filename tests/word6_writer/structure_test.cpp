@@ -307,6 +307,63 @@ TEST(Word6WriterStructure, AMarkBehindItsStylesEndKeepsTheStyle) {
     }
 }
 
+// The codes that close a paragraph style in front of its mark switch the style's properties
+// off for what follows, not for the paragraph the mark ends: it keeps its style's centring and
+// widow control, or its own value where it gave one, and the paragraph after the mark takes
+// the closing values.
+TEST(Word6WriterStructure, AStylesClosingCodesLeaveItsParagraphAsItWas) {
+    struct Case {
+        const char* what;
+        int style_code, closing_code;  // the style's code and the one closing it
+        int own_code;                  // the paragraph's own, after the style's codes; 0: none
+        int sprm;
+        int32_t in_force;  // the paragraph's value, given or left to the style
+    };
+    const Case cases[] = {
+        {"centred by its style", c::JustifyCenter, c::JustifyLeft, 0, 5, 1},
+        {"right by its own code", c::JustifyCenter, c::JustifyLeft, c::JustifyRight, 5, 2},
+        {"widow control by its style", c::WidowOrphanOn, c::WidowOrphanOff, 0, 51, 1},
+        {"widow control repeated", c::WidowOrphanOn, c::WidowOrphanOff, c::WidowOrphanOn, 51, 1},
+        {"no widow control by its style", c::WidowOrphanOff, c::WidowOrphanOn, 0, 51, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto code = [](int n) { return n == c::WidowOrphanOn ? Record(n, {"2"}) : Record(n); };
+        const std::string style =
+            Stream()
+                .Raw(c::NamedFormatDefinition, "Title\x1F"
+                                               "1\x1F" +
+                                                   code(k.style_code) +
+                                                   Record(c::NamedFormatOffCodes) +
+                                                   code(k.closing_code))
+                .bytes();
+        const std::string open = Record(c::NamedFormatBegin, {"Title"}) + code(k.style_code) +
+                                 Record(c::NamedFormatCodesEnd) +
+                                 (k.own_code != 0 ? code(k.own_code) : "");
+        const std::string closing = Record(c::NamedFormatEnd, {"Title"}) +
+                                    code(k.closing_code) + Record(c::NamedFormatCodesEnd);
+        auto w = Write(Stream().Source().bytes() + style + open + "Head" + closing + Par() +
+                       "body" + Par());
+        ASSERT_EQ(w.result, 0);
+        auto paragraphs = w6test::Paragraphs(w.doc);
+        ASSERT_EQ(paragraphs.size(), 2u);
+        ASSERT_EQ(Get16(paragraphs[0].props, 0), 16);
+        const auto given = w6test::FindSprm(paragraphs[0].props.substr(2), k.sprm);
+        const int32_t style_value = k.style_code == c::JustifyCenter  ? 1
+                                    : k.style_code == c::WidowOrphanOn ? 1
+                                                                        : 0;
+        EXPECT_EQ(given ? w6test::OperandValue(*given) : style_value, k.in_force);
+        // The paragraph after the mark is Normal with the closing values.
+        EXPECT_EQ(Get16(paragraphs[1].props, 0), 0);
+        const std::string body = paragraphs[1].props.substr(2);
+        if (k.sprm == 51) {
+            EXPECT_EQ(Operand(body, 51), k.closing_code == c::WidowOrphanOn ? 1 : 0);
+        } else {
+            EXPECT_NE(Operand(body, 5), 1);
+        }
+    }
+}
+
 // A heading as our reader gives a Word heading: the document's left justification and page
 // set-up ahead of the style, the style's range marked as a contents entry without a text.
 TEST(Word6WriterStructure, AHeadingStylesParagraphAtTheStart) {

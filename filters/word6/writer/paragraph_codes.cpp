@@ -13,6 +13,7 @@
 #include "writer/input.h"
 #include "writer/paragraph_rules.h"
 #include "writer/paragraphs.h"
+#include "writer/style_closing.h"
 #include "writer/style_sheet.h"
 #include "writer/writer_state.h"
 
@@ -160,6 +161,7 @@ void ResetParagraphProperties(ParagraphProperties& pap) {
 
 int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& sep, bool in_text) {
     WriterState& w = W();
+    if (in_text) NoteCodeAfterText(pap);
     switch (code) {
         case c::JustifyLeft:
             if (pap.in_table.value != 0 && w.inside_paragraph != 0) {
@@ -249,6 +251,7 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
                 pap.justification.Off();
             } else {
                 w.back_to_normal = 1;
+                if (in_text) BeginStyleClosing(pap);
                 if (in_text && !w.mark_chp_held) {
                     w.mark_chp_held = true;
                     w.mark_chp = CharacterProperties{};
@@ -259,6 +262,9 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
                 }
             }
             pvx::UnreadByte(pvx::kRs);
+            return 0;
+        case c::NamedFormatCodesEnd:
+            if (in_text) EndStyleClosing(pap);
             return 0;
         case c::FrameBegin:
             return HandleFrameBegin(pap, in_text);

@@ -15,6 +15,7 @@
 #include "writer/input.h"
 #include "writer/paragraphs.h"
 #include "writer/subdocuments.h"
+#include "writer/style_closing.h"
 #include "writer/text_driver.h"
 #include "writer/writer_main.h"
 #include "writer/writer_state.h"
@@ -111,6 +112,7 @@ int32_t DispatchSubdocumentText(int capture, int story_queue, int mark, int kind
     w.font_saved = false;
     w.style_begun_since_mark = false;
     w.mark_chp_held = false;
+    ForgetStyleClosing();
     w.subdoc_kind = kind;
     const int32_t start = w.position;
 
@@ -135,6 +137,7 @@ int32_t DispatchSubdocumentText(int capture, int story_queue, int mark, int kind
             if (supplied || (w.last_text == kParagraphMark && w.position > start)) break;
             // The story ends with a paragraph mark, supplied when it has none.
             supplied = true;
+            EndParagraphAtLastCharacter(w.para_pending);
             PushBackRecord(c::HardReturn);
             b = pvx::InByte();
         }

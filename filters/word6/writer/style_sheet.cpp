@@ -132,6 +132,7 @@ int StoreStyle(const std::string& name, SectionProperties& sep, bool from_text, 
     uint8_t chars[kCharListMax];
     entry.char_list = ListOf(chars, EncodeCharacterSprms(chars, entry.chp));
     entry.para_list = ListOf(para, EncodeParagraphSprms(para, pap));
+    entry.held = HeldValuesOf(pap);
     w.indents_computed = 0;
     if (name == kNormalName) {
         w.normal_style = std::move(entry);
@@ -252,6 +253,11 @@ bool IsHeadingStyle(int index) {
         if (std::tolower(static_cast<unsigned char>(name[i])) != kHeading[i]) return false;
     const bool digit_after = name.size() > 9 && name[9] >= '0' && name[9] <= '9';
     return name[8] >= '1' && name[8] <= '9' && !digit_after;
+}
+
+const HeldValues* StyleHeldValues(int index) {
+    const StyleEntry* entry = EntryOf(index);
+    return entry == nullptr ? nullptr : &entry->held;
 }
 
 bool StyleCharacterProperties(int index, CharacterProperties& out) {

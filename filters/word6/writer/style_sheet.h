@@ -5,6 +5,7 @@
 #pragma once
 
 #include "writer/properties.h"
+#include "writer/style_closing.h"
 
 namespace word6::writer {
 
@@ -29,6 +30,9 @@ bool IsHeadingStyle(int index);
 // The character record of a stored style; false (and a cleared record) for an index with
 // none.
 bool StyleCharacterProperties(int index, CharacterProperties& out);
+// The paragraph properties of a stored style that closing codes can switch off; null for an
+// index with none.
+const HeldValues* StyleHeldValues(int index);
 // One code inside a style definition: true when it ends the style's codes.
 bool DispatchStyleCode(int code, CharacterProperties& chp, ParagraphProperties& pap,
                        SectionProperties& sep);

@@ -7,6 +7,7 @@
 #include "writer/disk_pages.h"
 #include "writer/paragraphs.h"
 #include "writer/sections.h"
+#include "writer/style_closing.h"
 #include "writer/writer_state.h"
 
 namespace word6::writer {
@@ -104,6 +105,8 @@ void AddCharacter(int c) {
         section_mark = true;
         BeginNextSection();
     }
+    TextGoesOn();
+    if (!section_mark && c != kParagraphMark && c != kCellMark) ReleaseStyleClosing(w.para_pending);
     w.inside_paragraph = 1;
     // A page break that is no section mark ends no paragraph, as in Word's own files: the
     // paragraph's properties run on to its mark.
@@ -112,6 +115,7 @@ void AddCharacter(int c) {
         FlushPapx(w.para_pending, w.position + 1);
         w.para_changed = 0;
         w.para_written = w.para_pending;
+        PassStyleClosingOn(w.para_pending);
         PrepareNextParagraph(w.para_pending, w.code);
         if (w.picture_line_spacing) {
             // A picture's paragraph keeps single spacing; the next one has its own again.
@@ -162,6 +166,8 @@ void AddMarkedCharacter(int c, const CharacterProperties& props) {
     TakeFirstSection();
     SettleCharacterRun();
     FlushChpx(w.char_written, w.position);
+    TextGoesOn();
+    ReleaseStyleClosing(w.para_pending);
     w.inside_paragraph = 1;
     PutText(c);
     FlushChpx(props, w.position);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "writer/properties.h"
+#include "writer/style_closing.h"
 
 namespace word6::writer {
 
@@ -83,6 +84,7 @@ struct StyleEntry {
     CharacterProperties chp;
     std::string char_list;  // sprms
     std::string para_list;  // the 16-bit style index, then sprms
+    HeldValues held;        // what its closing codes can switch off (see style_closing.h)
 };
 
 // A field of one of the document's texts: the stream positions of its marks (-1 while not
@@ -205,6 +207,17 @@ struct WriterState {
     // marking in force there.
     bool mark_chp_held = false;
     CharacterProperties mark_chp;
+    // A style's closing codes in front of a mark (see style_closing.h): between its end and
+    // the end of its codes, the paragraph as the end found it; after, the closing values of
+    // the properties in closing_mask, held for the paragraph after the mark.
+    bool style_closing = false;
+    ParagraphProperties closing_from;
+    ParagraphProperties closing_to;
+    unsigned closing_mask = 0;
+    // Paragraph codes met behind the paragraph's last character: the paragraph as that
+    // character had it (a story's supplied last mark takes it).
+    bool codes_after_text = false;
+    ParagraphProperties pap_at_last_character;
 
     // The font table, in font-number order, and the numbers by face name.
     std::vector<FontRecord> fonts;
