@@ -347,8 +347,8 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
     return out;
 }
 
-// Documents a second round still changes, each with what makes it differ. The hidden text
-// ones differ by design; the others are faults of the two filters not mended yet.
+// Documents a second round still changes, each with what makes it differ: the hidden text
+// ones by design, the other in an empty run that formats no character.
 constexpr char kHiddenText[] =
     "the first round makes hidden text an annotation, and the second reads the annotation "
     "inline as text";
@@ -356,8 +356,9 @@ const std::map<std::string, const char*> kSecondRoundDiffers = {
     {"hidden_paragraph", kHiddenText},
     {"attributes", kHiddenText},
     {"TestInvertedClassID",
-     "not mended yet: after its framed bold headings the reader opens the heading mark's bold "
-     "for an empty run at the start of the next paragraph, which the writer rightly drops"},
+     "a framed heading's mark is bold by a run of its own in the first round and by its "
+     "style in the second; the reader opens a mark's own character properties at the start "
+     "of the next paragraph, here an empty bold run, and the writer writes no empty run"},
 };
 
 TEST(Word6Interop, ASecondRoundChangesNothingMore) {
