@@ -1360,6 +1360,18 @@ def widow_last_field():
     ])
 
 
+def style_no_widow():
+    """A style that switches widow control off: its paragraphs without a widow control of
+    their own have none, one of them turns it on, and Normal ones keep Word's default."""
+    styles = default_styles()
+    styles.append(Style('Loose', sti=4094, base=0, next_style=11, pap=sprm_byte(51, 0)))
+    return Document([
+        Para(['Loose by its style.'], istd=11),
+        Para(['Loose style, widow control of its own.'], istd=11, sprms=sprm_byte(51, 1)),
+        Para(['Normal again.']),
+    ], styles=styles)
+
+
 def header_empty_first():
     """A header whose first paragraph is empty, behind a main text whose last mark is bold."""
     doc = Document([Para(['Bold to the end.'], mark=BOLD)], sections=[header_flags(0x02)])
@@ -1403,6 +1415,7 @@ FIXTURES = {
     'master': master,
     'widow_last_field': widow_last_field,
     'header_empty_first': header_empty_first,
+    'style_no_widow': style_no_widow,
     'table_cell_tabs': table_cell_tabs,
     'attributes': attributes,
     'paragraph_codes': paragraph_codes,

@@ -263,6 +263,34 @@ TEST_F(Generated, EverySectionWritesItsHeadersAndTheOnesItInherits) {
               1);
 }
 
+TEST_F(Generated, AStylesWidowControlHoldsInItsParagraphs) {
+    // A paragraph without widow control of its own has its style's: where the style
+    // switches it off, the stream has it off at the paragraph's text.
+    Converted c = Run("style_no_widow");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    std::vector<std::string> e = BodyEntries(c);
+    const struct {
+        const char* text;
+        bool widow;
+    } cases[] = {
+        {"\"Loose by its style.\"", false},
+        {"\"Loose style, widow control of its own.\"", true},
+        {"\"Normal again.\"", true},
+    };
+    for (const auto& k : cases) {
+        const int text = Find(e, k.text);
+        ASSERT_GE(text, 0) << k.text << "\n" << c.listing;
+        int in_force = -1;  // 1 on, 0 off, -1 never said
+        for (int i = 0; i < text; ++i) {
+            const std::string& r = e[static_cast<size_t>(i)];
+            if (r.rfind("WidowOrphanOn", 0) == 0) in_force = 1;
+            if (r.rfind("WidowOrphanOff", 0) == 0) in_force = 0;
+        }
+        EXPECT_EQ(in_force, k.widow ? 1 : 0) << k.text << "\n" << c.listing;
+    }
+}
+
 TEST_F(Generated, AHeadersFirstParagraphFollowsNothingBeforeItsStory) {
     // The header opens with an empty paragraph; the character before its story (the main
     // text's last mark) is bold, and must not be taken for the run the header's first

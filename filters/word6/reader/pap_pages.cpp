@@ -90,6 +90,13 @@ int GetPapAt(int32_t p, ParagraphProperties& pap) {
     std::vector<uint8_t> bytes(U16(head));
     int32_t got = t.bytes.ReadAt(static_cast<int32_t>(hit.bytes_at) + 2, bytes.data(),
                                  static_cast<int32_t>(bytes.size()));
+    if (got >= 2) {
+        // A paragraph without widow control of its own has its style's, as in Word: a style
+        // that switches it off leaves it off in its paragraphs.
+        ParagraphProperties style;
+        GetStylePap(U16(bytes.data()), style);
+        pap.fWidowControl = style.fWidowControl;
+    }
     ApplyParagraphModifierBytes(bytes.data(), static_cast<size_t>(got), pap);
     t.record = pap;
     ApplyPiecePrmToPap(p, pap);
