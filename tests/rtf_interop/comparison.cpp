@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace interop {
 namespace {
@@ -154,6 +155,19 @@ void CompareItems(Kind kind, const std::vector<std::string>& source,
     }
 }
 
+// The paragraph formats of these whose text the other reading has too.
+std::vector<std::string> WithSharedText(const std::vector<std::string>& these,
+                                        const std::vector<std::string>& other) {
+    std::set<std::string> texts;
+    for (const std::string& entry : other)
+        texts.insert(ParagraphFormatText(entry));
+    std::vector<std::string> shared;
+    for (const std::string& entry : these) {
+        if (texts.count(ParagraphFormatText(entry)) != 0) shared.push_back(entry);
+    }
+    return shared;
+}
+
 }  // namespace
 
 const char* KindName(Kind kind) {
@@ -172,6 +186,8 @@ const char* KindName(Kind kind) {
             return "picture";
         case Kind::kPageSizes:
             return "page size";
+        case Kind::kParagraphFormat:
+            return "paragraph format";
     }
     return "?";
 }
@@ -192,6 +208,8 @@ const std::vector<std::string>& Items(const OdfReading& reading, Kind kind) {
             return reading.images;
         case Kind::kPageSizes:
             return reading.page_sizes;
+        case Kind::kParagraphFormat:
+            return reading.paragraph_formats;
     }
     return reading.paragraphs;
 }
@@ -206,8 +224,14 @@ std::vector<Difference> Compare(const OdfReading& source, const OdfReading& ours
 std::vector<Difference> Compare(const OdfReading& source, const OdfReading& ours,
                                 const std::vector<Kind>& kinds) {
     std::vector<Difference> found;
-    for (Kind kind : kinds)
+    for (Kind kind : kinds) {
+        if (kind == Kind::kParagraphFormat) {
+            CompareItems(kind, WithSharedText(source.paragraph_formats, ours.paragraph_formats),
+                         WithSharedText(ours.paragraph_formats, source.paragraph_formats), found);
+            continue;
+        }
         CompareItems(kind, Items(source, kind), Items(ours, kind), found);
+    }
     return found;
 }
 

@@ -9,7 +9,18 @@
 
 namespace interop {
 
-enum class Kind { kParagraphs, kEmphasis, kCells, kHeadersFooters, kNotes, kImages, kPageSizes };
+enum class Kind {
+    kParagraphs,
+    kEmphasis,
+    kCells,
+    kHeadersFooters,
+    kNotes,
+    kImages,
+    kPageSizes,
+    // The alignment and widow control of each paragraph whose first words both readings
+    // hold (a paragraph whose text changed is the paragraphs' difference).
+    kParagraphFormat,
+};
 
 const char* KindName(Kind kind);
 

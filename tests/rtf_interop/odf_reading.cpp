@@ -191,12 +191,15 @@ class XmlParser {
     size_t at_ = 0;
 };
 
-// What a style says of bold and italic, where it says anything, and the style it inherits.
+// What a style says of bold and italic, where it says anything, and the style it inherits;
+// for a paragraph style also its alignment and widow control.
 struct StyleFacts {
     std::optional<bool> bold;
     std::optional<bool> italic;
     std::optional<bool> hidden;
     std::string parent;
+    std::optional<std::string> align;  // as the paragraph format shows it
+    std::optional<bool> widow_control;
 };
 
 using StyleKey = std::pair<std::string, std::string>;  // family, name
@@ -211,6 +214,41 @@ std::optional<bool> Weight(const std::string* value) {
 std::optional<bool> Slant(const std::string* value) {
     if (value == nullptr) return std::nullopt;
     return *value == "italic" || *value == "oblique";
+}
+
+// fo:text-align as a paragraph format shows it; start and end are left and right, since
+// the suite's documents run left to right.
+std::optional<std::string> Alignment(const std::string* value) {
+    if (value == nullptr) return std::nullopt;
+    if (*value == "center") return "centre";
+    if (*value == "justify") return "justified";
+    if (*value == "end" || *value == "right") return "right";
+    return "left";  // start, left
+}
+
+std::optional<bool> WidowControl(const std::string* value) {
+    if (value == nullptr) return std::nullopt;
+    return std::atoi(value->c_str()) > 0;
+}
+
+void ParagraphProperties(const Node& style, StyleFacts& facts) {
+    for (const Node& child : style.children) {
+        if (child.name != "style:paragraph-properties") continue;
+        facts.align = Alignment(child.Attribute("fo:text-align"));
+        facts.widow_control = WidowControl(child.Attribute("fo:widows"));
+    }
+}
+
+// The default style of paragraphs, which ends every paragraph style's chain.
+void CollectDefaultStyle(const Node& node, StyleFacts& facts) {
+    for (const Node& child : node.children) {
+        const std::string* family = child.Attribute("style:family");
+        if (child.name == "style:default-style" && family != nullptr && *family == "paragraph") {
+            ParagraphProperties(child, facts);
+            return;
+        }
+        CollectDefaultStyle(child, facts);
+    }
 }
 
 void CollectStyles(const Node& node, std::map<StyleKey, StyleFacts>& styles) {
@@ -228,6 +266,7 @@ void CollectStyles(const Node& node, std::map<StyleKey, StyleFacts>& styles) {
                 if (const std::string* display = child.Attribute("text:display"))
                     facts.hidden = *display == "none";
             }
+            ParagraphProperties(node, facts);
             styles[{*family, *name}] = facts;
         }
         return;
@@ -275,15 +314,19 @@ std::string Collapsed(const std::string& s) {
 
 class Walker {
   public:
-    Walker(const std::map<StyleKey, StyleFacts>& styles, OdfReading& reading)
-        : styles_(styles), reading_(reading) {}
+    Walker(const std::map<StyleKey, StyleFacts>& styles, const StyleFacts& default_style,
+           OdfReading& reading)
+        : styles_(styles), default_style_(default_style), reading_(reading) {}
 
     void Body(const Node& node) {
         for (const Node& child : node.children) {
             if (child.name == "text:p" || child.name == "text:h") {
                 std::vector<Piece> pieces = Paragraph(child);
                 const std::string text = TextOf(pieces);
-                if (!text.empty()) reading_.paragraphs.push_back(text);
+                if (!text.empty()) {
+                    reading_.paragraphs.push_back(text);
+                    AddFormat(text, child);
+                }
                 AddEmphasis(pieces);
             } else if (child.name == "table:table-cell") {
                 reading_.cells.push_back(Cell(child));
@@ -317,6 +360,42 @@ class Walker {
         }
         return {bold.value_or(base.bold), italic.value_or(base.italic),
                 hidden.value_or(base.hidden)};
+    }
+
+    // A paragraph style's alignment and widow control: the nearest style of its chain that
+    // sets each, else the default style's, else left and none.
+    std::string Format(const std::string* name) const {
+        std::optional<std::string> align;
+        std::optional<bool> widow_control;
+        std::string current = name != nullptr ? *name : "";
+        for (int hops = 0; hops < 16 && !current.empty(); ++hops) {
+            auto found = styles_.find({"paragraph", current});
+            if (found == styles_.end()) break;
+            if (!align) align = found->second.align;
+            if (!widow_control) widow_control = found->second.widow_control;
+            current = found->second.parent;
+        }
+        if (!align) align = default_style_.align;
+        if (!widow_control) widow_control = default_style_.widow_control;
+        return align.value_or("left") +
+               (widow_control.value_or(false) ? " | widow control" : " | no widow control");
+    }
+
+    void AddFormat(const std::string& text, const Node& p) {
+        reading_.paragraph_formats.push_back(FirstWords(text) + " | " +
+                                             Format(p.Attribute("text:style-name")));
+    }
+
+    // The first words of a paragraph's text, enough to tell most paragraphs apart.
+    static std::string FirstWords(const std::string& text) {
+        constexpr int kWords = 6;
+        size_t from = 0;
+        for (int words = 1;; ++words) {
+            const size_t blank = text.find(' ', from);
+            if (blank == std::string::npos) return text;
+            if (words == kWords) return text.substr(0, blank);
+            from = blank + 1;
+        }
     }
 
     void Inline(const Node& node, Emphasis emphasis, std::vector<Piece>& pieces) {
@@ -416,30 +495,32 @@ class Walker {
         if (any) reading_.emphasis.push_back(line);
     }
 
-    // A cell's paragraphs count for emphasis like the body's; each is read once, so that a
-    // note in it is counted once.
+    // A cell's paragraphs count for emphasis and paragraph formats like the body's; each is
+    // read once, so that a note in it is counted once.
     std::string Cell(const Node& cell) {
         std::string joined;
         ParagraphTexts(cell, joined, true);
         return joined;
     }
 
-    void ParagraphTexts(const Node& node, std::string& joined, bool emphasis = false) {
+    void ParagraphTexts(const Node& node, std::string& joined, bool in_cell = false) {
         for (const Node& child : node.children) {
             if (child.name == "text:p" || child.name == "text:h") {
                 const std::vector<Piece> pieces = Paragraph(child);
-                if (emphasis) AddEmphasis(pieces);
+                if (in_cell) AddEmphasis(pieces);
                 const std::string text = TextOf(pieces);
                 if (text.empty()) continue;
+                if (in_cell) AddFormat("cell: " + text, child);
                 if (!joined.empty()) joined += ' ';
                 joined += text;
             } else if (!child.name.empty()) {
-                ParagraphTexts(child, joined, emphasis);
+                ParagraphTexts(child, joined, in_cell);
             }
         }
     }
 
     const std::map<StyleKey, StyleFacts>& styles_;
+    const StyleFacts& default_style_;
     OdfReading& reading_;
 };
 
@@ -556,7 +637,9 @@ bool ReadFlatOdf(const std::string& xml, OdfReading& reading) {
     if (body == nullptr) return false;
     std::map<StyleKey, StyleFacts> styles;
     CollectStyles(root, styles);
-    Walker walker(styles, reading);
+    StyleFacts default_style;
+    CollectDefaultStyle(root, default_style);
+    Walker walker(styles, default_style, reading);
     walker.Body(*body);
     std::set<std::string> page_texts;
     if (const Node* master = Find(root, "office:master-styles")) {
@@ -574,6 +657,13 @@ bool ReadFlatOdf(const std::string& xml, OdfReading& reading) {
     reading.headers_footers.assign(page_texts.begin(), page_texts.end());
     PageStarts(root).Walk(*body, reading.page_sizes);
     return true;
+}
+
+std::string ParagraphFormatText(const std::string& entry) {
+    const size_t widows = entry.rfind(" | ");
+    if (widows == std::string::npos || widows == 0) return entry;
+    const size_t align = entry.rfind(" | ", widows - 1);
+    return align == std::string::npos ? entry : entry.substr(0, align);
 }
 
 }  // namespace interop

@@ -28,7 +28,18 @@ struct OdfReading {
     // The page size of each page style the body starts, in order ("216 x 279 mm"): the one of
     // its first paragraph or table, then each one a later paragraph or table begins.
     std::vector<std::string> page_sizes;
+    // For each of the paragraphs above and each paragraph of a table cell with text, in
+    // document order, its first words ("cell: " in front in a cell) and the formatting it
+    // shows: "Chapter one | centre | widow control". The alignment is "left", "right",
+    // "centre" or "justified"; widow control is "widow control" or "no widow control". Both
+    // are the paragraph's automatic style's, else its parent styles' nearest, else the
+    // default paragraph style's; widow control is on when fo:widows is above 0.
+    std::vector<std::string> paragraph_formats;
 };
+
+// The first words of a paragraph_formats entry ("Chapter one" above): the text the
+// formatting belongs to.
+std::string ParagraphFormatText(const std::string& entry);
 
 // Reads the text of a .fodt file; false when it is not well-formed enough to read.
 bool ReadFlatOdf(const std::string& xml, OdfReading& reading);

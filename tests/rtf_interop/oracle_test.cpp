@@ -73,6 +73,75 @@ TEST(RtfInteropOracle, FlatOdfReadsTextEmphasisCellsNotesAndPageTexts) {
     }
 }
 
+// Alignment and widow control come from the paragraph's own style, then its parents, then
+// the default paragraph style; a text style of the same name does not count.
+constexpr char kFormats[] = R"(<?xml version="1.0"?>
+<office:document>
+ <office:styles>
+  <style:default-style style:family="paragraph">
+   <style:paragraph-properties fo:widows="2" fo:orphans="2"/></style:default-style>
+  <style:default-style style:family="table"/>
+  <style:style style:name="Standard" style:family="paragraph">
+   <style:paragraph-properties fo:text-align="justify"/></style:style>
+  <style:style style:name="Heading" style:family="paragraph" style:parent-style-name="Standard">
+   <style:paragraph-properties fo:text-align="center" fo:widows="0"/></style:style>
+  <style:style style:name="Heading_20_2" style:family="paragraph" style:parent-style-name="Heading"/>
+  <style:style style:name="End" style:family="paragraph" style:parent-style-name="Loop"/>
+  <style:style style:name="Loop" style:family="paragraph" style:parent-style-name="End"/>
+  <style:style style:name="Standard" style:family="text">
+   <style:paragraph-properties fo:text-align="end"/></style:style>
+ </office:styles>
+ <office:automatic-styles>
+  <style:style style:name="P1" style:family="paragraph" style:parent-style-name="Heading_20_2">
+   <style:paragraph-properties fo:widows="3"/></style:style>
+  <style:style style:name="P2" style:family="paragraph" style:parent-style-name="Standard">
+   <style:paragraph-properties fo:text-align="start"/></style:style>
+  <style:style style:name="P3" style:family="paragraph" style:parent-style-name="Standard">
+   <style:paragraph-properties fo:text-align="end" fo:widows="0"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:text>
+  <text:h text:style-name="P1">One two three four five six seven</text:h>
+  <text:p text:style-name="Heading_20_2">Sub | heading</text:p>
+  <text:p text:style-name="P2">Left</text:p>
+  <text:p text:style-name="P3">Right</text:p>
+  <text:p text:style-name="Standard">Plain</text:p>
+  <text:p text:style-name="Standard"> </text:p>
+  <text:p text:style-name="Loop">Looped</text:p>
+  <text:p>None</text:p>
+  <table:table><table:table-row><table:table-cell>
+   <text:p text:style-name="Heading">In a cell</text:p></table:table-cell></table:table-row></table:table>
+ </office:text></office:body>
+</office:document>
+)";
+
+TEST(RtfInteropOracle, ParagraphFormatsResolveThroughTheStyleChain) {
+    interop::OdfReading r;
+    ASSERT_TRUE(interop::ReadFlatOdf(kFormats, r));
+    EXPECT_EQ(r.paragraph_formats,
+              (Items{"One two three four five six | centre | widow control",
+                     "Sub | heading | centre | no widow control", "Left | left | widow control",
+                     "Right | right | no widow control", "Plain | justified | widow control",
+                     "Looped | left | widow control", "None | left | widow control",
+                     "cell: In a cell | centre | no widow control"}));
+    EXPECT_EQ(interop::ParagraphFormatText(r.paragraph_formats[1]), "Sub | heading");
+    // The other kinds read as they did.
+    EXPECT_EQ(r.paragraphs.size(), 7u);
+    EXPECT_EQ(r.cells, (Items{"In a cell"}));
+
+    // Only paragraphs both readings hold are compared; the rest is the paragraphs' affair.
+    interop::OdfReading source, ours;
+    source.paragraph_formats = {"Kept | centre | widow control", "Gone | left | widow control",
+                                "Same | left | no widow control"};
+    ours.paragraph_formats = {"Kept | left | widow control", "New | right | widow control",
+                              "Same | left | no widow control"};
+    const std::vector<Difference> found = interop::Compare(source, ours, {Kind::kParagraphFormat});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(interop::Describe(found[0]),
+              "paragraph format \"Kept | centre | widow control\" became \"Kept | left | widow "
+              "control\"");
+    EXPECT_TRUE(interop::Compare(source, ours).empty());  // not among the kinds of every suite
+}
+
 TEST(RtfInteropOracle, DifferencesPairAndExpectationsCoverOnlyTheirKind) {
     interop::OdfReading source, ours;
     source.paragraphs = {"one", "two", "three"};

@@ -275,8 +275,10 @@ void CompareThroughLibreOffice(const WorkDir& dir, const std::vector<Document>& 
     }
     if (!missing.empty())
         lotest::ConvertAll(missing, "fodt", dir.File("read"), dir.File("profile"));
-    const std::vector<Kind> kinds(std::begin(interop::kKindsWithPages),
-                                  std::end(interop::kKindsWithPages));
+    // A Word document keeps its paragraphs' alignment and widow control too.
+    std::vector<Kind> kinds(std::begin(interop::kKindsWithPages),
+                            std::end(interop::kKindsWithPages));
+    kinds.push_back(Kind::kParagraphFormat);
     for (const Document* d : converted) {
         interop::OdfReading source, ours;
         if (!Reading(dir, d->name, source)) {
