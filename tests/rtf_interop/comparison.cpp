@@ -248,6 +248,10 @@ bool Covers(const Expected& e, const Difference& d) {
         case Cover::kContaining:
             return d.source.find(e.text) != std::string::npos ||
                    d.ours.find(e.text) != std::string::npos;
+        case Cover::kSourceContaining:
+            return !d.source.empty() && d.source.find(e.text) != std::string::npos;
+        case Cover::kOursContaining:
+            return !d.ours.empty() && d.ours.find(e.text) != std::string::npos;
         case Cover::kListLabel:
             return d.side == Difference::kChanged && EndsWith(d.ours, " " + d.source) &&
                    IsLabel(d.ours.substr(0, d.ours.size() - d.source.size() - 1));

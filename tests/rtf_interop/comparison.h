@@ -55,7 +55,9 @@ std::string Describe(const Difference& d);
 
 // Which differences of a kind an expectation covers.
 enum class Cover {
-    kContaining,  // those whose source or our item holds the text
+    kContaining,        // those whose source or our item holds the text
+    kSourceContaining,  // those whose source item holds the text
+    kOursContaining,    // those whose item of ours holds the text
     // a paragraph that comes back with a short label in front, its list number or bullet
     // (one word of at most four characters)
     kListLabel,

@@ -205,9 +205,16 @@ TEST(RtfInteropOracle, DifferencesPairAndExpectationsCoverOnlyTheirKind) {
         {Cover::kEmptyAdded, {Kind::kParagraphs, "", "", Difference::kAdded}, true},
         {Cover::kEmptyAdded, {Kind::kParagraphs, "", "", Difference::kLost}, false},
         {Cover::kAll, {Kind::kCells, "a", "b"}, false},  // another kind
+        {Cover::kSourceContaining, {Kind::kParagraphs, "a | left", "a | right"}, true},
+        {Cover::kSourceContaining, {Kind::kParagraphs, "a | right", "a | left"}, false},
+        {Cover::kOursContaining, {Kind::kParagraphs, "a | right", "a | left"}, true},
+        {Cover::kOursContaining, {Kind::kParagraphs, "a | left", "a | right"}, false},
     };
     for (const auto& c : cases) {
-        const Expected e{"doc", Variant::kEither, Kind::kParagraphs, c.cover, "", "why"};
+        const char* text = c.cover == Cover::kSourceContaining || c.cover == Cover::kOursContaining
+                               ? "| left"
+                               : "";
+        const Expected e{"doc", Variant::kEither, Kind::kParagraphs, c.cover, text, "why"};
         EXPECT_EQ(interop::Covers(e, c.d), c.covered) << interop::Describe(c.d);
     }
 }

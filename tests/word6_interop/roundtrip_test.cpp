@@ -43,10 +43,23 @@ constexpr char kWindowsText[] =
     "another code page (Central European) come back as their base letters, and Cyrillic ones "
     "are left out by the reader (no code page of the intermediate format holds them)";
 
+constexpr char kCodesOfAnInnerText[] =
+    "not mended yet: a text read in the middle of the main text (an annotation given inline, "
+    "a drawn object's text box as a frame) begins and ends its own Normal style, and the "
+    "style's closing codes (WidowOrphanOff) stand at its end; after it the reader writes "
+    "nothing to bring back the main text's style and direct codes, which its own state still "
+    "holds, and the writer keeps the closing codes in force: the main text goes on without "
+    "widow control, and where the frame's style end reset it, left-aligned instead of "
+    "justified, until the next style or code sets them again";
+
 // Differences the conversion makes by design, or that LibreOffice's reading causes.
 const std::vector<Expected> kExpected = {
     {"annotation", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "A remark on it.",
      kAnnotationInline},
+    {"annotation", Variant::kEither, Kind::kParagraphFormat, Cover::kOursContaining,
+     "| no widow control", kCodesOfAnInnerText},
+    {"drawn_object", Variant::kEither, Kind::kParagraphFormat, Cover::kOursContaining,
+     "| no widow control", kCodesOfAnInnerText},
     {"specials", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "Date ",
      "the special characters for the current date and time become DATE and TIME fields, "
      "whose results LibreOffice shows; for the characters themselves it shows nothing"},
@@ -79,6 +92,13 @@ const std::vector<Expected> kExpected = {
     {"Bug49933", Variant::kEither, Kind::kParagraphs, Cover::kAll, "", kCyrillic},
     {"Bug49933", Variant::kEither, Kind::kEmphasis, Cover::kAll, "", kCyrillic},
     {"Bug49933", Variant::kEither, Kind::kCells, Cover::kAll, "", kCyrillic},
+    {"Bug49933", Variant::kEither, Kind::kParagraphFormat, Cover::kContaining, "http://askat.da.ru",
+     "not mended yet: the centred paragraph begins with Cyrillic letters the reader leaves "
+     "out, so the first record after its CenterBegin is the end of the character style "
+     "Default Paragraph Font (NamedFormatEnd of kind 1, a Hyperlink style follows); the "
+     "writer takes a NamedFormatEnd met before a paragraph's first character as the end of "
+     "the paragraph style before and turns the paragraph's justification off, though a "
+     "character style's end changes no paragraph property"},
     {"Bug50955", Variant::kEither, Kind::kParagraphs, Cover::kAll, "", kCyrillic},
     {"Bug50955", Variant::kEither, Kind::kEmphasis, Cover::kAll, "", kCyrillic},
     {"Bug50955", Variant::kEither, Kind::kCells, Cover::kAll, "", kCyrillic},
@@ -88,10 +108,35 @@ const std::vector<Expected> kExpected = {
     {"Bug51944", Variant::kEither, Kind::kParagraphs, Cover::kAll, "",
      "the document is in a Chinese font (code page 950): the reader leaves its double-byte "
      "characters out (warning 12), a typographic apostrophe and a digit among them"},
+    {"Bug60942", Variant::kEither, Kind::kParagraphFormat, Cover::kContaining, "cell: ",
+     "not mended yet: the reader opens each table cell with a TableCell whose alignment value "
+     "is 0, whatever the cell's paragraphs have, and the writer takes 0 as left alignment for "
+     "the cell; the first cell's paragraphs, justified by the JustifyFull in force before the "
+     "table (the reader writes no code for a justification that does not change), come out "
+     "left-aligned"},
     {"Bug60942", Variant::kEither, Kind::kCells, Cover::kContaining, "jj/",
      "French Word writes the DATE field's picture with French letters (\\@ jj/MM/aa): the "
      "reader knows the English picture letters and keeps j and a as text, which LibreOffice "
      "then shows as letters"},
+    {"Bug51944", Variant::kEither, Kind::kParagraphFormat, Cover::kSourceContaining,
+     "| left | widow control",
+     "the paragraph property pages give the letter's last paragraphs (the name under the "
+     "signature, \"xblock4x xxxx\", \"encl.\") justification 3 (full), as every paragraph "
+     "before them, and the reader gives them JustifyFull; LibreOffice reads this fast-saved "
+     "file's last paragraphs with no formatting of their own (Standard, left-aligned)"},
+    {"57843", Variant::kEither, Kind::kParagraphFormat, Cover::kContaining, "P.S.",
+     "not mended yet: the reader closes the main text's last paragraph in front of its mark: "
+     "the paragraph's closing JustifyLeft stands before the last HardReturn, ahead of the "
+     "style's closing codes, and the writer applies it to the paragraph the mark ends, so "
+     "the letter's justified last paragraph comes out left-aligned"},
+    {"TestInvertedClassID", Variant::kEither, Kind::kParagraphFormat, Cover::kOursContaining,
+     "| no widow control", kCodesOfAnInnerText},
+    {"TestInvertedClassID", Variant::kEither, Kind::kParagraphFormat, Cover::kSourceContaining,
+     "| left | no widow control",
+     "the drawn objects' text boxes (Capitalisation, Recueil, Contribution, Création et "
+     "Innovations): LibreOffice reads them as the text of drawing shapes, whose paragraphs "
+     "have no paragraph style (left-aligned, no widow control); the reader gives them as "
+     "frames of Normal paragraphs, with widow control and the justification in force"},
     {"divenbog", Variant::kEither, Kind::kHeadersFooters, Cover::kAll, "",
      "the file is fast-saved: the section's header flags (sprmSGprfIhdt 0x0A, an odd-page "
      "header and footer) and its title page stand in the property modifiers of its pieces "
