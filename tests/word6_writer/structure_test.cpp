@@ -364,6 +364,26 @@ TEST(Word6WriterStructure, AStylesClosingCodesLeaveItsParagraphAsItWas) {
     }
 }
 
+// A reader closes the text's last paragraph ahead of its mark (or where the text ends without
+// one): those codes close the text, and the paragraph keeps what its last character had.
+TEST(Word6WriterStructure, TheTextsClosingCodesLeaveItsLastParagraphAsItWas) {
+    const std::string closing = Record(c::JustifyLeft) + Record(c::HyphenationOff);
+    for (const bool mark : {true, false}) {
+        SCOPED_TRACE(mark ? "ending with its mark" : "ending without a mark");
+        auto w = Write(Stream().Source().bytes() + Record(c::JustifyFull, {"0"}) +
+                       Record(c::HyphenationOn) + "First" + Par() + "Last" + closing +
+                       (mark ? Par() : ""));
+        ASSERT_EQ(w.result, 0);
+        auto paragraphs = w6test::Paragraphs(w.doc);
+        ASSERT_EQ(paragraphs.size(), 2u);
+        for (const auto& paragraph : paragraphs) {
+            const std::string sprms = paragraph.props.substr(2);
+            EXPECT_EQ(Operand(sprms, 5), 3);
+            EXPECT_EQ(Operand(sprms, 44), 1);
+        }
+    }
+}
+
 // A heading as our reader gives a Word heading: the document's left justification and page
 // set-up ahead of the style, the style's range marked as a contents entry without a text.
 TEST(Word6WriterStructure, AHeadingStylesParagraphAtTheStart) {

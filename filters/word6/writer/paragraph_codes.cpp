@@ -52,14 +52,13 @@ int LineSpacing(ParagraphProperties& pap, bool in_text) {
     return 1;
 }
 
-// Whether a paragraph mark comes next, before any text, behind paragraph and character codes
-// only. A style's end met at the start of a paragraph then ends the range of that (empty)
-// paragraph, as a reader ends a range ahead of its last mark, and not the paragraph before.
-// What was read is given back.
-bool MarkComesBeforeText() {
+// What the records ahead hold, read behind codes only and given back after: each code goes
+// to `at_code` (1: stop, the answer is yes; 0: read on; -1: stop, no); text stops with no, the
+// input's end with `at_end`, and so do the first 64 records without an answer.
+template <typename AtCode>
+bool LookAhead(AtCode at_code, bool at_end) {
     constexpr int kMostRecords = 64;
     std::string ahead;
-    bool mark = false;
     bool ended = false;
     auto take = [&]() {
         const int b = ended ? -1 : pvx::InByte();
@@ -69,8 +68,13 @@ bool MarkComesBeforeText() {
             ahead += static_cast<char>(b);
         return b;
     };
-    for (int n = 0; n < kMostRecords && !mark; ++n) {
-        if (take() != pvx::kEsc) break;
+    int answer = -1;
+    for (int n = 0; n < kMostRecords; ++n) {
+        const int b = take();
+        if (b != pvx::kEsc) {
+            if (ended) answer = at_end ? 1 : -1;
+            break;
+        }
         int head[4] = {};
         for (int& h : head)
             h = take();
@@ -80,12 +84,24 @@ bool MarkComesBeforeText() {
             if (r == pvx::kRs) --depth;
         }
         if (ended) break;
-        const int code = pvx::CodePack(head[1], head[2], head[3]);
-        mark = code == c::HardReturn;
-        if (!mark && !IsParagraphCode(code) && !IsCharacterCode(code)) break;
+        answer = at_code(pvx::CodePack(head[1], head[2], head[3]));
+        if (answer != 0) break;
+        answer = -1;
     }
     PushBack(ahead);
-    return mark;
+    return answer == 1;
+}
+
+// Whether a paragraph mark comes next, before any text, behind paragraph and character codes
+// only. A style's end met at the start of a paragraph then ends the range of that (empty)
+// paragraph, as a reader ends a range ahead of its last mark, and not the paragraph before.
+bool MarkComesBeforeText() {
+    return LookAhead(
+        [](int code) {
+            if (code == c::HardReturn) return 1;
+            return IsParagraphCode(code) || IsCharacterCode(code) ? 0 : -1;
+        },
+        false);
 }
 
 int LineHeight(ParagraphProperties& pap) {
@@ -144,6 +160,10 @@ int StyleBegins(ParagraphProperties& pap, SectionProperties& sep) {
 }
 
 }  // namespace
+
+bool OnlyCodesFollow() {
+    return LookAhead([](int) { return 0; }, true);
+}
 
 bool EndParagraphFirst(int code, bool in_text) {
     const int last = W().last_text;
