@@ -159,6 +159,47 @@ int StyleBegins(ParagraphProperties& pap, SectionProperties& sep) {
     return 0;
 }
 
+// A style's end in the text. A paragraph mark behind it is formatted by the style alone (see
+// AddCharacter). A character style's end changes no paragraph: the paragraph's own style goes
+// on, and so does an alignment begun for it.
+int StyleEnds(ParagraphProperties& pap, bool in_text) {
+    WriterState& w = W();
+    char name[kStyleNameBuffer] = {};
+    ReadIrText(name, sizeof name);
+    pvx::CodeSkip();
+    if (!in_text) {
+        w.back_to_normal = 1;
+        pvx::UnreadByte(pvx::kRs);
+        return 0;
+    }
+    const int index = StyleIndexByName(name);
+    const bool character = index == kDefaultParagraphFont || IsCharacterStyle(index);
+    const bool ended_before = !character && w.inside_paragraph == 0 && !w.style_begun_since_mark &&
+                              !MarkComesBeforeText();
+    // Given back after the look-ahead, which reads on from behind the record.
+    pvx::UnreadByte(pvx::kRs);
+    if (ended_before) {
+        // The style ended with the paragraph before (its end came after the paragraph mark):
+        // the paragraph that begins here is Normal.
+        pap.style = 0;
+        pap.justification.Off();
+        return 0;
+    }
+    if (!character) {
+        w.back_to_normal = 1;
+        BeginStyleClosing(pap);
+    }
+    if (!w.mark_chp_held) {
+        w.mark_chp_held = true;
+        w.mark_chp = CharacterProperties{};
+        w.mark_chp.hidden = w.char_pending.hidden;
+        w.mark_chp.field_vanish = w.char_pending.field_vanish;
+        w.mark_chp.revision = w.char_pending.revision;
+        w.mark_chp.deleted_strike = w.char_pending.deleted_strike;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool OnlyCodesFollow() {
@@ -262,27 +303,7 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
         case c::NamedFormatBegin:
             return StyleBegins(pap, sep);
         case c::NamedFormatEnd:
-            pvx::CodeSkip();
-            if (in_text && w.inside_paragraph == 0 && !w.style_begun_since_mark &&
-                !MarkComesBeforeText()) {
-                // The style ended with the paragraph before (its end came after the paragraph
-                // mark): the paragraph that begins here is Normal.
-                pap.style = 0;
-                pap.justification.Off();
-            } else {
-                w.back_to_normal = 1;
-                if (in_text) BeginStyleClosing(pap);
-                if (in_text && !w.mark_chp_held) {
-                    w.mark_chp_held = true;
-                    w.mark_chp = CharacterProperties{};
-                    w.mark_chp.hidden = w.char_pending.hidden;
-                    w.mark_chp.field_vanish = w.char_pending.field_vanish;
-                    w.mark_chp.revision = w.char_pending.revision;
-                    w.mark_chp.deleted_strike = w.char_pending.deleted_strike;
-                }
-            }
-            pvx::UnreadByte(pvx::kRs);
-            return 0;
+            return StyleEnds(pap, in_text);
         case c::NamedFormatCodesEnd:
             if (in_text) EndStyleClosing(pap);
             return 0;
