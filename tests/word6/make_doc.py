@@ -1372,6 +1372,15 @@ def style_no_widow():
     ], styles=styles)
 
 
+def table_justified():
+    """Justified text, then a table whose cells are justified too: nothing in the cells
+    changes the alignment from the paragraph before."""
+    justified = JUSTIFY(3)
+    cells = [Para([t], sprms=IN_TABLE + justified, end=b'\x07') for t in ['Left cell', 'Right cell']]
+    return Document([Para(['Before the table.'], sprms=justified)] + cells +
+                    [row_end([0, 3000, 6000])] + [Para(['After the table.'], sprms=justified)])
+
+
 def header_empty_first():
     """A header whose first paragraph is empty, behind a main text whose last mark is bold."""
     doc = Document([Para(['Bold to the end.'], mark=BOLD)], sections=[header_flags(0x02)])
@@ -1416,6 +1425,7 @@ FIXTURES = {
     'widow_last_field': widow_last_field,
     'header_empty_first': header_empty_first,
     'style_no_widow': style_no_widow,
+    'table_justified': table_justified,
     'table_cell_tabs': table_cell_tabs,
     'attributes': attributes,
     'paragraph_codes': paragraph_codes,

@@ -200,6 +200,7 @@ const struct {
     {"header_empty_first", {Kind::kHeadersFooters}},
     {"table_cell_tabs", {Kind::kCells}},
     {"style_no_widow", {}},
+    {"table_justified", {Kind::kCells}},
 };
 
 // The Word 6.0 and Word 95 files of the corpus (the encrypted one has tests of its own).

@@ -291,6 +291,25 @@ TEST_F(Generated, AStylesWidowControlHoldsInItsParagraphs) {
     }
 }
 
+TEST_F(Generated, JustifiedCellsSayTheirJustificationAfterTheirCell) {
+    // A cell's TableCell leaves its text left-aligned; a justified cell behind justified text
+    // states its justification again.
+    Converted c = Run("table_justified");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    std::vector<std::string> e = BodyEntries(c);
+    for (const char* text : {"\"Left cell\"", "\"Right cell\""}) {
+        const int at = Find(e, text);
+        ASSERT_GT(at, 0) << text << "\n" << c.listing;
+        int cell = at;
+        while (cell > 0 && e[static_cast<size_t>(cell)].rfind("TableCell", 0) != 0)
+            --cell;
+        ASSERT_GT(cell, 0) << text << "\n" << c.listing;
+        const int justified = Find(e, "JustifyFull", cell);
+        EXPECT_TRUE(justified > cell && justified < at) << text << "\n" << c.listing;
+    }
+}
+
 TEST_F(Generated, AHeadersFirstParagraphFollowsNothingBeforeItsStory) {
     // The header opens with an empty paragraph; the character before its story (the main
     // text's last mark) is bold, and must not be taken for the run the header's first

@@ -331,17 +331,16 @@ TEST(Word6WriterStructure, AStylesClosingCodesLeaveItsParagraphAsItWas) {
         auto code = [](int n) { return n == c::WidowOrphanOn ? Record(n, {"2"}) : Record(n); };
         const std::string style =
             Stream()
-                .Raw(c::NamedFormatDefinition, "Title\x1F"
-                                               "1\x1F" +
-                                                   code(k.style_code) +
-                                                   Record(c::NamedFormatOffCodes) +
-                                                   code(k.closing_code))
+                .Raw(c::NamedFormatDefinition,
+                     "Title\x1F"
+                     "1\x1F" +
+                         code(k.style_code) + Record(c::NamedFormatOffCodes) + code(k.closing_code))
                 .bytes();
         const std::string open = Record(c::NamedFormatBegin, {"Title"}) + code(k.style_code) +
                                  Record(c::NamedFormatCodesEnd) +
                                  (k.own_code != 0 ? code(k.own_code) : "");
-        const std::string closing = Record(c::NamedFormatEnd, {"Title"}) +
-                                    code(k.closing_code) + Record(c::NamedFormatCodesEnd);
+        const std::string closing = Record(c::NamedFormatEnd, {"Title"}) + code(k.closing_code) +
+                                    Record(c::NamedFormatCodesEnd);
         auto w = Write(Stream().Source().bytes() + style + open + "Head" + closing + Par() +
                        "body" + Par());
         ASSERT_EQ(w.result, 0);
@@ -349,9 +348,9 @@ TEST(Word6WriterStructure, AStylesClosingCodesLeaveItsParagraphAsItWas) {
         ASSERT_EQ(paragraphs.size(), 2u);
         ASSERT_EQ(Get16(paragraphs[0].props, 0), 16);
         const auto given = w6test::FindSprm(paragraphs[0].props.substr(2), k.sprm);
-        const int32_t style_value = k.style_code == c::JustifyCenter  ? 1
+        const int32_t style_value = k.style_code == c::JustifyCenter   ? 1
                                     : k.style_code == c::WidowOrphanOn ? 1
-                                                                        : 0;
+                                                                       : 0;
         EXPECT_EQ(given ? w6test::OperandValue(*given) : style_value, k.in_force);
         // The paragraph after the mark is Normal with the closing values.
         EXPECT_EQ(Get16(paragraphs[1].props, 0), 0);
@@ -360,6 +359,77 @@ TEST(Word6WriterStructure, AStylesClosingCodesLeaveItsParagraphAsItWas) {
             EXPECT_EQ(Operand(body, 51), k.closing_code == c::WidowOrphanOn ? 1 : 0);
         } else {
             EXPECT_NE(Operand(body, 5), 1);
+        }
+    }
+}
+
+// A reader closes the text's last paragraph ahead of its mark (or where the text ends without
+// one): those codes close the text, and the paragraph keeps what its last character had.
+TEST(Word6WriterStructure, TheTextsClosingCodesLeaveItsLastParagraphAsItWas) {
+    const std::string closing = Record(c::JustifyLeft) + Record(c::HyphenationOff);
+    for (const bool mark : {true, false}) {
+        SCOPED_TRACE(mark ? "ending with its mark" : "ending without a mark");
+        auto w = Write(Stream().Source().bytes() + Record(c::JustifyFull, {"0"}) +
+                       Record(c::HyphenationOn) + "First" + Par() + "Last" + closing +
+                       (mark ? Par() : ""));
+        ASSERT_EQ(w.result, 0);
+        auto paragraphs = w6test::Paragraphs(w.doc);
+        ASSERT_EQ(paragraphs.size(), 2u);
+        for (const auto& paragraph : paragraphs) {
+            const std::string sprms = paragraph.props.substr(2);
+            EXPECT_EQ(Operand(sprms, 5), 3);
+            EXPECT_EQ(Operand(sprms, 44), 1);
+        }
+    }
+}
+
+// A character style's end changes no paragraph: met at a paragraph's start it leaves the
+// alignment begun there, and inside a paragraph it does not end the paragraph style for the
+// paragraphs after it.
+TEST(Word6WriterStructure, ACharacterStylesEndLeavesTheParagraphAlone) {
+    const std::string styles =
+        Stream()
+            .Raw(c::NamedFormatDefinition,
+                 "Emph\x1F"
+                 "3\x1F" +
+                     Record(c::NamedFormatType, {"1"}) + Record(c::ItalicOn) +
+                     Record(c::NamedFormatOffCodes))
+            .Raw(c::NamedFormatDefinition,
+                 "Heading\x1F"
+                 "1\x1F" +
+                     Record(c::KeepWithNext) + Record(c::NamedFormatOffCodes))
+            .bytes();
+    const std::string emph = Record(c::NamedFormatBegin, {"Emph"}) + Record(c::ItalicOn) +
+                             Record(c::NamedFormatCodesEnd);
+    const std::string emph_end =
+        Record(c::NamedFormatEnd, {"Emph"}) + Record(c::ItalicOff) + Record(c::NamedFormatCodesEnd);
+    const std::string heading =
+        Record(c::NamedFormatBegin, {"Heading"}) + Record(c::NamedFormatCodesEnd);
+    struct Case {
+        const char* what;
+        std::string body;
+        std::vector<int> styles, justification;  // of each paragraph; -1 none given
+    } cases[] = {
+        {"at a centred paragraph's start",
+         emph + "a" + Par() + Record(c::CenterBegin, {"0", "42", "21"}) + emph_end + "b" +
+             Record(c::CenterEnd) + Par(),
+         {0, 0},
+         {-1, 1}},
+        {"inside a paragraph of a style",
+         heading + "T" + emph + "x" + emph_end + Par() + "next" + Par(),
+         {17, 17},
+         {-1, -1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto w = Write(Stream().Source().bytes() + styles + k.body);
+        ASSERT_EQ(w.result, 0);
+        auto paragraphs = w6test::Paragraphs(w.doc);
+        ASSERT_EQ(paragraphs.size(), k.styles.size());
+        for (size_t i = 0; i < paragraphs.size(); ++i) {
+            EXPECT_EQ(Get16(paragraphs[i].props, 0), k.styles[i]) << i;
+            const auto jc = w6test::FindSprm(paragraphs[i].props.substr(2), 5);
+            EXPECT_EQ(jc ? w6test::OperandValue(*jc) : -1, k.justification[i]) << i;
         }
     }
 }

@@ -3,6 +3,7 @@
 // one style.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "cfb_read.h"
 #include "pvx/catalogue.h"
@@ -13,6 +14,7 @@
 #include "reader_state.h"
 #include "records_out.h"
 #include "structure.h"
+#include "table_state.h"
 #include "tables.h"
 #include "word6_shared.h"
 #include "writers.h"
@@ -20,6 +22,8 @@
 namespace word6::reader {
 namespace codes = pvx::codes;
 namespace {
+
+constexpr int kJustified = 3;  // jc of a paragraph justified on both sides
 
 constexpr int kBorderKinds = 4;
 
@@ -255,6 +259,9 @@ void OpenParagraphCodes(ParagraphProperties& p, const SectionProperties& s, bool
         // behind the position it is given.
         StartTable(none, p, s, position - 1);
     }
+    // A style's range begins here: its codes state its justification, the paragraph's own
+    // follows.
+    Tables().cell_left = false;
     if (p.jc.set) WriteJustifyCode(p.jc.v);
     if (p.fKeep.set && p.fKeep.v) pvx::CodeBare(codes::KeepTogether);
     if (p.fKeepFollow.set && p.fKeepFollow.v) pvx::CodeBare(codes::KeepWithNext);
@@ -350,15 +357,22 @@ void OpenParagraphDifferences(const ParagraphProperties& a, ParagraphProperties&
         if (b.fInTable.v) SetFrameInTable();
     }
     StartTable(a, b, s, position);
-    switch (RuleOf(a.jc, b.jc, t.jc).Open()) {
-        case 1:
-            WriteJustifyCode(b.jc.v);
-            break;
-        case 2:
-            WriteJustifyCode(t.jc.v);
-            break;
-        default:
-            break;
+    const int jc_in_force = b.jc.set ? b.jc.v : (t.jc.set ? t.jc.v : 0);
+    if (std::exchange(Tables().cell_left, false) && jc_in_force == kJustified) {
+        // The cell's TableCell made its text left-aligned (centring and flush right are begun
+        // again at every paragraph).
+        WriteJustifyCode(kJustified);
+    } else {
+        switch (RuleOf(a.jc, b.jc, t.jc).Open()) {
+            case 1:
+                WriteJustifyCode(b.jc.v);
+                break;
+            case 2:
+                WriteJustifyCode(t.jc.v);
+                break;
+            default:
+                break;
+        }
     }
     switch (LineRule(a, b, t).Open()) {
         case 1:

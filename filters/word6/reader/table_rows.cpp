@@ -152,6 +152,7 @@ void FirstCell(int& counter) {
     Tables().cell = 1;
     counter = 1;
     Dec(codes::TableCell, {1, 1, 1, 0, 0, 0, 0});
+    Tables().cell_left = true;
     WriteShadingRecord(3, CellShadingAt(0));
 }
 
@@ -231,6 +232,7 @@ void HandleCellMark(const ParagraphProperties& p, int kind, int32_t position,
             v += t.continuation[i] ? 0 : 1;
         Dec(codes::TableCell, {v, 1, 1, 0, 0, 0, 0});
         t.cell = v;
+        t.cell_left = true;
         WriteShadingRecord(3, CellShadingAt(k - 1));
     }
     ResetLineTracker();

@@ -41,6 +41,9 @@ struct TableState {
     int shading_count = -1;  // -1: none saved
     Shading shadings[kSavedShadings] = {};
     KeptRowEnd ahead, behind;
+    // A TableCell was written since the last paragraph's codes: it leaves the cell's text
+    // left-aligned, so the next paragraph's justification is stated again.
+    bool cell_left = false;
     bool frame_open = false, frame_in_table = false;
 };
 TableState& Tables();

@@ -52,14 +52,13 @@ int LineSpacing(ParagraphProperties& pap, bool in_text) {
     return 1;
 }
 
-// Whether a paragraph mark comes next, before any text, behind paragraph and character codes
-// only. A style's end met at the start of a paragraph then ends the range of that (empty)
-// paragraph, as a reader ends a range ahead of its last mark, and not the paragraph before.
-// What was read is given back.
-bool MarkComesBeforeText() {
+// What the records ahead hold, read behind codes only and given back after: each code goes
+// to `at_code` (1: stop, the answer is yes; 0: read on; -1: stop, no); text stops with no, the
+// input's end with `at_end`, and so do the first 64 records without an answer.
+template <typename AtCode>
+bool LookAhead(AtCode at_code, bool at_end) {
     constexpr int kMostRecords = 64;
     std::string ahead;
-    bool mark = false;
     bool ended = false;
     auto take = [&]() {
         const int b = ended ? -1 : pvx::InByte();
@@ -69,8 +68,13 @@ bool MarkComesBeforeText() {
             ahead += static_cast<char>(b);
         return b;
     };
-    for (int n = 0; n < kMostRecords && !mark; ++n) {
-        if (take() != pvx::kEsc) break;
+    int answer = -1;
+    for (int n = 0; n < kMostRecords; ++n) {
+        const int b = take();
+        if (b != pvx::kEsc) {
+            if (ended) answer = at_end ? 1 : -1;
+            break;
+        }
         int head[4] = {};
         for (int& h : head)
             h = take();
@@ -80,12 +84,24 @@ bool MarkComesBeforeText() {
             if (r == pvx::kRs) --depth;
         }
         if (ended) break;
-        const int code = pvx::CodePack(head[1], head[2], head[3]);
-        mark = code == c::HardReturn;
-        if (!mark && !IsParagraphCode(code) && !IsCharacterCode(code)) break;
+        answer = at_code(pvx::CodePack(head[1], head[2], head[3]));
+        if (answer != 0) break;
+        answer = -1;
     }
     PushBack(ahead);
-    return mark;
+    return answer == 1;
+}
+
+// Whether a paragraph mark comes next, before any text, behind paragraph and character codes
+// only. A style's end met at the start of a paragraph then ends the range of that (empty)
+// paragraph, as a reader ends a range ahead of its last mark, and not the paragraph before.
+bool MarkComesBeforeText() {
+    return LookAhead(
+        [](int code) {
+            if (code == c::HardReturn) return 1;
+            return IsParagraphCode(code) || IsCharacterCode(code) ? 0 : -1;
+        },
+        false);
 }
 
 int LineHeight(ParagraphProperties& pap) {
@@ -143,7 +159,52 @@ int StyleBegins(ParagraphProperties& pap, SectionProperties& sep) {
     return 0;
 }
 
+// A style's end in the text. A paragraph mark behind it is formatted by the style alone (see
+// AddCharacter). A character style's end changes no paragraph: the paragraph's own style goes
+// on, and so does an alignment begun for it.
+int StyleEnds(ParagraphProperties& pap, bool in_text) {
+    WriterState& w = W();
+    char name[kStyleNameBuffer] = {};
+    ReadIrText(name, sizeof name);
+    pvx::CodeSkip();
+    if (!in_text) {
+        w.back_to_normal = 1;
+        pvx::UnreadByte(pvx::kRs);
+        return 0;
+    }
+    const int index = StyleIndexByName(name);
+    const bool character = index == kDefaultParagraphFont || IsCharacterStyle(index);
+    const bool ended_before = !character && w.inside_paragraph == 0 && !w.style_begun_since_mark &&
+                              !MarkComesBeforeText();
+    // Given back after the look-ahead, which reads on from behind the record.
+    pvx::UnreadByte(pvx::kRs);
+    if (ended_before) {
+        // The style ended with the paragraph before (its end came after the paragraph mark):
+        // the paragraph that begins here is Normal.
+        pap.style = 0;
+        pap.justification.Off();
+        return 0;
+    }
+    if (!character) {
+        w.back_to_normal = 1;
+        BeginStyleClosing(pap);
+    }
+    if (!w.mark_chp_held) {
+        w.mark_chp_held = true;
+        w.mark_chp = CharacterProperties{};
+        w.mark_chp.hidden = w.char_pending.hidden;
+        w.mark_chp.field_vanish = w.char_pending.field_vanish;
+        w.mark_chp.revision = w.char_pending.revision;
+        w.mark_chp.deleted_strike = w.char_pending.deleted_strike;
+    }
+    return 0;
+}
+
 }  // namespace
+
+bool OnlyCodesFollow() {
+    return LookAhead([](int) { return 0; }, true);
+}
 
 bool EndParagraphFirst(int code, bool in_text) {
     const int last = W().last_text;
@@ -242,27 +303,7 @@ int HandleParagraphCode(int code, ParagraphProperties& pap, SectionProperties& s
         case c::NamedFormatBegin:
             return StyleBegins(pap, sep);
         case c::NamedFormatEnd:
-            pvx::CodeSkip();
-            if (in_text && w.inside_paragraph == 0 && !w.style_begun_since_mark &&
-                !MarkComesBeforeText()) {
-                // The style ended with the paragraph before (its end came after the paragraph
-                // mark): the paragraph that begins here is Normal.
-                pap.style = 0;
-                pap.justification.Off();
-            } else {
-                w.back_to_normal = 1;
-                if (in_text) BeginStyleClosing(pap);
-                if (in_text && !w.mark_chp_held) {
-                    w.mark_chp_held = true;
-                    w.mark_chp = CharacterProperties{};
-                    w.mark_chp.hidden = w.char_pending.hidden;
-                    w.mark_chp.field_vanish = w.char_pending.field_vanish;
-                    w.mark_chp.revision = w.char_pending.revision;
-                    w.mark_chp.deleted_strike = w.char_pending.deleted_strike;
-                }
-            }
-            pvx::UnreadByte(pvx::kRs);
-            return 0;
+            return StyleEnds(pap, in_text);
         case c::NamedFormatCodesEnd:
             if (in_text) EndStyleClosing(pap);
             return 0;

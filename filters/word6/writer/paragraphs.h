@@ -22,6 +22,8 @@ int EncodeParagraphSprms(uint8_t* out, const ParagraphProperties& pap);
 // After a paragraph ended (ended_by: the code whose character ended it, 0 for text): what does
 // not carry over to the next paragraph is switched off.
 void PrepareNextParagraph(ParagraphProperties& pap, int ended_by);
+// Whether nothing but codes is left in the input (what is read to tell is given back).
+bool OnlyCodesFollow();
 
 // A border of an intermediate border kind (0-7) and colour.
 void SetBorderKind(Border& border, int kind, int colour);

@@ -105,6 +105,11 @@ void AddCharacter(int c) {
         section_mark = true;
         BeginNextSection();
     }
+    // The main text's last mark behind codes that close its last paragraph (a reader closes
+    // the text's properties ahead of it): the paragraph keeps what its last character had.
+    if (!section_mark && c == kParagraphMark && w.codes_after_text && w.subdoc_kind == 0 &&
+        OnlyCodesFollow())
+        EndParagraphAtLastCharacter(w.para_pending);
     TextGoesOn();
     if (!section_mark && c != kParagraphMark && c != kCellMark) ReleaseStyleClosing(w.para_pending);
     w.inside_paragraph = 1;

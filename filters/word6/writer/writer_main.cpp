@@ -28,6 +28,7 @@
 #include "writer/paragraphs.h"
 #include "writer/pictures.h"
 #include "writer/sections.h"
+#include "writer/style_closing.h"
 #include "writer/style_sheet.h"
 #include "writer/subdocuments.h"
 #include "writer/summary.h"
@@ -89,6 +90,7 @@ void ReadDocument() {
             }
             // The text ends with a paragraph mark, supplied when the input has none.
             supplied = true;
+            EndParagraphAtLastCharacter(w.para_pending);
             PushBackRecord(pvx::codes::HardReturn);
             c = pvx::InByte();
         }
