@@ -60,6 +60,11 @@ const std::vector<Expected> kExpected = {
      "| no widow control", kCodesOfAnInnerText},
     {"drawn_object", Variant::kEither, Kind::kParagraphFormat, Cover::kOursContaining,
      "| no widow control", kCodesOfAnInnerText},
+    {"tab_255", Variant::kEither, Kind::kParagraphFormat, Cover::kContaining, "Column after a tab.",
+     "the paragraph's tab change (sprmPChgTabs) has the length byte 255, whose real length "
+     "Word takes from its counts; LibreOffice takes 255 bytes and so passes over the "
+     "justification that follows it (right, sprmPJc 2): it shows the original left-aligned, "
+     "our document right-aligned as the paragraph is"},
     {"specials", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "Date ",
      "the special characters for the current date and time become DATE and TIME fields, "
      "whose results LibreOffice shows; for the characters themselves it shows nothing"},
@@ -92,13 +97,6 @@ const std::vector<Expected> kExpected = {
     {"Bug49933", Variant::kEither, Kind::kParagraphs, Cover::kAll, "", kCyrillic},
     {"Bug49933", Variant::kEither, Kind::kEmphasis, Cover::kAll, "", kCyrillic},
     {"Bug49933", Variant::kEither, Kind::kCells, Cover::kAll, "", kCyrillic},
-    {"Bug49933", Variant::kEither, Kind::kParagraphFormat, Cover::kContaining, "http://askat.da.ru",
-     "not mended yet: the centred paragraph begins with Cyrillic letters the reader leaves "
-     "out, so the first record after its CenterBegin is the end of the character style "
-     "Default Paragraph Font (NamedFormatEnd of kind 1, a Hyperlink style follows); the "
-     "writer takes a NamedFormatEnd met before a paragraph's first character as the end of "
-     "the paragraph style before and turns the paragraph's justification off, though a "
-     "character style's end changes no paragraph property"},
     {"Bug50955", Variant::kEither, Kind::kParagraphs, Cover::kAll, "", kCyrillic},
     {"Bug50955", Variant::kEither, Kind::kEmphasis, Cover::kAll, "", kCyrillic},
     {"Bug50955", Variant::kEither, Kind::kCells, Cover::kAll, "", kCyrillic},
@@ -108,12 +106,6 @@ const std::vector<Expected> kExpected = {
     {"Bug51944", Variant::kEither, Kind::kParagraphs, Cover::kAll, "",
      "the document is in a Chinese font (code page 950): the reader leaves its double-byte "
      "characters out (warning 12), a typographic apostrophe and a digit among them"},
-    {"Bug60942", Variant::kEither, Kind::kParagraphFormat, Cover::kContaining, "cell: ",
-     "not mended yet: the reader opens each table cell with a TableCell whose alignment value "
-     "is 0, whatever the cell's paragraphs have, and the writer takes 0 as left alignment for "
-     "the cell; the first cell's paragraphs, justified by the JustifyFull in force before the "
-     "table (the reader writes no code for a justification that does not change), come out "
-     "left-aligned"},
     {"Bug60942", Variant::kEither, Kind::kCells, Cover::kContaining, "jj/",
      "French Word writes the DATE field's picture with French letters (\\@ jj/MM/aa): the "
      "reader knows the English picture letters and keeps j and a as text, which LibreOffice "
@@ -124,11 +116,6 @@ const std::vector<Expected> kExpected = {
      "signature, \"xblock4x xxxx\", \"encl.\") justification 3 (full), as every paragraph "
      "before them, and the reader gives them JustifyFull; LibreOffice reads this fast-saved "
      "file's last paragraphs with no formatting of their own (Standard, left-aligned)"},
-    {"57843", Variant::kEither, Kind::kParagraphFormat, Cover::kContaining, "P.S.",
-     "not mended yet: the reader closes the main text's last paragraph in front of its mark: "
-     "the paragraph's closing JustifyLeft stands before the last HardReturn, ahead of the "
-     "style's closing codes, and the writer applies it to the paragraph the mark ends, so "
-     "the letter's justified last paragraph comes out left-aligned"},
     {"TestInvertedClassID", Variant::kEither, Kind::kParagraphFormat, Cover::kOursContaining,
      "| no widow control", kCodesOfAnInnerText},
     {"TestInvertedClassID", Variant::kEither, Kind::kParagraphFormat, Cover::kSourceContaining,
