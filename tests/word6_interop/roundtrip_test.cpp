@@ -45,12 +45,14 @@ constexpr char kWindowsText[] =
 
 constexpr char kCodesOfAnInnerText[] =
     "not mended yet: a text read in the middle of the main text (an annotation given inline, "
-    "a drawn object's text box as a frame) begins and ends its own Normal style, and the "
-    "style's closing codes (WidowOrphanOff) stand at its end; after it the reader writes "
-    "nothing to bring back the main text's style and direct codes, which its own state still "
-    "holds, and the writer keeps the closing codes in force: the main text goes on without "
-    "widow control, and where the frame's style end reset it, left-aligned instead of "
-    "justified, until the next style or code sets them again";
+    "a drawn object's text box as a frame) is written from the reader's own state, not the "
+    "stream's: it begins and ends its own Normal style, the style's closing codes "
+    "(WidowOrphanOff) at its end, and after it the reader writes nothing to bring back the "
+    "main text's style and direct codes, which its own state still holds; the writer keeps "
+    "the closing codes in force, so the main text goes on without widow control, and where "
+    "the frame's style end reset it, left-aligned instead of justified, until the next style "
+    "or code sets them again (likewise a text box starts with no JustifyLeft while the main "
+    "text's JustifyFull is in force)";
 
 // Differences the conversion makes by design, or that LibreOffice's reading causes.
 const std::vector<Expected> kExpected = {
@@ -122,8 +124,10 @@ const std::vector<Expected> kExpected = {
      "| left | no widow control",
      "the drawn objects' text boxes (Capitalisation, Recueil, Contribution, Création et "
      "Innovations): LibreOffice reads them as the text of drawing shapes, whose paragraphs "
-     "have no paragraph style (left-aligned, no widow control); the reader gives them as "
-     "frames of Normal paragraphs, with widow control and the justification in force"},
+     "have no paragraph style (left-aligned, no widow control); the property pages give them "
+     "Normal (or Titre 4) with no justification of their own, and the reader gives them as "
+     "frames of those paragraphs, with the style's widow control (Capitalisation comes out "
+     "justified besides: the inner-text fault above)"},
     {"divenbog", Variant::kEither, Kind::kHeadersFooters, Cover::kAll, "",
      "the file is fast-saved: the section's header flags (sprmSGprfIhdt 0x0A, an odd-page "
      "header and footer) and its title page stand in the property modifiers of its pieces "
