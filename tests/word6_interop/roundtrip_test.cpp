@@ -43,6 +43,10 @@ constexpr char kWindowsText[] =
     "another code page (Central European) come back as their base letters, and Cyrillic ones "
     "are left out by the reader (no code page of the intermediate format holds them)";
 
+constexpr char kDrawnObject[] =
+    "LibreOffice does not show a Word 6 drawn object; the reader gives its text boxes as "
+    "frames, which the writer writes as positioned paragraphs around the anchor";
+
 // Differences the conversion makes by design, or that LibreOffice's reading causes.
 const std::vector<Expected> kExpected = {
     {"annotation", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "A remark on it.",
@@ -69,9 +73,8 @@ const std::vector<Expected> kExpected = {
     {"pictures", Variant::kEither, Kind::kImages, Cover::kAll, "",
      "the Macintosh picture goes through a graphics filter, and the stand-ins here turn no "
      "Macintosh picture into a metafile: the writer leaves it out"},
-    {"drawn_object", Variant::kEither, Kind::kParagraphs, Cover::kAll, "",
-     "LibreOffice does not show a Word 6 drawn object; the reader gives its text boxes as "
-     "frames, which the writer writes as positioned paragraphs around the anchor"},
+    {"drawn_object", Variant::kEither, Kind::kParagraphs, Cover::kAll, "", kDrawnObject},
+    {"drawn_object_styled", Variant::kEither, Kind::kParagraphs, Cover::kAll, "", kDrawnObject},
 
     {"Word6_sections2", Variant::kEither, Kind::kHeadersFooters, Cover::kContaining, "sip10sco.doc",
      "LibreOffice shows a FILENAME field as the name of the file it reads; our document "
@@ -156,6 +159,7 @@ const struct {
     {"table_cell_tabs", {Kind::kCells}},
     {"style_no_widow", {}},
     {"table_justified", {Kind::kCells}},
+    {"drawn_object_styled", {}},
 };
 
 // The Word 6.0 and Word 95 files of the corpus (the encrypted one has tests of its own).
