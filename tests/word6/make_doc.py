@@ -1344,6 +1344,17 @@ def drawn_object():
     ])
 
 
+def drawn_object_styled():
+    """The drawn object of drawn_object in a paragraph of a justified style: its boxes' text
+    is left-aligned, the text after it is the style's again."""
+    doc = drawn_object()
+    doc.styles = default_styles() + [Style('Body', sti=4094, base=0, next_style=11,
+                                           pap=JUSTIFY(3))]
+    for para in doc.paragraphs:
+        para.istd = 11
+    return doc
+
+
 def master():
     doc = Document([Para(['A master document.']), Para(['Its second part.'])])
     doc.subdocuments = [(19, 'chapter1.doc'), (36, '/etc/passwd')]
@@ -1425,6 +1436,7 @@ FIXTURES = {
     'widow_last_field': widow_last_field,
     'header_empty_first': header_empty_first,
     'style_no_widow': style_no_widow,
+    'drawn_object_styled': drawn_object_styled,
     'table_justified': table_justified,
     'table_cell_tabs': table_cell_tabs,
     'attributes': attributes,

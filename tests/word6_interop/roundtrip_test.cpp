@@ -43,25 +43,22 @@ constexpr char kWindowsText[] =
     "another code page (Central European) come back as their base letters, and Cyrillic ones "
     "are left out by the reader (no code page of the intermediate format holds them)";
 
-constexpr char kCodesOfAnInnerText[] =
-    "not mended yet: a text read in the middle of the main text (an annotation given inline, "
-    "a drawn object's text box as a frame) is written from the reader's own state, not the "
-    "stream's: it begins and ends its own Normal style, the style's closing codes "
-    "(WidowOrphanOff) at its end, and after it the reader writes nothing to bring back the "
-    "main text's style and direct codes, which its own state still holds; the writer keeps "
-    "the closing codes in force, so the main text goes on without widow control, and where "
-    "the frame's style end reset it, left-aligned instead of justified, until the next style "
-    "or code sets them again (likewise a text box starts with no JustifyLeft while the main "
-    "text's JustifyFull is in force)";
+constexpr char kAnnotationCodes[] =
+    "not mended yet: the annotation's text, given inline in the middle of the paragraph, "
+    "begins and ends its own Normal style, the style's closing codes (WidowOrphanOff) at its "
+    "end; after it the reader writes nothing to bring back the paragraph's style, which its "
+    "own state still holds, and the writer keeps the closing codes in force: the main text "
+    "after the annotation goes on without widow control until the next style begins";
+constexpr char kDrawnObject[] =
+    "LibreOffice does not show a Word 6 drawn object; the reader gives its text boxes as "
+    "frames, which the writer writes as positioned paragraphs around the anchor";
 
 // Differences the conversion makes by design, or that LibreOffice's reading causes.
 const std::vector<Expected> kExpected = {
     {"annotation", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "A remark on it.",
      kAnnotationInline},
     {"annotation", Variant::kEither, Kind::kParagraphFormat, Cover::kOursContaining,
-     "| no widow control", kCodesOfAnInnerText},
-    {"drawn_object", Variant::kEither, Kind::kParagraphFormat, Cover::kOursContaining,
-     "| no widow control", kCodesOfAnInnerText},
+     "| no widow control", kAnnotationCodes},
     {"tab_255", Variant::kEither, Kind::kParagraphFormat, Cover::kContaining, "Column after a tab.",
      "the paragraph's tab change (sprmPChgTabs) has the length byte 255, whose real length "
      "Word takes from its counts; LibreOffice takes 255 bytes and so passes over the "
@@ -89,9 +86,8 @@ const std::vector<Expected> kExpected = {
     {"pictures", Variant::kEither, Kind::kImages, Cover::kAll, "",
      "the Macintosh picture goes through a graphics filter, and the stand-ins here turn no "
      "Macintosh picture into a metafile: the writer leaves it out"},
-    {"drawn_object", Variant::kEither, Kind::kParagraphs, Cover::kAll, "",
-     "LibreOffice does not show a Word 6 drawn object; the reader gives its text boxes as "
-     "frames, which the writer writes as positioned paragraphs around the anchor"},
+    {"drawn_object", Variant::kEither, Kind::kParagraphs, Cover::kAll, "", kDrawnObject},
+    {"drawn_object_styled", Variant::kEither, Kind::kParagraphs, Cover::kAll, "", kDrawnObject},
 
     {"Word6_sections2", Variant::kEither, Kind::kHeadersFooters, Cover::kContaining, "sip10sco.doc",
      "LibreOffice shows a FILENAME field as the name of the file it reads; our document "
@@ -118,16 +114,13 @@ const std::vector<Expected> kExpected = {
      "signature, \"xblock4x xxxx\", \"encl.\") justification 3 (full), as every paragraph "
      "before them, and the reader gives them JustifyFull; LibreOffice reads this fast-saved "
      "file's last paragraphs with no formatting of their own (Standard, left-aligned)"},
-    {"TestInvertedClassID", Variant::kEither, Kind::kParagraphFormat, Cover::kOursContaining,
-     "| no widow control", kCodesOfAnInnerText},
     {"TestInvertedClassID", Variant::kEither, Kind::kParagraphFormat, Cover::kSourceContaining,
      "| left | no widow control",
      "the drawn objects' text boxes (Capitalisation, Recueil, Contribution, Création et "
      "Innovations): LibreOffice reads them as the text of drawing shapes, whose paragraphs "
      "have no paragraph style (left-aligned, no widow control); the property pages give them "
      "Normal (or Titre 4) with no justification of their own, and the reader gives them as "
-     "frames of those paragraphs, with the style's widow control (Capitalisation comes out "
-     "justified besides: the inner-text fault above)"},
+     "frames of those paragraphs, with the style's widow control"},
     {"divenbog", Variant::kEither, Kind::kHeadersFooters, Cover::kAll, "",
      "the file is fast-saved: the section's header flags (sprmSGprfIhdt 0x0A, an odd-page "
      "header and footer) and its title page stand in the property modifiers of its pieces "
@@ -192,6 +185,7 @@ const struct {
     {"table_cell_tabs", {Kind::kCells}},
     {"style_no_widow", {}},
     {"table_justified", {Kind::kCells}},
+    {"drawn_object_styled", {}},
 };
 
 // The Word 6.0 and Word 95 files of the corpus (the encrypted one has tests of its own).

@@ -595,6 +595,31 @@ TEST_F(Generated, ADrawnObjectIsAFramedPictureAndAFramePerTextBox) {
     EXPECT_TRUE(Holds(Between(e, "FrameBegin", "FrameEnd", first + 1), "\"Box two\""));
 }
 
+TEST_F(Generated, TheTextAfterADrawnObjectHasItsParagraphsStyleAgain) {
+    // The boxes' text ends its own styles, and with them the anchoring paragraph's: the text
+    // after the object begins that style again, and the boxes begin left-aligned.
+    Converted c = Run("drawn_object_styled");
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    std::vector<std::string> e = BodyEntries(c);
+    auto justification_at = [&](int at) {
+        std::string in_force = "none";
+        for (int i = 0; i < at; ++i) {
+            const std::string& r = e[static_cast<size_t>(i)];
+            if (r.rfind("Justify", 0) == 0) in_force = r.substr(0, r.find(' '));
+        }
+        return in_force;
+    };
+    const int box = Find(e, "\"Box two\"");
+    const int after = Find(e, "\".\"", box);
+    ASSERT_GT(box, 0) << c.listing;
+    ASSERT_GT(after, box) << c.listing;
+    EXPECT_EQ(justification_at(box), "JustifyLeft") << c.listing;
+    EXPECT_EQ(justification_at(after), "JustifyFull") << c.listing;
+    const int style = Find(e, "NamedFormatBegin name=\"Body\"", box);
+    EXPECT_TRUE(style > box && style < after) << c.listing;
+}
+
 TEST_F(Generated, SubdocumentsAreIncludesNamedAsTheDocumentNamesThem) {
     Converted c = Run("master");
     ASSERT_EQ(c.result, 0);

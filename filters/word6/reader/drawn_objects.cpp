@@ -13,6 +13,8 @@
 #include "pvx/stream.h"
 #include "reader_state.h"
 #include "structure.h"
+#include "tables.h"
+#include "writers.h"
 
 namespace word6::reader {
 namespace codes = pvx::codes;
@@ -190,6 +192,10 @@ int ConvertDrawnObjectAt(int kind, int32_t position, const SectionProperties& s,
     if (framed) CloseFrame();
     const int story = kind == kMainText ? kTextBoxes : kHeaderTextBoxes;
     const int64_t base = StoryStart(story), end = StoryStart(story + 1);
+    bool boxes_with_text = false;
+    ParagraphProperties style;
+    GetStylePap(p.istd.v, style);
+    const int jc = p.jc.set ? p.jc.v : (style.jc.set ? style.jc.v : 0);
     for (size_t j = 0; j < o.boxes.size(); ++j) {
         Geometry box = o.boxes[j];
         box.x += o.frame.x;
@@ -203,13 +209,23 @@ int ConvertDrawnObjectAt(int kind, int32_t position, const SectionProperties& s,
                 CharacterProperties plain;
                 InitPap(none);
                 InitChp(plain);
+                // A box's text begins left-aligned, whatever the paragraph around it has.
+                if (jc != 0) pvx::CodeBare(codes::JustifyLeft);
                 ConvertWord6Range(static_cast<int32_t>(first), static_cast<int32_t>(limit),
                                   kNoteText, s, none, plain);
+                boxes_with_text = true;
             }
         }
         if (framed) CloseFrame();
     }
     t.boxes_used += o.boxes.size();
+    if (boxes_with_text) {
+        // A box's text ends its own styles, and with them the ones of the paragraph the object
+        // stands in: they are begun again for the text after the object.
+        ParagraphProperties anchoring = p;
+        BeginStyleRange(s, p.istd.v);
+        OpenParagraphCodes(anchoring, s, true, &style, position, false);
+    }
     return 1;
 }
 

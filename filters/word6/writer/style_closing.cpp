@@ -67,6 +67,12 @@ HeldValues HeldValuesOf(const ParagraphProperties& pap) {
     return v;
 }
 
+ParagraphProperties WithoutStyleValues(const ParagraphProperties& pap) {
+    ParagraphProperties written = pap;
+    LeaveToStyle(written, ~0u);
+    return written;
+}
+
 void BeginStyleClosing(const ParagraphProperties& pap) {
     WriterState& w = W();
     // Two styles ended one after the other (a character style, then the paragraph's) are

@@ -30,6 +30,9 @@ void EndStyleClosing(ParagraphProperties& pap);
 void ReleaseStyleClosing(ParagraphProperties& pap);
 // The mark's paragraph is written: the held values go to the paragraph after it.
 void PassStyleClosingOn(ParagraphProperties& next);
+// The paragraph as its record is written: the held properties its style gives as it has them
+// are left to the style.
+ParagraphProperties WithoutStyleValues(const ParagraphProperties& pap);
 // A story begins: nothing is held.
 void ForgetStyleClosing();
 

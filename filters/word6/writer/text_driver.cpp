@@ -117,7 +117,7 @@ void AddCharacter(int c) {
     // paragraph's properties run on to its mark.
     if (section_mark || c == kParagraphMark || c == kCellMark) {
         w.inside_paragraph = 0;
-        FlushPapx(w.para_pending, w.position + 1);
+        FlushPapx(WithoutStyleValues(w.para_pending), w.position + 1);
         w.para_changed = 0;
         w.para_written = w.para_pending;
         PassStyleClosingOn(w.para_pending);
