@@ -195,7 +195,7 @@ int ConvertDrawnObjectAt(int kind, int32_t position, const SectionProperties& s,
     bool boxes_with_text = false;
     ParagraphProperties style;
     GetStylePap(p.istd.v, style);
-    const int jc = p.jc.set ? p.jc.v : (style.jc.set ? style.jc.v : 0);
+    const int jc = JcInForce(p, style);
     for (size_t j = 0; j < o.boxes.size(); ++j) {
         Geometry box = o.boxes[j];
         box.x += o.frame.x;

@@ -357,8 +357,7 @@ void OpenParagraphDifferences(const ParagraphProperties& a, ParagraphProperties&
         if (b.fInTable.v) SetFrameInTable();
     }
     StartTable(a, b, s, position);
-    const int jc_in_force = b.jc.set ? b.jc.v : (t.jc.set ? t.jc.v : 0);
-    if (std::exchange(Tables().cell_left, false) && jc_in_force == kJustified) {
+    if (std::exchange(Tables().cell_left, false) && JcInForce(b, t) == kJustified) {
         // The cell's TableCell made its text left-aligned (centring and flush right are begun
         // again at every paragraph).
         WriteJustifyCode(kJustified);

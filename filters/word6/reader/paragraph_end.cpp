@@ -25,10 +25,6 @@ bool EndsStory(int32_t p) {
     return false;
 }
 
-int JcInForce(const ParagraphProperties& p, const ParagraphProperties& style) {
-    return p.jc.set ? p.jc.v : (style.jc.set ? style.jc.v : 0);
-}
-
 void BlankLines(const ParagraphProperties& p, const ParagraphProperties& style, bool before) {
     const Given<int32_t>& own = before ? p.dyaBefore : p.dyaAfter;
     const Given<int32_t>& styled = before ? style.dyaBefore : style.dyaAfter;

@@ -86,10 +86,6 @@ int32_t InForce(Given<int32_t> CharacterProperties::*field, const CharacterPrope
     return (run.*field).v;
 }
 
-int JcInForce(const ParagraphProperties& p, const ParagraphProperties& style) {
-    return p.jc.set ? p.jc.v : (style.jc.set ? style.jc.v : 0);
-}
-
 }  // namespace
 
 void WriteDateText(uint32_t packed) {

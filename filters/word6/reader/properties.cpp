@@ -51,6 +51,10 @@ void InitChp(CharacterProperties& c) {
     c.istd.v = 10;
 }
 
+int JcInForce(const ParagraphProperties& p, const ParagraphProperties& style) {
+    return p.jc.set ? p.jc.v : (style.jc.set ? style.jc.v : 0);
+}
+
 bool FrameGiven(const ParagraphProperties& p) {
     return p.pcVert.set || p.pcHorz.set || p.dxaAbs.set || p.dyaAbs.set || p.dxaWidth.set;
 }

@@ -129,6 +129,8 @@ void InitChp(CharacterProperties& c);
 // Whether any of the paragraph's frame fields is given, and whether any is non-zero.
 bool FrameGiven(const ParagraphProperties& p);
 bool HasFrameValue(const ParagraphProperties& p);
+// The paragraph's justification (jc), else its style's, else left.
+int JcInForce(const ParagraphProperties& p, const ParagraphProperties& style);
 bool TabsGiven(const ParagraphProperties& p);
 
 }  // namespace word6::reader

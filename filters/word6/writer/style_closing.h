@@ -36,15 +36,15 @@ ParagraphProperties WithoutStyleValues(const ParagraphProperties& pap);
 // A story begins: nothing is held.
 void ForgetStyleClosing();
 
-// A story's last paragraph may end without a mark: the paragraph codes behind its last
-// character then close the story's properties (a reader writes them there, where a mark would
-// have them behind it), and the mark supplied for it takes the paragraph as its last character
-// had it.
+// A text's last paragraph may end without a mark (a note's), or with its mark behind the codes
+// that close the text (the main text's): the paragraph codes behind its last character then
+// close the text's properties, where other marks have them behind them, and the last mark
+// takes the paragraph as its last character had it.
 // A paragraph code in the text, before it changes the paragraph.
 void NoteCodeAfterText(const ParagraphProperties& pap);
 // A character: the codes met so far were not behind the paragraph's last one.
 void TextGoesOn();
-// The story's supplied mark comes: the paragraph as it was at its last character.
+// The text's last mark comes: the paragraph as it was at its last character.
 void EndParagraphAtLastCharacter(ParagraphProperties& pap);
 
 }  // namespace word6::writer
