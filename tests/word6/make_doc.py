@@ -196,6 +196,9 @@ class Document:
         self.piece_fcs = None
         # Added to the page numbers of the character bin table (pages beyond the stream).
         self.chp_page_shift = 0
+        # A function of the text's end giving the character runs to write instead of the
+        # text's own ([(fc_first, fc_limit, sprms)]).
+        self.chp_runs_instead = None
         self.encrypted = False
         self.ident = 0xA5DC
         self.dop_length = 84
@@ -528,6 +531,8 @@ def build_stream(doc, blob_base=0):
         table += b''.join(struct.pack('<H', first_pn + i) for i in range(len(pages)))
         return first_pn, len(pages), table
 
+    if doc.chp_runs_instead is not None:
+        chp_runs = doc.chp_runs_instead(fc_mac)
     pn_chp, count_chp, chp_table = bin_table(chpx_pages(chp_runs), doc.chp_page_shift)
     pn_pap, count_pap, pap_table = bin_table(papx_pages(pap_runs))
 
@@ -967,6 +972,15 @@ def section_table_huge():
     """The header gives the section table a length of almost 4 GB."""
     doc = three_paragraphs()
     doc.table_lengths = {'sed': 0xFFFFFFF0}
+    return doc
+
+
+def runs_out_of_order():
+    """A long text no character run covers, behind a character property table of 18,000 runs
+    in falling order beyond the text's end (a damaged table)."""
+    doc = Document([Para(['A long text, no run of which covers it. ' * 500])])
+    doc.chp_runs_instead = lambda fc_mac: [(fc_mac + 2 * k + 100, fc_mac + 2 * k + 101, b'')
+                                           for k in reversed(range(18000))]
     return doc
 
 
@@ -1436,6 +1450,7 @@ FIXTURES = {
     'widow_last_field': widow_last_field,
     'header_empty_first': header_empty_first,
     'style_no_widow': style_no_widow,
+    'runs_out_of_order': runs_out_of_order,
     'drawn_object_styled': drawn_object_styled,
     'table_justified': table_justified,
     'table_cell_tabs': table_cell_tabs,

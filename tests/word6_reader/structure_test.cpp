@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "doc_support.h"
 #include "host_process.h"
@@ -308,6 +309,18 @@ TEST_F(Generated, JustifiedCellsSayTheirJustificationAfterTheirCell) {
         const int justified = Find(e, "JustifyFull", cell);
         EXPECT_TRUE(justified > cell && justified < at) << text << "\n" << c.listing;
     }
+}
+
+TEST_F(Generated, ACharacterTableOutOfOrderIsNotWalkedForEveryCharacter) {
+    // 18,000 runs out of order and none covering the text: a walk through them for each of
+    // its 20,000 characters took half a minute; a look at the spans they cover answers at once.
+    const auto start = std::chrono::steady_clock::now();
+    Converted c = Run("runs_out_of_order");
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(c.result, 0);
+    EXPECT_TRUE(c.problems.empty()) << c.listing;
+    EXPECT_GE(Find(BodyEntries(c), "\"A long text, no run"), 0) << c.listing;
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 TEST_F(Generated, AHeadersFirstParagraphFollowsNothingBeforeItsStory) {

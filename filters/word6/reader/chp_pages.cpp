@@ -88,6 +88,7 @@ void LoadCharacterPropertyPages(uint32_t offset, uint32_t length) {
     t.order = {};
     t.bytes.Open(24000);
     ForEachPropertyPage(offset, length, [&](const uint8_t* page) { TakePage(t, page); });
+    t.order.Finish(t.runs);
 }
 
 void CloseCharacterPropertyPages() {

@@ -54,6 +54,7 @@ void LoadParagraphPropertyPages(uint32_t offset, uint32_t length) {
     t.order = {};
     t.bytes.Open(24000);
     ForEachPropertyPage(offset, length, [&](const uint8_t* page) { TakePage(t, page); });
+    t.order.Finish(t.runs);
 }
 
 void CloseParagraphPropertyPages() {

@@ -1,6 +1,7 @@
 #include "property_pages.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "le_bytes.h"
@@ -39,7 +40,38 @@ void ForEachPropertyPage(uint32_t offset, uint32_t length,
     }
 }
 
+void RunOrder::Finish(const TableCache& runs) {
+    covered = {};
+    if (ordered) return;
+    const int n = runs.Size() / kRunEntry;
+    covered.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const auto first = static_cast<int32_t>(runs.Read32At(kRunEntry * i));
+        const auto limit = static_cast<int32_t>(runs.Read32At(kRunEntry * i + 4));
+        if (first < limit) covered.emplace_back(first, limit);
+    }
+    std::sort(covered.begin(), covered.end());
+    size_t merged = 0;
+    for (const auto& span : covered) {
+        if (merged > 0 && span.first <= covered[merged - 1].second)
+            covered[merged - 1].second = std::max(covered[merged - 1].second, span.second);
+        else
+            covered[merged++] = span;
+    }
+    covered.resize(merged);
+    covered.shrink_to_fit();
+}
+
+bool RunOrder::MayCover(int64_t f) const {
+    if (ordered) return true;
+    // The last span beginning at or before f.
+    auto after = std::upper_bound(covered.begin(), covered.end(), f,
+                                  [](int64_t v, const auto& span) { return v < span.first; });
+    return after != covered.begin() && f < std::prev(after)->second;
+}
+
 RunHit FindRun(const TableCache& runs, const RunOrder& order, int64_t f, bool backwards, int kept) {
+    if (!order.MayCover(f)) return {};
     int n = runs.Size() / kRunEntry;
     RunHit hit;
     auto covers = [&](int i) {

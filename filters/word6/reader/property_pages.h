@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "table_cache.h"
 
@@ -20,13 +22,22 @@ void ForEachPropertyPage(uint32_t offset, uint32_t length,
 // Whether a run cache's entries, as they are appended, stand in the order of their stream
 // offsets without overlapping (each first at or after the limit before it, none ending before
 // it begins): then at most one entry covers an offset, and a binary search finds it.
+//
+// Entries out of order (a damaged file) are searched one by one; the offsets they cover
+// together are kept, merged and sorted, so that an offset none of them covers is answered at
+// once instead of by a walk through every entry for every character.
 struct RunOrder {
     bool ordered = true;
     int64_t last_limit = INT32_MIN;
+    std::vector<std::pair<int32_t, int32_t>> covered;  // [first, limit) spans, out of order only
     void Add(int32_t first, int32_t limit) {
         if (first < last_limit || limit < first) ordered = false;
         last_limit = limit;
     }
+    // After the last entry: for entries out of order, the spans they cover, merged.
+    void Finish(const TableCache& runs);
+    // Whether some entry may cover f.
+    bool MayCover(int64_t f) const;
 };
 
 // The run cache entry covering the stream offset f, searched from the kept index in the
