@@ -43,12 +43,6 @@ constexpr char kWindowsText[] =
     "another code page (Central European) come back as their base letters, and Cyrillic ones "
     "are left out by the reader (no code page of the intermediate format holds them)";
 
-constexpr char kAnnotationCodes[] =
-    "not mended yet: the annotation's text, given inline in the middle of the paragraph, "
-    "begins and ends its own Normal style, the style's closing codes (WidowOrphanOff) at its "
-    "end; after it the reader writes nothing to bring back the paragraph's style, which its "
-    "own state still holds, and the writer keeps the closing codes in force: the main text "
-    "after the annotation goes on without widow control until the next style begins";
 constexpr char kDrawnObject[] =
     "LibreOffice does not show a Word 6 drawn object; the reader gives its text boxes as "
     "frames, which the writer writes as positioned paragraphs around the anchor";
@@ -57,8 +51,6 @@ constexpr char kDrawnObject[] =
 const std::vector<Expected> kExpected = {
     {"annotation", Variant::kEither, Kind::kParagraphs, Cover::kContaining, "A remark on it.",
      kAnnotationInline},
-    {"annotation", Variant::kEither, Kind::kParagraphFormat, Cover::kOursContaining,
-     "| no widow control", kAnnotationCodes},
     {"tab_255", Variant::kEither, Kind::kParagraphFormat, Cover::kContaining, "Column after a tab.",
      "the paragraph's tab change (sprmPChgTabs) has the length byte 255, whose real length "
      "Word takes from its counts; LibreOffice takes 255 bytes and so passes over the "

@@ -219,13 +219,7 @@ int ConvertDrawnObjectAt(int kind, int32_t position, const SectionProperties& s,
         if (framed) CloseFrame();
     }
     t.boxes_used += o.boxes.size();
-    if (boxes_with_text) {
-        // A box's text ends its own styles, and with them the ones of the paragraph the object
-        // stands in: they are begun again for the text after the object.
-        ParagraphProperties anchoring = p;
-        BeginStyleRange(s, p.istd.v);
-        OpenParagraphCodes(anchoring, s, true, &style, position, false);
-    }
+    if (boxes_with_text) ResumeParagraph(s, p, position);
     return 1;
 }
 

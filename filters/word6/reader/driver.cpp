@@ -52,7 +52,7 @@ void WalkMainText(Records& r) {
         attributes.At(p, r);
         WriteBookmarksAt(p + 1);
         bool consumed =
-            (HasNoteTables() && ConvertNoteAt(p, r.sep[1])) ||
+            (HasNoteTables() && ConvertNoteAt(p, r.sep[1], r.pap[1])) ||
             (HasDrawnObjects() && ConvertDrawnObjectAt(kMainText, p, r.sep[1], r.pap[1], r.chp[1]));
         const int32_t at = p;
         if (!consumed) WriteCharacter(kMainText, c, r.chp[1], r.pap[1], r.sep[1], p);

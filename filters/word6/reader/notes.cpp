@@ -10,6 +10,7 @@
 #include "reader_state.h"
 #include "records_out.h"
 #include "structure.h"
+#include "writers.h"
 
 namespace word6::reader {
 namespace codes = pvx::codes;
@@ -51,7 +52,8 @@ void Load(NoteTable& t, int kind, uint32_t ref_at, uint32_t ref_length, uint32_t
     t.texts = Positions(texts, texts.size() / 4);
 }
 
-void WriteNote(int kind, size_t i, const SectionProperties& s) {
+void WriteNote(int kind, size_t i, const SectionProperties& s, const ParagraphProperties& around,
+               int32_t position) {
     const NoteTable& t = g_notes.Get().kinds[kind];
     if (i + 1 >= t.texts.size()) return;  // no text for this reference
     const int story = kind == kFootnote ? kFootnotes : kind == kEndnote ? kEndnotes : kAnnotations;
@@ -71,7 +73,9 @@ void WriteNote(int kind, size_t i, const SectionProperties& s) {
                               s, p, c);
     };
     if (kind == kAnnotation) {
+        // Given inline, in the middle of the paragraph around it.
         text();
+        if (first < limit) ResumeParagraph(s, around, position);
         return;
     }
     const int n = static_cast<int>(i);
@@ -110,7 +114,7 @@ bool HasNoteTables() {
     return g_notes.Get().any;
 }
 
-int ConvertNoteAt(int32_t position, const SectionProperties& s) {
+int ConvertNoteAt(int32_t position, const SectionProperties& s, const ParagraphProperties& p) {
     Notes& n = g_notes.Get();
     const int64_t fcMin = Doc().fcMin;
     for (int kind = kFootnote; kind < kNoteKinds; ++kind) {
@@ -125,7 +129,7 @@ int ConvertNoteAt(int32_t position, const SectionProperties& s) {
             if (at > position) break;
             if (at == position) {
                 size_t i = t.next++;
-                WriteNote(kind, i, s);
+                WriteNote(kind, i, s, p, position);
                 return 1;
             }
         }

@@ -214,6 +214,14 @@ void WriteSubdocumentEpilogue(const SectionProperties& s, const ParagraphPropert
     EndStyleRange(s, p.istd.v);
 }
 
+void ResumeParagraph(const SectionProperties& s, const ParagraphProperties& p, int32_t position) {
+    ParagraphProperties style;
+    GetStylePap(p.istd.v, style);
+    ParagraphProperties resumed = p;
+    BeginStyleRange(s, p.istd.v);
+    OpenParagraphCodes(resumed, s, true, &style, position, false);
+}
+
 void WriteDocumentEpilogue(const CharacterProperties& c, const ParagraphProperties& p,
                            const SectionProperties& s) {
     BeginClosingMainText();

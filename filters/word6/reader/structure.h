@@ -76,7 +76,7 @@ void LoadNoteTables();
 void FreeNoteTables();
 bool HasNoteTables();
 // 1 when a note was written for the reference character at the position.
-int ConvertNoteAt(int32_t position, const SectionProperties& s);
+int ConvertNoteAt(int32_t position, const SectionProperties& s, const ParagraphProperties& p);
 
 void LoadDrawnObjectTables();
 void FreeDrawnObjectTables();

@@ -98,6 +98,9 @@ void WriteTextPrologue(SectionProperties& s, ParagraphProperties& p, CharacterPr
                        int32_t position, int kind);
 void WriteSubdocumentEpilogue(const SectionProperties& s, const ParagraphProperties& p,
                               const CharacterProperties& c, int kind);
+// Text converted inside a paragraph (a text box, an annotation) ended its own styles and with
+// them the paragraph's: its style and codes are begun again for the text after it.
+void ResumeParagraph(const SectionProperties& s, const ParagraphProperties& p, int32_t position);
 void WriteDocumentEpilogue(const CharacterProperties& c, const ParagraphProperties& p,
                            const SectionProperties& s);
 void WriteCharacter(int kind, int c, const CharacterProperties& chp, const ParagraphProperties& pap,
